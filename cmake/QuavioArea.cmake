@@ -1,0 +1,33 @@
+# quavio_area(<target> [DEPS <targets>...])
+# Builds every .cpp of the current folder into one static library, so that adding a
+# source file needs no edit here. An area without sources yet is an interface target.
+function(quavio_area target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+# quavio_tests(<area> <libraries>...)
+# One GoogleTest executable per test folder, every .cpp in it, registered with CTest.
+function(quavio_tests area)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${area}_tests ${sources})
+  target_link_libraries(${area}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${area}_tests PRIVATE
+    QUAVIO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${area}/data"
+    QUAVIO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${area}_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()

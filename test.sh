@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+build=${QUAVIO_TEST_BUILD_DIR:-build/test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVIO_WERROR=ON >/dev/null
+cmake --build "$build" --parallel
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --no-tests=error --output-on-failure --parallel "$(nproc)" "$@"
