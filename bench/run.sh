@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# One command for the side-by-side benchmarks: installs what they need, builds in release mode,
+# generates the inputs and prints one table of times and ratios (also in bench/out/results.md).
+# Options are passed to bench.py: --large adds 2^24 lines, --runs N sets the repetitions.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --bench
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --parallel
+exec python3 bench/bench.py --build "$build" "$@"
