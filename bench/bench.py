@@ -87,7 +87,7 @@ def main():
                "--ziko-out", outs[2], inp]
         t_batch, kb = median_of(args.runs, lambda: timed(cmd))
         np_outs = [o + ".np" for o in outs]
-        np_cmd = ["python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0", "200"] + np_outs
+        np_cmd = ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0", "200"] + np_outs
         t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd))
         sizes = [os.path.getsize(o) for o in outs]
         floor_cmd = ["sh", "-c", f"cat '{inp}' >/dev/null && " + " && ".join(
@@ -103,7 +103,7 @@ def main():
     say("Transform alone (Forward, complex, one thread), median per call:")
     fft = gbench(os.path.join(build, "bench", "bench_fft"))
     np_times = {}
-    res = subprocess.run(["python3", os.path.join(HERE, "numpy_fft.py")] + [str(e) for e in exps],
+    res = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "numpy_fft.py")] + [str(e) for e in exps],
                          capture_output=True, text=True, check=True)
     for line in res.stdout.split("\n"):
         if line.strip():

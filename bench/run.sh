@@ -8,4 +8,5 @@ scripts/install-deps.sh --bench
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --parallel
-exec python3 bench/bench.py --build "$build" "$@"
+# Debian's interpreter, which has python3-numpy (another python3 may come first on PATH)
+exec /usr/bin/python3 bench/bench.py --build "$build" "$@"
