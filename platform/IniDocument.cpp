@@ -181,7 +181,8 @@ void CIniDocument::Set(std::string_view section, std::string_view key, std::stri
     }
     size_t k = FindKey(s, key);
     if (k != std::string::npos) {
-        m_lines[k] = Classify(std::move(text));
+        // The key keeps the spelling it has in the file.
+        m_lines[k] = Classify(m_lines[k].name + "=" + std::string(value));
         return;
     }
     // After the section's last non-blank line, so blank separator lines stay in place.

@@ -55,6 +55,8 @@ public:
         return true;
     }
 
+    std::uint64_t Size() const { return m_size; }
+
 private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
@@ -132,7 +134,9 @@ std::vector<unsigned char> LoadBlock(const char* path) {
         if (shstrndx == kShnXindex)
             shstrndx = zero.link;
     }
-    if (shnum == 0 || shnum > kMaxSections || shstrndx >= shnum)
+    // The whole section table must lie inside the file.
+    if (shnum == 0 || shnum > kMaxSections || shstrndx >= shnum || shoff > f.Size() ||
+        shnum * shentsize > f.Size() - shoff)
         return {};
     Section names;
     if (!ReadSection(f, shoff, shentsize, shstrndx, names) || names.type == kShtNobits ||
