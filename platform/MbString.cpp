@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-UINT GetACP() { return CP_UTF8; }
+UINT GetACP() {
+    return CP_UTF8;
+}
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
     if (codePage == CP_ACP)
@@ -55,8 +57,8 @@ void Clear(char* buf, std::size_t size) {
 int SplitPathCP(UINT codePage, const char* path, char* drive, std::size_t driveSize, char* dir,
                 std::size_t dirSize, char* name, std::size_t nameSize, char* ext,
                 std::size_t extSize) {
-    if ((!drive) != (driveSize == 0) || (!dir) != (dirSize == 0) ||
-        (!name) != (nameSize == 0) || (!ext) != (extSize == 0))
+    if ((!drive) != (driveSize == 0) || (!dir) != (dirSize == 0) || (!name) != (nameSize == 0) ||
+        (!ext) != (extSize == 0))
         return EINVAL;
     if (!path) {
         Clear(drive, driveSize);

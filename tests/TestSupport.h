@@ -85,4 +85,30 @@ inline std::vector<std::string> ListFiles(const std::filesystem::path& root) {
     return files;
 }
 
+// What the opener stand-in (tests/tools/argv_recorder) wrote: its process id, nice value and
+// arguments.
+struct ArgvRecord {
+    long pid = 0;
+    int nice = 0;
+    std::vector<std::string> argv;
+};
+
+inline ArgvRecord ParseArgvRecord(const std::string& text) {
+    ArgvRecord r;
+    size_t a = text.find('\n');
+    size_t b = text.find('\n', a + 1);
+    if (a == std::string::npos || b == std::string::npos)
+        return r;
+    r.pid = std::stol(text.substr(0, a));
+    r.nice = std::stoi(text.substr(a + 1, b - a - 1));
+    for (size_t pos = b + 1; pos < text.size();) {
+        size_t end = text.find('\0', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        r.argv.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return r;
+}
+
 } // namespace quavio::test

@@ -60,26 +60,25 @@ TEST(RegistryKeyName, AnotherRegPosMovesTheStoreAndNeverLeavesIt) {
     fs::create_directories(exeDir);
     const CString folder(exeDir.string() + "/");
 
-    CProfileStore first;
-    first.SetKey(GetRegistryKeyNameIn(folder), "fft");
+    // The store as the program's start-up selects it, after "Setting.ini" says regPos.
+    auto storeFor = [&](std::optional<std::string> regPos) {
+        if (regPos)
+            WriteFile(exeDir / "Setting.ini", "[SAVE]\nRegPos=" + *regPos + "\n");
+        CProfileStore s;
+        s.SetKey(GetRegistryKeyNameIn(folder), "fft");
+        return s;
+    };
+    CProfileStore first = storeFor(std::nullopt);
     ASSERT_TRUE(first.WriteInt("data", "Hz", 100));
 
-    WriteFile(exeDir / "Setting.ini", "[SAVE]\nRegPos=Maker\\Tools\n");
-    CProfileStore moved;
-    moved.SetKey(GetRegistryKeyNameIn(folder), "fft");
+    CProfileStore moved = storeFor("Maker\\Tools");
     EXPECT_EQ(moved.GetInt("data", "Hz", 0), 0) << "fresh settings under the new key";
     ASSERT_TRUE(moved.WriteInt("data", "Hz", 200));
     EXPECT_EQ(first.GetInt("data", "Hz", 0), 100) << "the old key is left untouched";
 
-    WriteFile(exeDir / "Setting.ini", "[SAVE]\nRegPos=..\\..\\bin\n");
-    CProfileStore escaping;
-    escaping.SetKey(GetRegistryKeyNameIn(folder), "fft");
-    EXPECT_FALSE(escaping.WriteInt("data", "Hz", 300));
-
-    WriteFile(exeDir / "Setting.ini", "[SAVE]\nRegPos=\n");
-    CProfileStore empty;
-    empty.SetKey(GetRegistryKeyNameIn(folder), "fft");
-    ASSERT_TRUE(empty.WriteInt("data", "Hz", 400));
+    EXPECT_FALSE(storeFor("..\\..\\bin").WriteInt("data", "Hz", 300));
+    EXPECT_FALSE(storeFor("/../etc").WriteInt("data", "Hz", 300));
+    ASSERT_TRUE(storeFor("").WriteInt("data", "Hz", 400));
 
     auto files = ListFiles(sandbox.path());
     std::sort(files.begin(), files.end());

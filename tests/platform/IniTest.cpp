@@ -16,8 +16,8 @@ protected:
     TempDir dir;
     std::string file = (dir.path() / "Setting.ini").string();
 
-    std::string Get(const char* section, const char* key, const char* def = "DEF",
-                    DWORD size = 260, DWORD* returned = nullptr) {
+    std::string Get(const char* section, const char* key, const char* def = "DEF", DWORD size = 260,
+                    DWORD* returned = nullptr) {
         std::vector<char> buf(size + 1, '#');
         DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), size, file.c_str());
         if (returned)
@@ -51,15 +51,15 @@ TEST_F(IniTest, LookupRules) {
         const char* expected;
     };
     const Case cases[] = {
-        {"SAVE", "RegPos", "Alpha Beta"},  // blanks trimmed, first match wins
-        {"save", "REGPOS", "Alpha Beta"},  // case-insensitive
-        {"SAVE", "quoted", "  q  "},       // surrounding quotes dropped
+        {"SAVE", "RegPos", "Alpha Beta"}, // blanks trimmed, first match wins
+        {"save", "REGPOS", "Alpha Beta"}, // case-insensitive
+        {"SAVE", "quoted", "  q  "},      // surrounding quotes dropped
         {"SAVE", "single", "s"},
         {"SAVE", "half", "\"h"},
         {"SAVE", "empty", ""},
         {"SAVE", "a", "b=c"},
-        {"SAVE", "late", "DEF"},           // only the first [save] section counts
-        {"other", "x", "1"},               // blanks around the section name
+        {"SAVE", "late", "DEF"}, // only the first [save] section counts
+        {"other", "x", "1"},     // blanks around the section name
         {"SAVE", "top", "DEF"},
         {"SAVE", "missing", "DEF"},
         {"Missing", "x", "DEF"},

@@ -40,35 +40,36 @@ void Check(UINT cp, const std::vector<Case>& cases) {
 
 TEST(SplitPath, Utf8) {
     Check(CP_UTF8, {
-        {"C:\\data\\wave.txt", "C:", "\\data\\", "wave", ".txt"},
-        {"C:\\data\\wave.tar.txt", "C:", "\\data\\", "wave.tar", ".txt"},
-        {"wave.txt", "", "", "wave", ".txt"},
-        {"/home/u/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/\xE6\xB3\xA2.txt", "",
-         "/home/u/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/", "\xE6\xB3\xA2", ".txt"},
-        {"dir.d/file", "", "dir.d/", "file", ""},
-        {".bashrc", "", "", "", ".bashrc"},
-        {"a/b\\c", "", "a/b\\", "c", ""},
-        {"X:", "X:", "", "", ""},
-        {"C:file.txt", "C:", "", "file", ".txt"},
-        {"/a:b/c", "", "/a:b/", "c", ""},
-        {"ab:c", "", "", "ab:c", ""},
-        {"dir/", "", "dir/", "", ""},
-        {"file.", "", "", "file", "."},
-        {"", "", "", "", ""},
-    });
+                       {"C:\\data\\wave.txt", "C:", "\\data\\", "wave", ".txt"},
+                       {"C:\\data\\wave.tar.txt", "C:", "\\data\\", "wave.tar", ".txt"},
+                       {"wave.txt", "", "", "wave", ".txt"},
+                       {"/home/u/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/\xE6\xB3\xA2.txt", "",
+                        "/home/u/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/", "\xE6\xB3\xA2", ".txt"},
+                       {"dir.d/file", "", "dir.d/", "file", ""},
+                       {".bashrc", "", "", "", ".bashrc"},
+                       {"a/b\\c", "", "a/b\\", "c", ""},
+                       {"X:", "X:", "", "", ""},
+                       {"C:file.txt", "C:", "", "file", ".txt"},
+                       {"/a:b/c", "", "/a:b/", "c", ""},
+                       {"ab:c", "", "", "ab:c", ""},
+                       {"dir/", "", "dir/", "", ""},
+                       {"file.", "", "", "file", "."},
+                       {"", "", "", "", ""},
+                   });
 }
 
 // Shift-JIS: 0x95 0x5C is 表 and 0x83 0x5C is ソ; their second byte is the backslash code.
 TEST(SplitPath, CodePage932StepsOverDoubleByteCharacters) {
-    Check(CP_SHIFT_JIS, {
-        {"C:\\\x95\x5C\\\x83\x5C.txt", "C:", "\\\x95\x5C\\", "\x83\x5C", ".txt"},
-        {"C:\\data\\\x95\x5C", "C:", "\\data\\", "\x95\x5C", ""},
-        {"\x95\x5C\\\x83\x5C", "", "\x95\x5C\\", "\x83\x5C", ""},
-        {"\x83\x5C", "", "", "\x83\x5C", ""},
-        {"\x83\x5C.d", "", "", "\x83\x5C", ".d"},
-        {"abc\x95", "", "", "abc\x95", ""},          // lead byte cut at the end
-        {"\xB1\\x.txt", "", "\xB1\\", "x", ".txt"},  // half-width kana is one byte
-    });
+    Check(CP_SHIFT_JIS,
+          {
+              {"C:\\\x95\x5C\\\x83\x5C.txt", "C:", "\\\x95\x5C\\", "\x83\x5C", ".txt"},
+              {"C:\\data\\\x95\x5C", "C:", "\\data\\", "\x95\x5C", ""},
+              {"\x95\x5C\\\x83\x5C", "", "\x95\x5C\\", "\x83\x5C", ""},
+              {"\x83\x5C", "", "", "\x83\x5C", ""},
+              {"\x83\x5C.d", "", "", "\x83\x5C", ".d"},
+              {"abc\x95", "", "", "abc\x95", ""},         // lead byte cut at the end
+              {"\xB1\\x.txt", "", "\xB1\\", "x", ".txt"}, // half-width kana is one byte
+          });
     // Byte-wise stepping (UTF-8, where 0x95 is no lead byte) sees a separator there.
     Split s = SplitOf(CP_UTF8, "\x83\x5C");
     EXPECT_EQ(s.dir, "\x83\\");
@@ -112,10 +113,10 @@ TEST(CharNext, StepsWholeCharacters) {
     };
     const Case cases[] = {
         {CP_UTF8, "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80z", {1, 2, 3, 4, 1}},
-        {CP_UTF8, "\xE6\x97", {1, 1}},       // cut sequence: byte by byte
-        {CP_UTF8, "\x80\xFF", {1, 1}},       // stray bytes
+        {CP_UTF8, "\xE6\x97", {1, 1}}, // cut sequence: byte by byte
+        {CP_UTF8, "\x80\xFF", {1, 1}}, // stray bytes
         {CP_SHIFT_JIS, "a\x95\x5C\xB1\x83", {1, 2, 1, 1}},
-        {CP_ACP, "\xE6\x97\xA5", {3}},       // the active code page is UTF-8
+        {CP_ACP, "\xE6\x97\xA5", {3}}, // the active code page is UTF-8
     };
     for (const Case& c : cases) {
         std::vector<size_t> steps;

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ProfileStoreTest, RoundTripsValuesThroughTheFile) {
     const std::vector<std::pair<std::string, int>> values = {
-        {"Hz", 44100}, {"cuthi", -5},         {"cutlow", 0},        {"retu", 1},
+        {"Hz", 44100},       {"cuthi", -5},       {"cutlow", 0},       {"retu", 1},
         {"DFT_output00", 1}, {"DFT_output10", 1}, {"IDFT_output2", 0}, {"ZIKO", 1},
         {"big", INT_MAX},    {"small", INT_MIN}};
     {
@@ -240,7 +240,8 @@ TEST_F(ProfileStoreTest, UnchangedValueIsNotRewritten) {
     CProfileStore s;
     s.SetKey("VARKO", "quavio");
     ASSERT_TRUE(s.WriteInt("data", "Hz", 6));
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(FileFor("VARKO/quavio.conf").c_str(), &a), 0);
     ASSERT_TRUE(s.WriteInt("data", "Hz", 6));
     ASSERT_EQ(::stat(FileFor("VARKO/quavio.conf").c_str(), &b), 0);

@@ -15,11 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recorded {
-    long pid = 0;
-    int nice = 0;
-    std::vector<std::string> argv;
-};
+using Recorded = quavio::test::ArgvRecord;
 
 bool WaitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 1000; ++i) {
@@ -43,17 +39,7 @@ protected:
         Recorded r;
         if (!WaitFor([&] { return fs::exists(out); }))
             return r;
-        std::string text = ReadFile(out);
-        size_t a = text.find('\n');
-        size_t b = text.find('\n', a + 1);
-        r.pid = std::stol(text.substr(0, a));
-        r.nice = std::stoi(text.substr(a + 1, b - a - 1));
-        std::string rest = text.substr(b + 1);
-        for (size_t pos = 0; pos < rest.size();) {
-            size_t end = rest.find('\0', pos);
-            r.argv.push_back(rest.substr(pos, end - pos));
-            pos = end + 1;
-        }
+        r = quavio::test::ParseArgvRecord(ReadFile(out));
         fs::remove(out);
         return r;
     }

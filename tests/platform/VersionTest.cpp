@@ -63,13 +63,14 @@ TEST(VersionBlock, ProgramWithoutBlockAndOtherFilesHaveNone) {
     TempDir dir;
     WriteFile(dir.path() / "text", "just text\n");
     WriteFile(dir.path() / "empty", "");
-    WriteFile(dir.path() / "elf-magic-only", "\x7F" "ELF");
+    WriteFile(dir.path() / "elf-magic-only", "\x7F"
+                                             "ELF");
     ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-    for (std::string path : {std::string(QUAVIO_VERSION_NONE), (dir.path() / "text").string(),
-                             (dir.path() / "empty").string(),
-                             (dir.path() / "elf-magic-only").string(),
-                             (dir.path() / "fifo").string(), dir.str(), std::string("/dev/null"),
-                             (dir.path() / "missing").string(), std::string()}) {
+    for (std::string path :
+         {std::string(QUAVIO_VERSION_NONE), (dir.path() / "text").string(),
+          (dir.path() / "empty").string(), (dir.path() / "elf-magic-only").string(),
+          (dir.path() / "fifo").string(), dir.str(), std::string("/dev/null"),
+          (dir.path() / "missing").string(), std::string()}) {
         DWORD handle = 0;
         EXPECT_EQ(GetFileVersionInfoSizeA(path.c_str(), &handle), 0u) << path;
         unsigned char buf[128];
@@ -91,9 +92,9 @@ TEST(VersionBlock, InconsistentBlocksAreNotQueried) {
         size_t at;
         unsigned char byte;
     };
-    for (Damage d : {Damage{"length under the record", 0, 60}, Damage{"value length", 2, 40},
-                     Damage{"text type", 4, 1}, Damage{"key", 8, 'X'},
-                     Damage{"signature", 40, 0}}) {
+    for (Damage d :
+         {Damage{"length under the record", 0, 60}, Damage{"value length", 2, 40},
+          Damage{"text type", 4, 1}, Damage{"key", 8, 'X'}, Damage{"signature", 40, 0}}) {
         auto block = good;
         block[d.at] = d.byte;
         void* value = nullptr;
@@ -122,7 +123,10 @@ ElfImage MakeElf() {
     img.shoff = img.versionOffset + quavio::kVersionBlockSize + 4;
     auto& b = img.bytes;
     b.assign(img.shoff + 3 * 64, 0);
-    std::memcpy(b.data(), "\x7F" "ELF", 4);
+    std::memcpy(b.data(),
+                "\x7F"
+                "ELF",
+                4);
     b[4] = 2;
     b[5] = 1;
     b[6] = 1;

@@ -1,9 +1,9 @@
 // Stands in for the desktop's opener in tests: records its process id, nice value and arguments
 // (each followed by a NUL byte) in the file named by QUAVIO_ARGV_OUT, written whole by a rename.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <chrono>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     if (const char* delay = std::getenv("QUAVIO_ARGV_DELAY_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
-    std::string text = std::to_string(getpid()) + "\n" +
-                       std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n";
+    std::string text =
+        std::to_string(getpid()) + "\n" + std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n";
     for (int i = 0; i < argc; ++i) {
         text += argv[i];
         text += '\0';

@@ -58,13 +58,10 @@ TEST(ModuleUtil, ShellOpenAsyncOwnsItsCopyAndReturnsAtOnce) {
     }
     SetShellOpenerProgram(nullptr);
     ASSERT_TRUE(seen);
-    std::string record = ReadFile(out);
-    size_t a = record.find('\n'), b = record.find('\n', a + 1);
-    int nice = std::stoi(record.substr(a + 1, b - a - 1));
-    std::string args = record.substr(b + 1);
-    EXPECT_EQ(args, std::string(QUAVIO_ARGV_RECORDER) + '\0' + text + '\0');
+    quavio::test::ArgvRecord r = quavio::test::ParseArgvRecord(ReadFile(out));
+    EXPECT_EQ(r.argv, (std::vector<std::string>{QUAVIO_ARGV_RECORDER, text}));
     int base = ::getpriority(PRIO_PROCESS, 0);
-    EXPECT_EQ(nice, base < 19 ? base + 1 : 19) << "opened from a below-normal thread";
+    EXPECT_EQ(r.nice, base < 19 ? base + 1 : 19) << "opened from a below-normal thread";
 }
 
 } // namespace

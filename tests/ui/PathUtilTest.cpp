@@ -23,24 +23,26 @@ void Check(UINT cp, const std::vector<Case>& cases) {
 }
 
 TEST(PathUtil, Utf8Paths) {
-    Check(CP_ACP, {
-        {"C:\\data\\wave.txt", "C:", "\\data\\", "wave", "C:\\data\\"},
-        {"C:\\data\\wave.tar.txt", "C:", "\\data\\", "wave.tar", "C:\\data\\"},
-        {"wave.txt", "", "", "wave", ""},
-        {"/home/u/\xE6\xB3\xA2\xE5\xBD\xA2/in put.d", "", "/home/u/\xE6\xB3\xA2\xE5\xBD\xA2/",
-         "in put", "/home/u/\xE6\xB3\xA2\xE5\xBD\xA2/"},
-        {"/x.d/y", "", "/x.d/", "y", "/x.d/"},
-        {"", "", "", "", ""},
-    });
+    Check(CP_ACP,
+          {
+              {"C:\\data\\wave.txt", "C:", "\\data\\", "wave", "C:\\data\\"},
+              {"C:\\data\\wave.tar.txt", "C:", "\\data\\", "wave.tar", "C:\\data\\"},
+              {"wave.txt", "", "", "wave", ""},
+              {"/home/u/\xE6\xB3\xA2\xE5\xBD\xA2/in put.d", "", "/home/u/\xE6\xB3\xA2\xE5\xBD\xA2/",
+               "in put", "/home/u/\xE6\xB3\xA2\xE5\xBD\xA2/"},
+              {"/x.d/y", "", "/x.d/", "y", "/x.d/"},
+              {"", "", "", "", ""},
+          });
 }
 
 TEST(PathUtil, CodePage932Paths) {
     // 0x95 0x5C is 表, 0x83 0x5C is ソ: their trail byte equals '\'.
-    Check(CP_SHIFT_JIS, {
-        {"C:\\\x95\x5C\\\x83\x5C.txt", "C:", "\\\x95\x5C\\", "\x83\x5C", "C:\\\x95\x5C\\"},
-        {"D:\\data\\\x83\x5C", "D:", "\\data\\", "\x83\x5C", "D:\\data\\"},
-        {"\x83\x5C", "", "", "\x83\x5C", ""},
-    });
+    Check(CP_SHIFT_JIS,
+          {
+              {"C:\\\x95\x5C\\\x83\x5C.txt", "C:", "\\\x95\x5C\\", "\x83\x5C", "C:\\\x95\x5C\\"},
+              {"D:\\data\\\x83\x5C", "D:", "\\data\\", "\x83\x5C", "D:\\data\\"},
+              {"\x83\x5C", "", "", "\x83\x5C", ""},
+          });
 }
 
 TEST(PathUtil, PartsTooLongForTheirBufferAreEmpty) {
