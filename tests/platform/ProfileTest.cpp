@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
 
 using quavio::test::EnvGuard;
 using quavio::test::ListFiles;
@@ -246,6 +247,29 @@ TEST_F(ProfileStoreTest, UnchangedValueIsNotRewritten) {
     ASSERT_TRUE(s.WriteInt("data", "Hz", 6));
     ASSERT_EQ(::stat(FileFor("VARKO/quavio.conf").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
+}
+
+TEST_F(ProfileStoreTest, ConcurrentWritersLoseNoValue) {
+    // Each writer updates its own values one at a time, as two running programs would.
+    constexpr int kWriters = 4, kValues = 20;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([w] {
+            CProfileStore s;
+            s.SetKey("VARKO", "quavio");
+            for (int i = 0; i < kValues; ++i)
+                s.WriteInt("data", ("w" + std::to_string(w) + "_" + std::to_string(i)).c_str(),
+                           w * 100 + i);
+        });
+    for (auto& t : writers)
+        t.join();
+    CProfileStore s;
+    s.SetKey("VARKO", "quavio");
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(
+                s.GetInt("data", ("w" + std::to_string(w) + "_" + std::to_string(i)).c_str(), -1),
+                w * 100 + i);
 }
 
 } // namespace
