@@ -60,11 +60,14 @@ int SplitPathCP(UINT codePage, const char* path, char* drive, std::size_t driveS
     if ((!drive) != (driveSize == 0) || (!dir) != (dirSize == 0) || (!name) != (nameSize == 0) ||
         (!ext) != (extSize == 0))
         return EINVAL;
-    if (!path) {
+    auto clearAll = [&] {
         Clear(drive, driveSize);
         Clear(dir, dirSize);
         Clear(name, nameSize);
         Clear(ext, extSize);
+    };
+    if (!path) {
+        clearAll();
         return EINVAL;
     }
     const char* p = path;
@@ -91,10 +94,7 @@ int SplitPathCP(UINT codePage, const char* path, char* drive, std::size_t driveS
               Put(name, nameSize, nameStart, static_cast<std::size_t>(extStart - nameStart)) &&
               Put(ext, extSize, extStart, static_cast<std::size_t>(end - extStart));
     if (!ok) {
-        Clear(drive, driveSize);
-        Clear(dir, dirSize);
-        Clear(name, nameSize);
-        Clear(ext, extSize);
+        clearAll();
         return ERANGE;
     }
     return 0;
