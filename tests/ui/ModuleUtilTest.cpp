@@ -42,7 +42,7 @@ TEST(ModuleUtil, ShellOpenAsyncOwnsItsCopyAndReturnsAtOnce) {
     TempDir dir;
     const fs::path out = dir.path() / "argv";
     EnvGuard o("QUAVIO_ARGV_OUT", out.string());
-    EnvGuard d("QUAVIO_ARGV_DELAY_MS", "300");
+    EnvGuard d("QUAVIO_ARGV_DELAY_MS", "1000");
     SetShellOpenerProgram(QUAVIO_ARGV_RECORDER);
     const std::string text = "/tmp/help file; $(echo no).chm";
     {
