@@ -58,10 +58,94 @@ double OutOfRangeValue(const char* s, const char* e, bool hex) {
     return mag >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// Eight ASCII digits at q as one number, or -1 when they are not all digits (SWAR).
+inline std::int64_t EightDigits(const char* q) {
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    if ((((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+         0x3333333333333333))
+        return -1;
+    v = ((v & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return static_cast<std::int64_t>(((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
+}
+
+// Appends the digits at q to m; returns the end of the digits.
+inline const char* ReadDigits(const char* q, const char* end, std::uint64_t& m) {
+    std::int64_t eight;
+    if (end - q >= 8 && (eight = EightDigits(q)) >= 0) {
+        m = m * 100000000 + static_cast<std::uint64_t>(eight);
+        q += 8;
+        if (end - q >= 8 && (eight = EightDigits(q)) >= 0) {
+            m = m * 100000000 + static_cast<std::uint64_t>(eight); // 16 digits: m stays exact
+            q += 8;
+        }
+    }
+    while (q < end && IsDigit(static_cast<unsigned char>(*q)))
+        m = m * 10 + static_cast<unsigned>(*q++ - '0');
+    return q;
+}
+
+// The common item: [sign] digits [. digits] [e [sign] digits] ended by white space, with at
+// most 19 digits and a small exponent. The value is then one exact multiplication or division
+// of two exactly representable doubles, hence correctly rounded as strtod's. Anything else
+// (0x, inf, nan, long mantissas, cut items, other endings) returns false for the full rules.
+bool ScanPlainDecimal(const char* p, const char* end, bool atEof, double* value,
+                      std::size_t* consumed) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    bool neg = false;
+    if (q < end && (*q == '-' || *q == '+'))
+        neg = *q++ == '-';
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    const char* d0 = q;
+    q = ReadDigits(q, end, m);
+    digits = static_cast<int>(q - d0);
+    if (digits > 0 && *d0 == '0' && q - d0 == 1 && q < end && Lower(*q) == 'x')
+        return false;
+    if (q < end && *q == '.') {
+        const char* f0 = ++q;
+        q = ReadDigits(q, end, m);
+        frac = static_cast<int>(q - f0);
+        digits += frac;
+    }
+    if (digits == 0 || digits > 19)
+        return false;
+    int e10 = 0;
+    if (q < end && Lower(*q) == 'e') {
+        ++q;
+        bool eneg = false;
+        if (q < end && (*q == '-' || *q == '+'))
+            eneg = *q++ == '-';
+        const char* x0 = q;
+        while (q < end && IsDigit(static_cast<unsigned char>(*q)) && q - x0 < 6)
+            e10 = e10 * 10 + (*q++ - '0');
+        if (q == x0 || q - x0 >= 6)
+            return false;
+        if (eneg)
+            e10 = -e10;
+    }
+    if (q < end ? !IsScanSpace(static_cast<unsigned char>(*q)) : !atEof)
+        return false;
+    e10 -= frac;
+    if (m > (std::uint64_t(1) << 53) || e10 < -22 || e10 > 22)
+        return false;
+    double v = static_cast<double>(m);
+    v = e10 < 0 ? v / kPow10[-e10] : v * kPow10[e10];
+    *value = neg ? -v : v;
+    *consumed = static_cast<std::size_t>(q - p);
+    return true;
+}
+
 } // namespace
 
 ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
                       std::size_t* consumed) {
+    if (ScanPlainDecimal(p, end, atEof, value, consumed))
+        return ScanResult::Number;
     const std::size_t n = static_cast<std::size_t>(end - p);
     std::size_t i = 0; // characters read so far
     int c = 0;

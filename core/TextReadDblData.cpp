@@ -30,34 +30,49 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines) {
     StatFile(fd, s.get());
     CNumberReader rd(fd, 0);
     bool caching = true;
+    double* slot = nullptr; // next free place in the last block
+    std::size_t left = 0;   // free places in the last block
     double v = 0.0;
     for (;;) {
         const std::int64_t before = rd.Offset();
         const int r = rd.Next(&v);
-        if (rd.Newlines() > maxLines)
-            break;
         if (r == 1) {
-            if (caching && s->nCached < 3 * rd.Newlines() + kCacheSlack) {
-                const std::size_t k = static_cast<std::size_t>(s->nCached) % TextScanSummary::kBlock;
-                if (k == 0) {
-                    s->blocks.push_back(std::make_unique_for_overwrite<double[]>(TextScanSummary::kBlock));
-                    s->blockOffsets.push_back(before);
+            if (caching) {
+                if (left == 0) {
+                    // A new block only while the cache stays within three values per line.
+                    const std::int64_t kb = static_cast<std::int64_t>(TextScanSummary::kBlock);
+                    if (s->nCached + kb <= 3 * rd.Newlines() + kCacheSlack) {
+                        s->blocks.push_back(
+                            std::make_unique_for_overwrite<double[]>(TextScanSummary::kBlock));
+                        s->blockOffsets.push_back(before);
+                        slot = s->blocks.back().get();
+                        left = TextScanSummary::kBlock;
+                    } else {
+                        caching = false;
+                        s->nResumeOffset = before;
+                    }
                 }
-                s->blocks.back()[k] = v;
-                ++s->nCached;
-                s->nResumeOffset = rd.Offset();
-            } else {
-                caching = false;
+                if (caching) {
+                    *slot++ = v;
+                    --left;
+                    ++s->nCached;
+                }
             }
             ++s->nValues;
+            if (rd.Newlines() > maxLines)
+                break;
             continue;
         }
+        if (rd.Newlines() > maxLines)
+            break;
         s->bScanOk = r == -1;
         s->nEndOffset = rd.Offset();
         if (r == 0)
             rd.CountRemainingNewlines(maxLines);
         break;
     }
+    if (caching)
+        s->nResumeOffset = s->nEndOffset; // everything cached: nothing to resume
     s->nNewlines = rd.Newlines();
     s->bTooManyLines = s->nNewlines > maxLines;
     return s;
