@@ -74,8 +74,14 @@ void BM_ReadColumn_Fscanf(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadFscanf());
 }
-BENCHMARK(BM_ReadColumn_Quavio)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_ReadColumn_Fscanf)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ReadColumn_Quavio)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ReadColumn_Fscanf)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -90,8 +96,9 @@ public:
         auto q = m_times.find("BM_ReadColumn_Quavio");
         auto f = m_times.find("BM_ReadColumn_Fscanf");
         if (q != m_times.end() && f != m_times.end())
-            std::printf("median fscanf/fgetc time / median Quavio time: %.1fx (2^20 lines, 3 columns)\n",
-                        f->second / q->second);
+            std::printf(
+                "median fscanf/fgetc time / median Quavio time: %.1fx (2^20 lines, 3 columns)\n",
+                f->second / q->second);
     }
 
 private:

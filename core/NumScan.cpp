@@ -12,15 +12,21 @@ namespace {
 
 constexpr int kEnd = -1;
 
-inline int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-inline bool IsXDigit(int c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
+inline int Lower(int c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+inline bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsXDigit(int c) {
+    return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
 
 // Rough binary magnitude of a token whose value from_chars found out of range: only its sign
 // matters (positive: overflow to infinity, negative: underflow to zero).
 double OutOfRangeValue(const char* s, const char* e, bool hex) {
     const int digitBits = hex ? 4 : 1; // decimal positions are compared against 0 only
-    std::int64_t pos = 0;               // position of the first non-zero digit, in digits
+    std::int64_t pos = 0;              // position of the first non-zero digit, in digits
     bool seenNonZero = false, dot = false;
     std::int64_t intDigits = 0, leadFrac = 0;
     const char* q = s;
@@ -58,28 +64,34 @@ double OutOfRangeValue(const char* s, const char* e, bool hex) {
     return mag >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// Eight ASCII digits at q as one number, or -1 when they are not all digits (SWAR).
-inline std::int64_t EightDigits(const char* q) {
-    std::uint64_t v;
-    std::memcpy(&v, q, 8);
-    if ((((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-         0x3333333333333333))
-        return -1;
+// Eight ASCII digits (first character most significant) as one number (SWAR).
+inline std::uint64_t EightDigitsValue(std::uint64_t v) {
     v = ((v & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
     v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-    return static_cast<std::int64_t>(((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
+    return ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
 }
 
-// Appends the digits at q to m; returns the end of the digits.
+// Appends the digits at q to m (modulo 2^64); returns the end of the digits. Eight bytes are
+// looked at a time, so a run of digits costs one branch per eight.
 inline const char* ReadDigits(const char* q, const char* end, std::uint64_t& m) {
-    std::int64_t eight;
-    if (end - q >= 8 && (eight = EightDigits(q)) >= 0) {
-        m = m * 100000000 + static_cast<std::uint64_t>(eight);
-        q += 8;
-        if (end - q >= 8 && (eight = EightDigits(q)) >= 0) {
-            m = m * 100000000 + static_cast<std::uint64_t>(eight); // 16 digits: m stays exact
-            q += 8;
-        }
+    static constexpr std::uint64_t kPow10u[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+    constexpr std::uint64_t kZeros = 0x3030303030303030;
+    while (end - q >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, q, 8);
+        // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A carry out of a
+        // byte >= 0xFA only disturbs bytes after the first non-digit.
+        const std::uint64_t bad = ((v & 0xF0F0F0F0F0F0F0F0) ^ kZeros) |
+                                  (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ kZeros);
+        const int n = bad ? __builtin_ctzll(bad) / 8 : 8;
+        if (n == 0)
+            return q;
+        const std::uint64_t w = n == 8 ? v : (v << (8 * (8 - n))) | (kZeros >> (8 * n));
+        m = m * kPow10u[n] + EightDigitsValue(w);
+        q += n;
+        if (n < 8)
+            return q;
     }
     while (q < end && IsDigit(static_cast<unsigned char>(*q)))
         m = m * 10 + static_cast<unsigned>(*q++ - '0');

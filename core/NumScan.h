@@ -20,7 +20,9 @@ ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
                       std::size_t* consumed);
 
 // True for the characters "%lf" skips before an item: blank, \t, \n, \v, \f, \r.
-inline bool IsScanSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+inline bool IsScanSpace(unsigned char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 // Reads the items of a file one by one, as repeated fscanf("%lf") calls would, through large
 // pread() buffers from a given file offset. It also counts the '\n' bytes it passes.

@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
-CTextRW::~CTextRW() { Close(); }
+CTextRW::~CTextRW() {
+    Close();
+}
 
 FILE* CTextRW::Open(const char* path, const char* mode) {
     Close();
@@ -22,18 +24,26 @@ FILE* CTextRW::Open(const char* path, const char* mode) {
     return m_fp;
 }
 
-FILE* CTextRW::OpenWrite(const char* path) { return Open(path, "w"); }
+FILE* CTextRW::OpenWrite(const char* path) {
+    return Open(path, "w");
+}
 
 void CTextRW::WriteString(const char* text) {
     if (m_fp && text)
         std::fputs(text, m_fp);
 }
 
-FILE* CTextRW::OpenRead(const char* path) { return Open(path, "r"); }
+FILE* CTextRW::OpenRead(const char* path) {
+    return Open(path, "r");
+}
 
-FILE* CTextRW::GetFile() { return m_fp; }
+FILE* CTextRW::GetFile() {
+    return m_fp;
+}
 
-int CTextRW::GetChar() { return m_fp ? std::fgetc(m_fp) : EOF; }
+int CTextRW::GetChar() {
+    return m_fp ? std::fgetc(m_fp) : EOF;
+}
 
 void CTextRW::Close() {
     m_strPath.clear();

@@ -82,7 +82,9 @@ CTextReadDblData::CTextReadDblData() = default;
 
 CTextReadDblData::~CTextReadDblData() = default;
 
-int CTextReadDblData::Rewind() { return m_fp ? std::fseek(m_fp, 0, SEEK_SET) : -1; }
+int CTextReadDblData::Rewind() {
+    return m_fp ? std::fseek(m_fp, 0, SEEK_SET) : -1;
+}
 
 // The summary of the line-count pass, if it describes the file now open.
 static const TextScanSummary* CurrentScan(const std::unique_ptr<TextScanSummary>& scan, FILE* fp) {

@@ -192,17 +192,17 @@ TEST_F(TextIoTest, InferenceRuleCases) {
         std::string text;
         int rcLines, lines, rcColumns, columns;
     } cases[] = {
-        {repeat("1 2 3\n", 9) + "1 2 3", 1, 9, 1, 3},     // no final line end
-        {"1\n2", 1, 1, 1, 2},                              // 2 values over 1 line
-        {repeat("1 2 3\n", 8) + "\n", 1, 9, 1, 2},         // one blank line at the end
-        {repeat("1 2 3\r\n", 8), 1, 8, 1, 3},              // CR LF
-        {repeat("1 2 3\r", 8), 0, 0, 0, -1},               // CR only: no lines
-        {"time value\n1 2\n", 1, 2, 0, 0},                 // header of words
-        {"1,2,3\n4,5,6\n", 1, 2, 0, 0},                    // commas
-        {"", 0, 0, 0, -1},                                 // empty
-        {"\n\n\n", 1, 3, 1, 0},                            // only empty lines
-        {"12abc\n", 1, 1, 0, 1},                           // 12, then the text fails
-        {std::string("1 2\n\0\n3 4\n", 10), 1, 3, 0, 0},  // a NUL byte
+        {repeat("1 2 3\n", 9) + "1 2 3", 1, 9, 1, 3},    // no final line end
+        {"1\n2", 1, 1, 1, 2},                            // 2 values over 1 line
+        {repeat("1 2 3\n", 8) + "\n", 1, 9, 1, 2},       // one blank line at the end
+        {repeat("1 2 3\r\n", 8), 1, 8, 1, 3},            // CR LF
+        {repeat("1 2 3\r", 8), 0, 0, 0, -1},             // CR only: no lines
+        {"time value\n1 2\n", 1, 2, 0, 0},               // header of words
+        {"1,2,3\n4,5,6\n", 1, 2, 0, 0},                  // commas
+        {"", 0, 0, 0, -1},                               // empty
+        {"\n\n\n", 1, 3, 1, 0},                          // only empty lines
+        {"12abc\n", 1, 1, 0, 1},                         // 12, then the text fails
+        {std::string("1 2\n\0\n3 4\n", 10), 1, 3, 0, 0}, // a NUL byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -235,9 +235,9 @@ TEST_F(TextIoTest, BlankLastLineTakesColumnsAlternately) {
 
 TEST_F(TextIoTest, RandomFilesMatchLiteralReading) {
     std::mt19937_64 rng(4242);
-    const char* items[] = {"1",    "-2.5", "3e2", ".5",   "+7",  "0x1p3", "inf", "-nan", "1e",
-                           "1e+",  "12",   "0",   "-0",   "1e400", "4e-330", "nan(1)", "x",
-                           "0x",   "-",    ".",   "1.5.5", "12abc"};
+    const char* items[] = {"1",  "-2.5", "3e2", ".5", "+7",    "0x1p3", "inf",    "-nan",
+                           "1e", "1e+",  "12",  "0",  "-0",    "1e400", "4e-330", "nan(1)",
+                           "x",  "0x",   "-",   ".",  "1.5.5", "12abc"};
     const char* seps[] = {" ", "\t", "\n", "\r\n", "  ", "\n\n", "\r", "\v", "\f"};
     for (int k = 0; k < 300; ++k) {
         std::string text;
@@ -350,8 +350,9 @@ TEST_F(TextIoTest, UnreadableFileCannotBeOpened) {
 }
 
 TEST_F(TextIoTest, UnusualPathsWriteAndRead) {
-    const char* names[] = {"with space.txt", "quote'\"s.txt", "shell $(echo x) `y` ;&|<>*?.txt",
-                           "データ ファイル.txt", "-leading-dash.txt", "tab\tname.txt"};
+    const char* names[] = {
+        "with space.txt",      "quote'\"s.txt",     "shell $(echo x) `y` ;&|<>*?.txt",
+        "データ ファイル.txt", "-leading-dash.txt", "tab\tname.txt"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         std::string path = (m_dir / name).string();
