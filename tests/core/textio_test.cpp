@@ -46,6 +46,7 @@ class CReader : public CTextReadDblData {
 public:
     int Lines() const { return m_nLines; }
     int Columns() const { return m_nColumns; }
+    const std::string& Path() const { return m_strPath; }
 };
 
 constexpr double kUnset = -12345.5;
@@ -400,11 +401,30 @@ TEST_F(TextIoTest, WritingAndReadingCharacters) {
 
 TEST_F(TextIoTest, FailedOpenKeepsThePathAndClosesThePreviousFile) {
     std::string a = Write("a.txt", "1\n");
-    CTextRW r;
+    std::string missing = (m_dir / "missing").string();
+    CReader r;
     ASSERT_NE(r.OpenRead(a.c_str()), nullptr);
-    EXPECT_EQ(r.OpenRead((m_dir / "missing").string().c_str()), nullptr);
+    EXPECT_EQ(r.Path(), a);
+    EXPECT_EQ(r.OpenRead(missing.c_str()), nullptr);
     EXPECT_EQ(r.GetFile(), nullptr);
+    EXPECT_EQ(r.Path(), missing);
+    r.Close();
+    EXPECT_EQ(r.Path(), "");
     EXPECT_EQ(r.OpenRead(nullptr), nullptr);
+}
+
+TEST_F(TextIoTest, ZeroColumnsReadsNothing) {
+    std::string path = Write("empty-lines.txt", "\n\n\n");
+    CReader r;
+    ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
+    int lines = 0, columns = -1;
+    EXPECT_EQ(r.CountLines(&lines), 1);
+    EXPECT_EQ(r.CountColumns(&columns), 1);
+    EXPECT_EQ(columns, 0);
+    double x[2] = {kUnset, kUnset};
+    EXPECT_EQ(r.ReadColumn(x, 1, 2), 1);
+    EXPECT_EQ(x[0], kUnset);
+    EXPECT_EQ(x[1], kUnset);
 }
 
 TEST_F(TextIoTest, LineLimitStopsThePassAndReportsTooManyLines) {
