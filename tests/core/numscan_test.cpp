@@ -352,12 +352,13 @@ TEST(NumScan, LongMantissasMatchLibc) {
 }
 
 TEST(NumScan, RandomNumbersMatchLibc) {
+    static const char kHexDigits[] = "0123456789abcdefABCDEF";
     std::mt19937_64 rng(20261220);
     auto digits = [&](int maxLen, bool hex) {
         std::string s;
         int len = static_cast<int>(rng() % (maxLen + 1));
         for (int i = 0; i < len; ++i)
-            s += (hex ? "0123456789abcdefABCDEF" : "0123456789")[rng() % (hex ? 22 : 10)];
+            s += hex ? kHexDigits[rng() % 22] : kHexDigits[rng() % 10];
         return s;
     };
     for (int k = 0; k < 300000; ++k) {
