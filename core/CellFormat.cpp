@@ -1,0 +1,235 @@
+// Result-table cells: "%18e\t" and "%18d\t" without printf, byte for byte what glibc writes.
+//
+// A double v = m·2^e2 is printed with seven significant digits q = round(v·10^(6-k)), where
+// k = floor(log10 v). The product v·10^(6-k) is computed in 128-bit fixed point from a table of
+// 64-bit truncated powers of ten. Powers 10^0..10^27 are exact in 64 bits, so for them the
+// rounding (half to even on exact ties, as glibc does) is exact. For the others the truncation
+// error is below m units of the product; when that leaves the side of the halfway point
+// undecided (about one value in 2^37, and the exact ties of values of 10^7 and more), or when the
+// rounding mode is not to nearest, snprintf writes the cell.
+#include "CellFormat.h"
+
+#include <array>
+#include <bit>
+#include <cfenv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr int kFieldWidth = 18;
+constexpr int kCellLength = kFieldWidth + 1; // the field and its tab
+
+// 10^p = mantissa·2^exponent, the mantissa in [2^63, 2^64) rounded down; exact says nothing was
+// dropped.
+struct Pow10 {
+    std::uint64_t mantissa;
+    int exponent;
+    bool exact;
+};
+
+// p = 6 - k for k = floor(log10 v) or one less, over all doubles from 4.9e-324 to 1.8e308.
+constexpr int kMinPow = -303;
+constexpr int kMaxPow = 331;
+
+// Unsigned integer of up to 1024 bits, only what building the table needs.
+struct BigInt {
+    static constexpr int kWords = 32;
+    std::uint32_t word[kWords] = {};
+
+    constexpr void Multiply(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& w : word) {
+            carry += std::uint64_t(w) * factor;
+            w = std::uint32_t(carry);
+            carry >>= 32;
+        }
+    }
+    // Rounds down.
+    constexpr void Divide(std::uint32_t divisor) {
+        std::uint64_t rest = 0;
+        for (int i = kWords - 1; i >= 0; --i) {
+            rest = (rest << 32) | word[i];
+            word[i] = std::uint32_t(rest / divisor);
+            rest %= divisor;
+        }
+    }
+    constexpr int BitLength() const {
+        for (int i = kWords - 1; i >= 0; --i)
+            if (word[i] != 0)
+                return 32 * i + 32 - std::countl_zero(word[i]);
+        return 0;
+    }
+    // The value as top·2^exponent with top in [2^63, 2^64), rounded down.
+    constexpr Pow10 Top64() const {
+        const int n = BitLength();
+        std::uint64_t top = 0;
+        for (int i = n - 1; i >= n - 64; --i)
+            top = (top << 1) | (i >= 0 ? (word[i / 32] >> (i % 32)) & 1 : 0);
+        bool exact = true;
+        for (int i = n - 65; i >= 0; --i)
+            exact = exact && ((word[i / 32] >> (i % 32)) & 1) == 0;
+        return {top, n - 64, exact};
+    }
+};
+
+constexpr std::array<Pow10, kMaxPow - kMinPow + 1> MakePow10Table() {
+    std::array<Pow10, kMaxPow - kMinPow + 1> table{};
+    // 10^q = 5^q·2^q.
+    BigInt five;
+    five.word[0] = 1;
+    for (int q = 0; q <= kMaxPow; ++q) {
+        const Pow10 top = five.Top64();
+        table[q - kMinPow] = {top.mantissa, top.exponent + q, top.exact};
+        five.Multiply(5);
+    }
+    // 10^-q = 2^-q·2^-960·(2^960 / 5^q); dividing by 5 q times rounds down as one division does.
+    constexpr int kScale = 960;
+    BigInt scaled;
+    scaled.word[kScale / 32] = std::uint32_t(1) << (kScale % 32);
+    for (int q = 1; q <= -kMinPow; ++q) {
+        scaled.Divide(5);
+        const Pow10 top = scaled.Top64();
+        table[-q - kMinPow] = {top.mantissa, top.exponent - kScale - q, false};
+    }
+    return table;
+}
+
+constexpr auto kPow10 = MakePow10Table();
+
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = char('0' + i / 10);
+        pairs[2 * i + 1] = char('0' + i % 10);
+    }
+    return pairs;
+}
+
+constexpr auto kDigitPairs = MakeDigitPairs();
+
+inline void PutPair(char* at, unsigned value) {
+    std::memcpy(at, &kDigitPairs[2 * value], 2);
+}
+
+int FormatWithPrintf(char* out, double value) {
+    return std::snprintf(out, 32, "%18e\t", value);
+}
+
+// text right-aligned in the field, then the tab.
+int FinishCell(char* out, const char* text, int length) {
+    std::memset(out, ' ', kFieldWidth);
+    std::memcpy(out + kFieldWidth - length, text, length);
+    out[kFieldWidth] = '\t';
+    out[kCellLength] = '\0';
+    return kCellLength;
+}
+
+} // namespace
+
+int FormatCellDouble(char* out, double value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = int(bits >> 52) & 0x7ff;
+    const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
+
+    if (biased == 0x7ff) {
+        if (fraction != 0)
+            return negative ? FinishCell(out, "-nan", 4) : FinishCell(out, "nan", 3);
+        return negative ? FinishCell(out, "-inf", 4) : FinishCell(out, "inf", 3);
+    }
+    if (std::fegetround() != FE_TONEAREST)
+        return FormatWithPrintf(out, value);
+
+    std::uint32_t digits = 0; // seven significant digits, 0 for zero
+    int k = 0;                // decimal exponent
+    if (biased != 0 || fraction != 0) {
+        std::uint64_t m = biased != 0 ? fraction | (std::uint64_t(1) << 52) : fraction;
+        int e2 = biased != 0 ? biased - 1075 : -1074;
+        const int shift = std::countl_zero(m);
+        m <<= shift;
+        e2 -= shift;
+        // floor(log10 2^(e2+63)): the decimal exponent of v or one less.
+        k = ((e2 + 63) * 78913) >> 18;
+        for (;;) {
+            const Pow10& power = kPow10[6 - k - kMinPow];
+            const u128 product = u128(m) * power.mantissa; // v·10^(6-k) with s fraction bits
+            const int s = -(e2 + power.exponent);
+            const std::uint64_t whole = std::uint64_t(product >> s);
+            if (whole >= 10000000) {
+                ++k;
+                continue;
+            }
+            const u128 rest = product & ((u128(1) << s) - 1);
+            const u128 half = u128(1) << (s - 1);
+            bool up;
+            if (power.exact) {
+                up = rest > half || (rest == half && (whole & 1) != 0);
+            } else {
+                // The true rest lies in [rest, rest + m).
+                if (rest < half && half - rest < m)
+                    return FormatWithPrintf(out, value);
+                up = rest >= half;
+            }
+            digits = std::uint32_t(whole) + (up ? 1 : 0);
+            if (digits == 10000000) {
+                digits = 1000000;
+                ++k;
+            }
+            break;
+        }
+    }
+
+    // [-]d.dddddde±XX[X], right-aligned.
+    std::memset(out, ' ', kFieldWidth);
+    char* p = out + kFieldWidth;
+    const unsigned exponent = unsigned(k < 0 ? -k : k);
+    if (exponent >= 100) {
+        p -= 3;
+        p[0] = char('0' + exponent / 100);
+        PutPair(p + 1, exponent % 100);
+    } else {
+        p -= 2;
+        PutPair(p, exponent);
+    }
+    *--p = k < 0 ? '-' : '+';
+    *--p = 'e';
+    const std::uint32_t lead = digits / 1000000;
+    const std::uint32_t tail = digits - lead * 1000000;
+    p -= 6;
+    PutPair(p, tail / 10000);
+    PutPair(p + 2, tail / 100 % 100);
+    PutPair(p + 4, tail % 100);
+    *--p = '.';
+    *--p = char('0' + lead);
+    if (negative)
+        *--p = '-';
+    out[kFieldWidth] = '\t';
+    out[kCellLength] = '\0';
+    return kCellLength;
+}
+
+int FormatCellInt(char* out, int value) {
+    std::memset(out, ' ', kFieldWidth);
+    char* p = out + kFieldWidth;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    while (magnitude >= 100) {
+        p -= 2;
+        PutPair(p, magnitude % 100);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        PutPair(p, magnitude);
+    } else {
+        *--p = char('0' + magnitude);
+    }
+    if (value < 0)
+        *--p = '-';
+    out[kFieldWidth] = '\t';
+    out[kCellLength] = '\0';
+    return kCellLength;
+}
