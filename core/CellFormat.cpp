@@ -31,9 +31,9 @@ struct Pow10 {
     bool exact;
 };
 
-// p = 6 - k for k = floor(log10 v) or one less, over all doubles from 4.9e-324 to 1.8e308.
-constexpr int kMinPow = -303;
-constexpr int kMaxPow = 331;
+// 10^(6-k) and 10^(k+1) for the decimal exponents k of all doubles, -324 to 308.
+constexpr int kMinPow = -323;
+constexpr int kMaxPow = 330;
 
 // Unsigned integer of up to 1024 bits, only what building the table needs.
 struct BigInt {
@@ -100,6 +100,29 @@ constexpr std::array<Pow10, kMaxPow - kMinPow + 1> MakePow10Table() {
 
 constexpr auto kPow10 = MakePow10Table();
 
+// Doubles m·2^e2 with normalized m, ordered as their values.
+constexpr u128 OrderKey(int e2, std::uint64_t m) {
+    return (u128(e2 + 2048) << 64) | m;
+}
+
+constexpr bool NoMantissaOverflows() {
+    for (const Pow10& power : kPow10)
+        if (power.mantissa == ~std::uint64_t(0))
+            return false;
+    return true;
+}
+static_assert(NoMantissaOverflows(), "a rounded-up mantissa would not fit");
+
+// OrderKey(v) >= kThresholds[j - kMinPow] exactly when v >= 10^j: the mantissa rounded up.
+constexpr std::array<u128, kPow10.size()> MakeThresholds() {
+    std::array<u128, kPow10.size()> thresholds{};
+    for (std::size_t i = 0; i < kPow10.size(); ++i)
+        thresholds[i] = OrderKey(kPow10[i].exponent, kPow10[i].mantissa + !kPow10[i].exact);
+    return thresholds;
+}
+
+constexpr auto kThresholds = MakeThresholds();
+
 constexpr std::array<char, 200> MakeDigitPairs() {
     std::array<char, 200> pairs{};
     for (int i = 0; i < 100; ++i) {
@@ -113,6 +136,18 @@ constexpr auto kDigitPairs = MakeDigitPairs();
 
 inline void PutPair(char* at, unsigned value) {
     std::memcpy(at, &kDigitPairs[2 * value], 2);
+}
+
+// glibc's printf rounds in the mode of the x87 control word, which is what fegetround reports on
+// x86; a long double sum reads the same mode far more cheaply than the call.
+bool RoundsToNearest() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const volatile long double tiny = 0x1p-70L; // below half a unit of 1.0L either way
+    const long double t = tiny;
+    return 1.0L + t == 1.0L && 1.0L - t == 1.0L;
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
 }
 
 int FormatWithPrintf(char* out, double value) {
@@ -141,72 +176,62 @@ int FormatCellDouble(char* out, double value) {
             return negative ? FinishCell(out, "-nan", 4) : FinishCell(out, "nan", 3);
         return negative ? FinishCell(out, "-inf", 4) : FinishCell(out, "inf", 3);
     }
-    if (std::fegetround() != FE_TONEAREST)
+    if (!RoundsToNearest())
         return FormatWithPrintf(out, value);
 
     std::uint32_t digits = 0; // seven significant digits, 0 for zero
     int k = 0;                // decimal exponent
-    if (biased != 0 || fraction != 0) {
+    if ((bits << 1) != 0) {
         std::uint64_t m = biased != 0 ? fraction | (std::uint64_t(1) << 52) : fraction;
         int e2 = biased != 0 ? biased - 1075 : -1074;
         const int shift = std::countl_zero(m);
         m <<= shift;
         e2 -= shift;
-        // floor(log10 2^(e2+63)): the decimal exponent of v or one less.
+        // floor(log10 2^(e2+63)) is k or k - 1; one more when v reaches the next power of ten.
         k = ((e2 + 63) * 78913) >> 18;
-        for (;;) {
-            const Pow10& power = kPow10[6 - k - kMinPow];
-            const u128 product = u128(m) * power.mantissa; // v·10^(6-k) with s fraction bits
-            const int s = -(e2 + power.exponent);
-            const std::uint64_t whole = std::uint64_t(product >> s);
-            if (whole >= 10000000) {
-                ++k;
-                continue;
-            }
-            const u128 rest = product & ((u128(1) << s) - 1);
-            const u128 half = u128(1) << (s - 1);
-            bool up;
-            if (power.exact) {
-                up = rest > half || (rest == half && (whole & 1) != 0);
-            } else {
-                // The true rest lies in [rest, rest + m).
-                if (rest < half && half - rest < m)
-                    return FormatWithPrintf(out, value);
-                up = rest >= half;
-            }
-            digits = std::uint32_t(whole) + (up ? 1 : 0);
-            if (digits == 10000000) {
-                digits = 1000000;
-                ++k;
-            }
-            break;
+        k += OrderKey(e2, m) >= kThresholds[k + 1 - kMinPow];
+
+        // x = v·10^(6-k) in [10^6, 10^7): whole part and the first 64 bits of the fraction.
+        const Pow10& power = kPow10[6 - k - kMinPow];
+        const u128 product = u128(m) * power.mantissa;
+        const int t = -(e2 + power.exponent) - 64; // fraction bits in the high word, 39..44
+        const std::uint64_t high = std::uint64_t(product >> 64);
+        const std::uint64_t low = std::uint64_t(product);
+        const std::uint64_t whole = high >> t;
+        const std::uint64_t rest = (high << (64 - t)) | (low >> t);
+        // A truncated power leaves the true fraction in [rest, rest + 2^(64-t) + 1).
+        constexpr std::uint64_t kHalfway = std::uint64_t(1) << 63;
+        constexpr std::uint64_t kUndecided = std::uint64_t(1) << 29;
+        bool up = rest > kHalfway;
+        if (rest - (kHalfway - kUndecided) <= kUndecided) {
+            if (!power.exact)
+                return FormatWithPrintf(out, value);
+            // Exact: above halfway when any bit below is set, otherwise a tie to even.
+            up = rest == kHalfway && ((low << (64 - t)) != 0 || (whole & 1) != 0);
         }
+        digits = std::uint32_t(whole) + (up ? 1 : 0);
+        const bool carry = digits == 10000000;
+        digits = carry ? 1000000 : digits;
+        k += carry;
     }
 
-    // [-]d.dddddde±XX[X], right-aligned.
-    std::memset(out, ' ', kFieldWidth);
-    char* p = out + kFieldWidth;
+    // [-]d.dddddde±XX[X], right-aligned: a three-digit exponent moves everything left by one.
     const unsigned exponent = unsigned(k < 0 ? -k : k);
-    if (exponent >= 100) {
-        p -= 3;
-        p[0] = char('0' + exponent / 100);
-        PutPair(p + 1, exponent % 100);
-    } else {
-        p -= 2;
-        PutPair(p, exponent);
-    }
-    *--p = k < 0 ? '-' : '+';
-    *--p = 'e';
+    const int wide = exponent >= 100;
+    char* p = out + 6 - wide;
+    std::memset(out, ' ', 8);
     const std::uint32_t lead = digits / 1000000;
     const std::uint32_t tail = digits - lead * 1000000;
-    p -= 6;
-    PutPair(p, tail / 10000);
-    PutPair(p + 2, tail / 100 % 100);
-    PutPair(p + 4, tail % 100);
-    *--p = '.';
-    *--p = char('0' + lead);
-    if (negative)
-        *--p = '-';
+    p[-1] = negative ? '-' : ' ';
+    p[0] = char('0' + lead);
+    p[1] = '.';
+    PutPair(p + 2, tail / 10000);
+    PutPair(p + 4, tail / 100 % 100);
+    PutPair(p + 6, tail % 100);
+    p[8] = 'e';
+    p[9] = k < 0 ? '-' : '+';
+    p[10] = char('0' + exponent / 100);
+    PutPair(p + 10 + wide, exponent % 100);
     out[kFieldWidth] = '\t';
     out[kCellLength] = '\0';
     return kCellLength;
