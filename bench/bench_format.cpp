@@ -144,7 +144,9 @@ void BM_Int_Snprintf(benchmark::State& state) {
 // A table of rows of an index and ten reals, one cell at a time, as the result tables are written.
 constexpr int kRowCells = 11;
 
-template <bool kOurs> void WriteTable(benchmark::State& state) {
+enum class Writer { OursFputs, OursFwrite, Fprintf };
+
+template <Writer kWriter> void WriteTable(benchmark::State& state) {
     const std::vector<double>& values = SpectrumValues();
     const int rows = kValues / (kRowCells - 1);
     std::FILE* file = std::fopen("/dev/null", "w");
@@ -156,13 +158,17 @@ template <bool kOurs> void WriteTable(benchmark::State& state) {
     for (auto _ : state) {
         const double* v = values.data();
         for (int row = 0; row < rows; ++row) {
-            if constexpr (kOurs) {
+            if constexpr (kWriter == Writer::OursFputs) {
                 FormatCellInt(cell, row);
                 std::fputs(cell, file);
                 for (int c = 1; c < kRowCells; ++c) {
                     FormatCellDouble(cell, *v++);
                     std::fputs(cell, file);
                 }
+            } else if constexpr (kWriter == Writer::OursFwrite) {
+                std::fwrite(cell, 1, FormatCellInt(cell, row), file);
+                for (int c = 1; c < kRowCells; ++c)
+                    std::fwrite(cell, 1, FormatCellDouble(cell, *v++), file);
             } else {
                 std::fprintf(file, "%18d\t", row);
                 for (int c = 1; c < kRowCells; ++c)
@@ -176,10 +182,13 @@ template <bool kOurs> void WriteTable(benchmark::State& state) {
 }
 
 void BM_Table_OursFputs(benchmark::State& s) {
-    WriteTable<true>(s);
+    WriteTable<Writer::OursFputs>(s);
+}
+void BM_Table_OursFwrite(benchmark::State& s) {
+    WriteTable<Writer::OursFwrite>(s);
 }
 void BM_Table_Fprintf(benchmark::State& s) {
-    WriteTable<false>(s);
+    WriteTable<Writer::Fprintf>(s);
 }
 
 } // namespace
@@ -193,6 +202,7 @@ BENCHMARK(BM_RandomBits_ToChars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Int_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Int_Snprintf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_OursFputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table_OursFwrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_Fprintf)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -220,14 +220,20 @@ int FormatCellDouble(char* out, double value) {
     const int wide = exponent >= 100;
     char* p = out + 6 - wide;
     std::memset(out, ' ', 8);
-    const std::uint32_t lead = digits / 1000000;
-    const std::uint32_t tail = digits - lead * 1000000;
+    // digits/10^6 in fixed point with 48 fraction bits; each multiplication by 100 brings the next
+    // two digits into the whole part (exact for every digits < 10^7).
+    constexpr int kBits = 48;
+    constexpr std::uint64_t kMask = (std::uint64_t(1) << kBits) - 1;
+    std::uint64_t y = digits * ((std::uint64_t(1) << kBits) / 1000000 + 1);
     p[-1] = negative ? '-' : ' ';
-    p[0] = char('0' + lead);
+    p[0] = char('0' + (y >> kBits));
     p[1] = '.';
-    PutPair(p + 2, tail / 10000);
-    PutPair(p + 4, tail / 100 % 100);
-    PutPair(p + 6, tail % 100);
+    y = (y & kMask) * 100;
+    PutPair(p + 2, unsigned(y >> kBits));
+    y = (y & kMask) * 100;
+    PutPair(p + 4, unsigned(y >> kBits));
+    y = (y & kMask) * 100;
+    PutPair(p + 6, unsigned(y >> kBits));
     p[8] = 'e';
     p[9] = k < 0 ? '-' : '+';
     p[10] = char('0' + exponent / 100);

@@ -233,6 +233,14 @@ TEST(FormatCellDouble, MatchesPrintfAroundPowersOfTenAndTwo) {
     d.ExpectNoMismatch();
 }
 
+// Every digit string d.dddddd, as the integers 1000000 to 9999999.
+TEST(FormatCellDouble, MatchesPrintfForEverySevenDigitMantissa) {
+    Differential d;
+    for (int q = 1000000; q <= 9999999; ++q)
+        d.Check(static_cast<double>(q));
+    d.ExpectNoMismatch();
+}
+
 TEST(FormatCellDouble, MatchesPrintfOnSubnormals) {
     Differential d;
     const double smallest = std::numeric_limits<double>::denorm_min();
