@@ -144,7 +144,9 @@ void BM_Int_Snprintf(benchmark::State& state) {
 // A table of rows of an index and ten reals, one cell at a time, as the result tables are written.
 constexpr int kRowCells = 11;
 
-enum class Writer { OursFputs, OursFwrite, Fprintf };
+// Our cells by fputs (as a per-cell WriteString would), by fwrite of the returned length, or
+// gathered into one fwrite per row; printf's cells by fprintf.
+enum class Writer { OursFputs, OursFwrite, OursRowBuffer, Fprintf };
 
 template <Writer kWriter> void WriteTable(benchmark::State& state) {
     const std::vector<double>& values = SpectrumValues();
@@ -169,6 +171,14 @@ template <Writer kWriter> void WriteTable(benchmark::State& state) {
                 std::fwrite(cell, 1, FormatCellInt(cell, row), file);
                 for (int c = 1; c < kRowCells; ++c)
                     std::fwrite(cell, 1, FormatCellDouble(cell, *v++), file);
+            } else if constexpr (kWriter == Writer::OursRowBuffer) {
+                char line[kRowCells * 19 + 32]; // each cell needs 32 chars of room
+                int length = FormatCellInt(line, row);
+                for (int c = 1; c < kRowCells; ++c)
+                    length += FormatCellDouble(line + length, *v++);
+                line[length++] = '\n';
+                std::fwrite(line, 1, length, file);
+                continue;
             } else {
                 std::fprintf(file, "%18d\t", row);
                 for (int c = 1; c < kRowCells; ++c)
@@ -187,6 +197,9 @@ void BM_Table_OursFputs(benchmark::State& s) {
 void BM_Table_OursFwrite(benchmark::State& s) {
     WriteTable<Writer::OursFwrite>(s);
 }
+void BM_Table_OursRowBuffer(benchmark::State& s) {
+    WriteTable<Writer::OursRowBuffer>(s);
+}
 void BM_Table_Fprintf(benchmark::State& s) {
     WriteTable<Writer::Fprintf>(s);
 }
@@ -203,6 +216,7 @@ BENCHMARK(BM_Int_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Int_Snprintf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_OursFputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_OursFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table_OursRowBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_Fprintf)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
