@@ -85,60 +85,22 @@ int SnprintfCell(char* out, double value) {
     return std::snprintf(out, 32, "%18e\t", value);
 }
 
-template <int (*Format)(char*, double)>
-void FormatDoubles(benchmark::State& state, const std::vector<double>& values) {
+int SnprintfIntCell(char* out, int value) {
+    return std::snprintf(out, 32, "%18d\t", value);
+}
+
+template <typename T, int (*Format)(char*, T), const std::vector<T>& (*Values)()>
+void BM_Cells(benchmark::State& state) {
+    const std::vector<T>& values = Values();
     char out[32];
     for (auto _ : state) {
-        for (double v : values) {
+        for (T v : values) {
             Format(out, v);
             benchmark::DoNotOptimize(out);
             benchmark::ClobberMemory();
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
-}
-
-void BM_Spectrum_Ours(benchmark::State& s) {
-    FormatDoubles<FormatCellDouble>(s, SpectrumValues());
-}
-void BM_Spectrum_Snprintf(benchmark::State& s) {
-    FormatDoubles<SnprintfCell>(s, SpectrumValues());
-}
-void BM_Spectrum_ToChars(benchmark::State& s) {
-    FormatDoubles<ToCharsCell>(s, SpectrumValues());
-}
-void BM_RandomBits_Ours(benchmark::State& s) {
-    FormatDoubles<FormatCellDouble>(s, RandomBitValues());
-}
-void BM_RandomBits_Snprintf(benchmark::State& s) {
-    FormatDoubles<SnprintfCell>(s, RandomBitValues());
-}
-void BM_RandomBits_ToChars(benchmark::State& s) {
-    FormatDoubles<ToCharsCell>(s, RandomBitValues());
-}
-
-void BM_Int_Ours(benchmark::State& state) {
-    char out[32];
-    for (auto _ : state) {
-        for (int v : IntValues()) {
-            FormatCellInt(out, v);
-            benchmark::DoNotOptimize(out);
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
-}
-
-void BM_Int_Snprintf(benchmark::State& state) {
-    char out[32];
-    for (auto _ : state) {
-        for (int v : IntValues()) {
-            std::snprintf(out, sizeof out, "%18d\t", v);
-            benchmark::DoNotOptimize(out);
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
 }
 
 // A table of rows of an index and ten reals, one cell at a time, as the result tables are written.
@@ -191,32 +153,43 @@ template <Writer kWriter> void WriteTable(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows * kRowCells);
 }
 
-void BM_Table_OursFputs(benchmark::State& s) {
-    WriteTable<Writer::OursFputs>(s);
-}
-void BM_Table_OursFwrite(benchmark::State& s) {
-    WriteTable<Writer::OursFwrite>(s);
-}
-void BM_Table_OursRowBuffer(benchmark::State& s) {
-    WriteTable<Writer::OursRowBuffer>(s);
-}
-void BM_Table_Fprintf(benchmark::State& s) {
-    WriteTable<Writer::Fprintf>(s);
-}
-
 } // namespace
 
-BENCHMARK(BM_Spectrum_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Spectrum_Snprintf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Spectrum_ToChars)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomBits_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomBits_Snprintf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomBits_ToChars)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Int_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Int_Snprintf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Table_OursFputs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Table_OursFwrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Table_OursRowBuffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Table_Fprintf)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, double, FormatCellDouble, SpectrumValues)
+    ->Name("Spectrum/Ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, double, SnprintfCell, SpectrumValues)
+    ->Name("Spectrum/Snprintf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, double, ToCharsCell, SpectrumValues)
+    ->Name("Spectrum/ToChars")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, double, FormatCellDouble, RandomBitValues)
+    ->Name("RandomBits/Ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, double, SnprintfCell, RandomBitValues)
+    ->Name("RandomBits/Snprintf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, double, ToCharsCell, RandomBitValues)
+    ->Name("RandomBits/ToChars")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, int, FormatCellInt, IntValues)
+    ->Name("Int/Ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Cells, int, SnprintfIntCell, IntValues)
+    ->Name("Int/Snprintf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(WriteTable, Writer::OursFputs)
+    ->Name("Table/OursFputs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(WriteTable, Writer::OursFwrite)
+    ->Name("Table/OursFwrite")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(WriteTable, Writer::OursRowBuffer)
+    ->Name("Table/OursRowBuffer")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(WriteTable, Writer::Fprintf)
+    ->Name("Table/Fprintf")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -31,22 +31,16 @@ public:
     void Check(double value) {
         char ours[32];
         char theirs[32];
-        std::memset(ours, '#', sizeof ours);
-        const int length = FormatCellDouble(ours, value);
-        const int expected = std::snprintf(theirs, sizeof theirs, "%18e\t", value);
-        if (length != expected || std::memcmp(ours, theirs, expected + 1) != 0)
+        if (!Same(ours, FormatCellDouble(Blank(ours), value), theirs,
+                  std::snprintf(theirs, sizeof theirs, "%18e\t", value)))
             Record(Hex(value), ours, theirs);
-        ++checked_;
     }
     void Check(int value) {
         char ours[32];
         char theirs[32];
-        std::memset(ours, '#', sizeof ours);
-        const int length = FormatCellInt(ours, value);
-        const int expected = std::snprintf(theirs, sizeof theirs, "%18d\t", value);
-        if (length != expected || std::memcmp(ours, theirs, expected + 1) != 0)
+        if (!Same(ours, FormatCellInt(Blank(ours), value), theirs,
+                  std::snprintf(theirs, sizeof theirs, "%18d\t", value)))
             Record(std::to_string(value), ours, theirs);
-        ++checked_;
     }
     // Checks value and its n neighbours on either side.
     void CheckAround(double value, int n) {
@@ -65,6 +59,14 @@ public:
     }
 
 private:
+    static char* Blank(char* cell) {
+        std::memset(cell, '#', 32);
+        return cell;
+    }
+    bool Same(const char* ours, int length, const char* theirs, int expected) {
+        ++checked_;
+        return length == expected && std::memcmp(ours, theirs, expected + 1) == 0;
+    }
     void Record(const std::string& value, const char* ours, const char* theirs) {
         if (mismatches_++ == 0)
             first_ = value + ": got \"" + std::string(ours, strnlen(ours, 31)) +
