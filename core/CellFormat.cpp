@@ -4,8 +4,8 @@
 // k = floor(log10 v). The product v·10^(6-k) is computed in 128-bit fixed point from a table of
 // 64-bit truncated powers of ten. Powers 10^0..10^27 are exact in 64 bits, so for them the
 // rounding (half to even on exact ties, as glibc does) is exact. For the others the truncation
-// error is below 2^-38 of a unit of q; when the fraction lies that close below one half (about
-// one value in 2^34, and the exact ties of values of 10^7 and more), or when the rounding mode
+// error is below 2^-38 of a unit of q; when the fraction lies within 2^-35 below one half (about
+// one value in 2^35, and the exact ties of values of 10^7 and more), or when the rounding mode
 // is not to nearest, snprintf writes the cell.
 #include "CellFormat.h"
 
