@@ -108,8 +108,8 @@ TEST(FormatCellDouble, WritesTheFieldTabAndNul) {
         {std::nextafter(999999.95, INFINITY), "      1.000000e+06\t"},
         {9.9999996e5, "      1.000000e+06\t"},
         {9.9999999e-301, "     1.000000e-300\t"},
-        // Exact ties round to the even digit.
         {1.0000005, "      1.000001e+00\t"}, // not a tie: the double is above
+        // Exact ties round to the even digit.
         {976.5625, "      9.765625e+02\t"},
         {488.28125, "      4.882812e+02\t"},
         {1464.84375, "      1.464844e+03\t"},
