@@ -1,0 +1,192 @@
+#include "FourierFFT.h"
+
+#include "PowerOfTwo.h"
+
+#include <cstring>
+#include <emmintrin.h>
+
+// Every butterfly computes exactly  out(p) = a + c;  d = a - c;
+// out(q) = (u*d.re - t*d.im, t*d.re + u*d.im)  with u = cos[i], t = s*sin[i].
+// Butterflies of one stage are independent, so the order below (two stages per pass, depth
+// first once a block fits in the L1 cache) changes nothing in any result bit.
+namespace {
+
+constexpr int kLeafSpan = 1 << 11; // 32 KiB of complex numbers: a block that stays in L1
+
+// A twiddle factor as two vectors: (u, u) and (-t, t), so that
+// u*(d.re, d.im) + (-t, t)*(d.im, d.re) is d*(u + i t) with the same products and sums.
+struct Twiddle {
+    __m128d u;
+    __m128d t;
+};
+
+struct DifPass {
+    double* x;        // interleaved re, im of the series, in place
+    const double* cs; // cosine table
+    const double* sn; // sine table
+    __m128d sign;     // flips the sine into (-t, t) for the direction
+    int n;            // size
+    int m;            // number of stages
+    int next;         // next stage whose start is still to be announced
+    CFourierFFT* self;
+
+    Twiddle Tw(int i) const {
+        return {_mm_set1_pd(cs[i]), _mm_xor_pd(_mm_set1_pd(sn[i]), sign)};
+    }
+    static __m128d Rot(__m128d d, const Twiddle& w) {
+        return _mm_add_pd(_mm_mul_pd(w.u, d), _mm_mul_pd(w.t, _mm_shuffle_pd(d, d, 1)));
+    }
+    static void Bfly(double* p, double* q, const Twiddle& w) {
+        const __m128d a = _mm_load_pd(p);
+        const __m128d c = _mm_load_pd(q);
+        _mm_store_pd(p, _mm_add_pd(a, c));
+        _mm_store_pd(q, Rot(_mm_sub_pd(a, c), w));
+    }
+    // Stages s (span l) and s + 1 (span l/2) on the four quarters of the block at p.
+    static void Bfly4(double* p, int qd, const Twiddle& w1, const Twiddle& w2,
+                      const Twiddle& w3) {
+        double* p1 = p + 2 * qd;
+        double* p2 = p1 + 2 * qd;
+        double* p3 = p2 + 2 * qd;
+        const __m128d x0 = _mm_load_pd(p), x1 = _mm_load_pd(p1);
+        const __m128d x2 = _mm_load_pd(p2), x3 = _mm_load_pd(p3);
+        const __m128d y0 = _mm_add_pd(x0, x2), y2 = Rot(_mm_sub_pd(x0, x2), w1);
+        const __m128d y1 = _mm_add_pd(x1, x3), y3 = Rot(_mm_sub_pd(x1, x3), w2);
+        _mm_store_pd(p, _mm_add_pd(y0, y1));
+        _mm_store_pd(p1, Rot(_mm_sub_pd(y0, y1), w3));
+        _mm_store_pd(p2, _mm_add_pd(y2, y3));
+        _mm_store_pd(p3, Rot(_mm_sub_pd(y2, y3), w3));
+    }
+    // Announces the stage when its first butterfly is next; true when it was.
+    bool Announce(int stage) {
+        if (stage != next)
+            return false;
+        self->OnProgress(m, stage);
+        ++next;
+        return true;
+    }
+
+    // Stages s and s + 1 on every block of span l in [b, b + len).
+    void Radix4(int b, int len, int l, int s) {
+        const int qd = l / 4;
+        const int stride = n / l;
+        int k0 = 0;
+        if (Announce(s)) { // the first group, butterfly by butterfly, to announce stage s + 1
+            double* p = x + 2 * b;
+            const Twiddle w0 = Tw(0), w2 = Tw(qd * stride);
+            Bfly(p, p + 4 * qd, w0);
+            Bfly(p + 2 * qd, p + 6 * qd, w2);
+            Announce(s + 1);
+            Bfly(p, p + 2 * qd, w0);
+            Bfly(p + 4 * qd, p + 6 * qd, w0);
+            for (int blk = b + l; blk < b + len; blk += l)
+                Bfly4(x + 2 * blk, qd, w0, w2, w0);
+            k0 = 1;
+        }
+        for (int k = k0; k < qd; ++k) {
+            const Twiddle w1 = Tw(k * stride), w2 = Tw((k + qd) * stride);
+            const Twiddle w3 = Tw(2 * k * stride);
+            for (int blk = b; blk < b + len; blk += l)
+                Bfly4(x + 2 * (blk + k), qd, w1, w2, w3);
+        }
+    }
+    // The last stage (span 2) on [b, b + len).
+    void Radix2Last(int b, int len) {
+        Announce(m - 1);
+        const Twiddle w = Tw(0);
+        for (double* p = x + 2 * b; p < x + 2 * (b + len); p += 4)
+            Bfly(p, p + 2, w);
+    }
+    // All stages from s on, for the block [b, b + l) of span l.
+    void Run(int b, int l, int s) {
+        if (l > kLeafSpan) {
+            Radix4(b, l, l, s);
+            for (int i = 0; i < 4; ++i)
+                Run(b + i * (l / 4), l / 4, s + 2);
+            return;
+        }
+        const int len = l;
+        for (; l >= 4; l /= 4, s += 2) // in cache: stage by stage over the whole block
+            Radix4(b, len, l, s);
+        if (l == 2)
+            Radix2Last(b, len);
+    }
+};
+
+// Bit-reversal permutation through 16 x 16 tiles: rows of the tile are contiguous runs of 16
+// elements, so every cache line read or written is used whole.
+void BitReverse(CComplexNum* x, int n, int m) {
+    constexpr int kQ = 4, kT = 1 << kQ;
+    if (m < 2 * kQ) { // small: the plain swap loop
+        for (int i = 1, j = n / 2; i < n - 1; ++i) {
+            if (i < j) {
+                const CComplexNum t = x[i];
+                x[i] = x[j];
+                x[j] = t;
+            }
+            int h = n / 2;
+            while (h <= j) {
+                j -= h;
+                h /= 2;
+            }
+            j += h;
+        }
+        return;
+    }
+    int rq[kT];
+    for (int i = 0; i < kT; ++i) {
+        rq[i] = 0;
+        for (int bit = 0; bit < kQ; ++bit)
+            rq[i] |= ((i >> bit) & 1) << (kQ - 1 - bit);
+    }
+    const int midBits = m - 2 * kQ;
+    const int rowStride = n >> kQ;
+    CComplexNum a[kT * kT], b[kT * kT];
+    for (int mid = 0; mid < (1 << midBits); ++mid) {
+        int mr = 0;
+        for (int bit = 0; bit < midBits; ++bit)
+            mr |= ((mid >> bit) & 1) << (midBits - 1 - bit);
+        if (mr < mid)
+            continue;
+        CComplexNum* t0 = x + (mid << kQ);
+        CComplexNum* t1 = x + (mr << kQ);
+        for (int r = 0; r < kT; ++r)
+            std::memcpy(static_cast<void*>(a + r * kT), t0 + r * rowStride, sizeof a / kT);
+        if (mr != mid)
+            for (int r = 0; r < kT; ++r)
+                std::memcpy(static_cast<void*>(b + r * kT), t1 + r * rowStride, sizeof b / kT);
+        for (int r = 0; r < kT; ++r)
+            for (int j = 0; j < kT; ++j)
+                t1[r * rowStride + j] = a[rq[j] * kT + rq[r]];
+        if (mr != mid)
+            for (int r = 0; r < kT; ++r)
+                for (int j = 0; j < kT; ++j)
+                    t0[r * rowStride + j] = b[rq[j] * kT + rq[r]];
+    }
+}
+
+} // namespace
+
+CFourierFFT::~CFourierFFT() = default;
+
+int CFourierFFT::Transform(int direction) {
+    const int n = m_bufIn.m_nCount;
+    if (m_bufOut.m_pBuff && n > 0)
+        std::memcpy(static_cast<void*>(m_bufOut.m_pBuff), m_bufIn.m_pBuff,
+                    static_cast<std::size_t>(n) * sizeof(CComplexNum));
+    int m = 0;
+    if (!IsPowerOfTwo(n, m))
+        return 0;
+    DifPass pass{reinterpret_cast<double*>(m_bufOut.m_pBuff),
+                 m_bufCos.m_pBuff,
+                 m_bufSin.m_pBuff,
+                 direction ? _mm_set_pd(0.0, -0.0) : _mm_set_pd(-0.0, 0.0),
+                 n,
+                 m,
+                 0,
+                 this};
+    if (m > 0)
+        pass.Run(0, n, 0);
+    BitReverse(m_bufOut.m_pBuff, n, m);
+    return 1;
+}
