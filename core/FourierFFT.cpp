@@ -3,7 +3,7 @@
 #include "PowerOfTwo.h"
 
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 // Every butterfly computes exactly  out(p) = a + c;  d = a - c;
 // out(q) = (u*d.re - t*d.im, t*d.re + u*d.im)  with u = cos[i], t = s*sin[i].
@@ -11,7 +11,9 @@
 // first once a block fits in the L1 cache) changes nothing in any result bit.
 namespace {
 
-constexpr int kLeafSpan = 1 << 11; // 32 KiB of complex numbers: a block that stays in L1
+constexpr int kLeafSpan = 1 << 11;   // spans above this: whole-series passes
+constexpr int kRegionSpan = 1 << 14; // 512 KiB of complex numbers: a region that stays in L2
+constexpr int kTile = 64;            // twiddles per run in the whole-series passes
 
 // A twiddle factor as two vectors: (u, u) and (-t, t), so that
 // u*(d.re, d.im) + (-t, t)*(d.im, d.re) is d*(u + i t) with the same products and sums.
@@ -19,6 +21,36 @@ struct Twiddle {
     __m128d u;
     __m128d t;
 };
+
+// Two butterflies side by side (k and k + 1) in 256-bit vectors, for CPUs with AVX; the
+// products and sums are the same as above, lane by lane.
+#define QUAVIO_AVX __attribute__((target("avx")))
+
+struct TwiddleAvx {
+    __m256d u;
+    __m256d t;
+};
+
+QUAVIO_AVX inline __m256d RotAvx(__m256d d, const TwiddleAvx& w) {
+    return _mm256_add_pd(_mm256_mul_pd(w.u, d), _mm256_mul_pd(w.t, _mm256_permute_pd(d, 5)));
+}
+
+QUAVIO_AVX inline void Bfly4Avx(double* p, int qd, const TwiddleAvx& w1, const TwiddleAvx& w2,
+                                const TwiddleAvx& w3) {
+    double* p1 = p + 2 * qd;
+    double* p2 = p1 + 2 * qd;
+    double* p3 = p2 + 2 * qd;
+    const __m256d x0 = _mm256_loadu_pd(p), x1 = _mm256_loadu_pd(p1);
+    const __m256d x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
+    const __m256d y0 = _mm256_add_pd(x0, x2), y2 = RotAvx(_mm256_sub_pd(x0, x2), w1);
+    const __m256d y1 = _mm256_add_pd(x1, x3), y3 = RotAvx(_mm256_sub_pd(x1, x3), w2);
+    _mm256_storeu_pd(p, _mm256_add_pd(y0, y1));
+    _mm256_storeu_pd(p1, RotAvx(_mm256_sub_pd(y0, y1), w3));
+    _mm256_storeu_pd(p2, _mm256_add_pd(y2, y3));
+    _mm256_storeu_pd(p3, RotAvx(_mm256_sub_pd(y2, y3), w3));
+}
+
+const bool kHasAvx = __builtin_cpu_supports("avx");
 
 struct DifPass {
     double* x;        // interleaved re, im of the series, in place
@@ -57,6 +89,59 @@ struct DifPass {
         _mm_store_pd(p2, _mm_add_pd(y2, y3));
         _mm_store_pd(p3, Rot(_mm_sub_pd(y2, y3), w3));
     }
+    QUAVIO_AVX TwiddleAvx TwAvx(int i0, int i1) const {
+        const __m256d sign2 = _mm256_set_m128d(sign, sign);
+        return {_mm256_set_m128d(_mm_set1_pd(cs[i1]), _mm_set1_pd(cs[i0])),
+                _mm256_xor_pd(_mm256_set_m128d(_mm_set1_pd(sn[i1]), _mm_set1_pd(sn[i0])), sign2)};
+    }
+    // Butterflies of twiddles k and k + 1 of a pass (stride is the stage's table step).
+    QUAVIO_AVX void GroupAvx(double* p, int k, int qd, int stride) const {
+        const TwiddleAvx w1 = TwAvx(k * stride, (k + 1) * stride);
+        const TwiddleAvx w2 = TwAvx((k + qd) * stride, (k + 1 + qd) * stride);
+        const TwiddleAvx w3 = TwAvx(2 * k * stride, 2 * (k + 1) * stride);
+        Bfly4Avx(p, qd, w1, w2, w3);
+    }
+    void Group(double* p, int k, int qd, int stride) const {
+        Bfly4(p, qd, Tw(k * stride), Tw((k + qd) * stride), Tw(2 * k * stride));
+    }
+    // Runs of four twiddles (two vector pairs) are loaded once and swept over every block of
+    // the region, so that each data line is read and written once per pass.
+    QUAVIO_AVX void Radix4Avx(int b, int len, int l, int s) {
+        const int qd = l / 4;
+        const int stride = n / l;
+        const int run = qd < 4 ? qd : 4;
+        bool first = FirstGroup(b, l, s);
+        if (first)
+            Group(x + 2 * (b + 1), 1, qd, stride);
+        for (int k = 0; k < qd; k += run) {
+            TwiddleAvx w[2][3];
+            for (int j = 0; 2 * j < run; ++j) {
+                const int kk = k + 2 * j;
+                w[j][0] = TwAvx(kk * stride, (kk + 1) * stride);
+                w[j][1] = TwAvx((kk + qd) * stride, (kk + 1 + qd) * stride);
+                w[j][2] = TwAvx(2 * kk * stride, 2 * (kk + 1) * stride);
+            }
+            for (int blk = b; blk < b + len; blk += l) {
+                for (int j = first ? 1 : 0; 2 * j < run; ++j)
+                    Bfly4Avx(x + 2 * (blk + k + 2 * j), qd, w[j][0], w[j][1], w[j][2]);
+                first = false;
+            }
+        }
+    }
+    QUAVIO_AVX void Radix4TiledAvx(int l, int s) {
+        const int qd = l / 4;
+        const int stride = n / l;
+        const bool first = FirstGroup(0, l, s);
+        if (first)
+            Group(x + 2, 1, qd, stride);
+        for (int ka = 0; ka < qd; ka += kTile) {
+            const int kb = ka + kTile < qd ? ka + kTile : qd;
+            for (int blk = 0; blk < n; blk += l)
+                for (int k = (first && ka == 0 && blk == 0) ? 2 : ka; k < kb; k += 2)
+                    GroupAvx(x + 2 * (blk + k), k, qd, stride);
+        }
+    }
+
     // Announces the stage when its first butterfly is next; true when it was.
     bool Announce(int stage) {
         if (stage != next)
@@ -66,19 +151,31 @@ struct DifPass {
         return true;
     }
 
-    // Stages s and s + 1 on every block of span l in [b, b + len).
+    // Stage s + 1 is announced inside the first group, before its first butterfly, so the
+    // first group of a pass is done butterfly by butterfly when the pass begins a stage.
+    bool FirstGroup(int b, int l, int s) {
+        if (!Announce(s))
+            return false;
+        const int qd = l / 4;
+        double* p = x + 2 * b;
+        const Twiddle w0 = Tw(0), w2 = Tw(qd * (n / l));
+        Bfly(p, p + 4 * qd, w0);
+        Bfly(p + 2 * qd, p + 6 * qd, w2);
+        Announce(s + 1);
+        Bfly(p, p + 2 * qd, w0);
+        Bfly(p + 4 * qd, p + 6 * qd, w0);
+        return true;
+    }
+    // Stages s and s + 1 on every block of span l in [b, b + len), twiddle by twiddle: for a
+    // region that is in cache, each twiddle factor is loaded once for all its blocks.
     void Radix4(int b, int len, int l, int s) {
         const int qd = l / 4;
         const int stride = n / l;
+        if (kHasAvx && qd >= 2)
+            return Radix4Avx(b, len, l, s);
         int k0 = 0;
-        if (Announce(s)) { // the first group, butterfly by butterfly, to announce stage s + 1
-            double* p = x + 2 * b;
+        if (FirstGroup(b, l, s)) {
             const Twiddle w0 = Tw(0), w2 = Tw(qd * stride);
-            Bfly(p, p + 4 * qd, w0);
-            Bfly(p + 2 * qd, p + 6 * qd, w2);
-            Announce(s + 1);
-            Bfly(p, p + 2 * qd, w0);
-            Bfly(p + 4 * qd, p + 6 * qd, w0);
             for (int blk = b + l; blk < b + len; blk += l)
                 Bfly4(x + 2 * blk, qd, w0, w2, w0);
             k0 = 1;
@@ -90,6 +187,22 @@ struct DifPass {
                 Bfly4(x + 2 * (blk + k), qd, w1, w2, w3);
         }
     }
+    // The same for the whole series when it is far larger than the cache: runs of kTile
+    // twiddles are swept over every block, so each twiddle line comes from memory once per
+    // pass while the data is read in runs of whole cache lines.
+    void Radix4Tiled(int l, int s) {
+        const int qd = l / 4;
+        const int stride = n / l;
+        if (kHasAvx)
+            return Radix4TiledAvx(l, s);
+        const bool first = FirstGroup(0, l, s);
+        for (int ka = 0; ka < qd; ka += kTile) {
+            const int kb = ka + kTile < qd ? ka + kTile : qd;
+            for (int blk = 0; blk < n; blk += l)
+                for (int k = (first && ka == 0 && blk == 0) ? 1 : ka; k < kb; ++k)
+                    Group(x + 2 * (blk + k), k, qd, stride);
+        }
+    }
     // The last stage (span 2) on [b, b + len).
     void Radix2Last(int b, int len) {
         Announce(m - 1);
@@ -97,19 +210,23 @@ struct DifPass {
         for (double* p = x + 2 * b; p < x + 2 * (b + len); p += 4)
             Bfly(p, p + 2, w);
     }
-    // All stages from s on, for the block [b, b + l) of span l.
-    void Run(int b, int l, int s) {
-        if (l > kLeafSpan) {
-            Radix4(b, l, l, s);
-            for (int i = 0; i < 4; ++i)
-                Run(b + i * (l / 4), l / 4, s + 2);
-            return;
-        }
-        const int len = l;
-        for (; l >= 4; l /= 4, s += 2) // in cache: stage by stage over the whole block
+    // All stages from s on, for the region [b, b + len) whose blocks have span l.
+    void Stages(int b, int len, int l, int s) {
+        for (; l >= 4; l /= 4, s += 2)
             Radix4(b, len, l, s);
         if (l == 2)
             Radix2Last(b, len);
+    }
+    // Whole-series passes while the blocks are large; the remaining short spans region by
+    // region, each region staying in the L2 cache and sharing every twiddle load among its
+    // many blocks (the short spans' twiddles lie far apart in the tables).
+    void Run() {
+        int l = n, s = 0;
+        for (; l > kLeafSpan; l /= 4, s += 2)
+            Radix4Tiled(l, s);
+        const int region = n < kRegionSpan ? n : kRegionSpan;
+        for (int r = 0; r < n; r += region)
+            Stages(r, region, l, s);
     }
 };
 
@@ -186,7 +303,7 @@ int CFourierFFT::Transform(int direction) {
                  0,
                  this};
     if (m > 0)
-        pass.Run(0, n, 0);
+        pass.Run();
     BitReverse(m_bufOut.m_pBuff, n, m);
     return 1;
 }
