@@ -131,14 +131,23 @@ struct DifPass {
     QUAVIO_AVX void Radix4TiledAvx(int l, int s) {
         const int qd = l / 4;
         const int stride = n / l;
-        const bool first = FirstGroup(0, l, s);
+        const int run = qd < kTile ? qd : kTile;
+        bool first = FirstGroup(0, l, s);
         if (first)
             Group(x + 2, 1, qd, stride);
-        for (int ka = 0; ka < qd; ka += kTile) {
-            const int kb = ka + kTile < qd ? ka + kTile : qd;
-            for (int blk = 0; blk < n; blk += l)
-                for (int k = (first && ka == 0 && blk == 0) ? 2 : ka; k < kb; k += 2)
-                    GroupAvx(x + 2 * (blk + k), k, qd, stride);
+        TwiddleAvx w[kTile / 2][3]; // the run's twiddles, gathered once from the tables
+        for (int ka = 0; ka < qd; ka += run) {
+            for (int j = 0; 2 * j < run; ++j) {
+                const int k = ka + 2 * j;
+                w[j][0] = TwAvx(k * stride, (k + 1) * stride);
+                w[j][1] = TwAvx((k + qd) * stride, (k + 1 + qd) * stride);
+                w[j][2] = TwAvx(2 * k * stride, 2 * (k + 1) * stride);
+            }
+            for (int blk = 0; blk < n; blk += l) {
+                for (int j = first ? 1 : 0; 2 * j < run; ++j)
+                    Bfly4Avx(x + 2 * (blk + ka + 2 * j), qd, w[j][0], w[j][1], w[j][2]);
+                first = false;
+            }
         }
     }
 
