@@ -49,12 +49,16 @@ void RunFftw(benchmark::State& state, unsigned flags) {
     fftw_free(out);
 }
 
-void BM_FftwMeasure(benchmark::State& state) { RunFftw(state, FFTW_MEASURE); }
-void BM_FftwEstimate(benchmark::State& state) { RunFftw(state, FFTW_ESTIMATE); }
+void BM_FftwMeasure(benchmark::State& state) {
+    RunFftw(state, FFTW_MEASURE);
+}
+void BM_FftwEstimate(benchmark::State& state) {
+    RunFftw(state, FFTW_ESTIMATE);
+}
 
 } // namespace
 
-BENCHMARK(BM_Quavio)->DenseRange(0,0)->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Arg(1 << 18)->Arg(1 << 19)->Arg(1 << 21)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quavio)->Arg(1 << 16)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwMeasure)->Arg(1 << 16)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwEstimate)->Arg(1 << 16)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 

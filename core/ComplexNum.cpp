@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-double CComplexNum::Abs() const { return std::sqrt(Norm()); }
+double CComplexNum::Abs() const {
+    return std::sqrt(Norm());
+}
 
 double CComplexNum::Phase() const {
     if (re == 0.0)

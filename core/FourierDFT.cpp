@@ -20,7 +20,9 @@ int CFourierDFT::Create(int count) {
     return 1;
 }
 
-int CFourierDFT::Forward() { return Transform(1); }
+int CFourierDFT::Forward() {
+    return Transform(1);
+}
 
 int CFourierDFT::Inverse() {
     Transform(0);
@@ -63,4 +65,6 @@ int CFourierDFT::DFT(int direction, int count) {
     return 1;
 }
 
-int CFourierDFT::Transform(int direction) { return DFT(direction, m_bufIn.m_nCount); }
+int CFourierDFT::Transform(int direction) {
+    return DFT(direction, m_bufIn.m_nCount);
+}

@@ -11,9 +11,9 @@
 // first once a block fits in the L1 cache) changes nothing in any result bit.
 namespace {
 
-constexpr int kLeafSpan = 1 << 11;   // spans above this: whole-series passes
-constexpr int kRegionSpan = 1 << 14; // 512 KiB of complex numbers: a region that stays in L2
-constexpr int kTile = 64;            // twiddles per run in the whole-series passes
+constexpr int kLeafSpan = 1 << 9;    // spans above this: whole-series passes
+constexpr int kRegionSpan = 1 << 15; // 512 KiB of complex numbers: a region that stays in L2
+constexpr int kTile = 32;            // twiddles per run in the whole-series passes
 
 // A twiddle factor as two vectors: (u, u) and (-t, t), so that
 // u*(d.re, d.im) + (-t, t)*(d.im, d.re) is d*(u + i t) with the same products and sums.
@@ -50,7 +50,12 @@ QUAVIO_AVX inline void Bfly4Avx(double* p, int qd, const TwiddleAvx& w1, const T
     _mm256_storeu_pd(p3, RotAvx(_mm256_sub_pd(y2, y3), w3));
 }
 
-const bool kHasAvx = __builtin_cpu_supports("avx");
+bool CpuHasAvx() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+bool g_bAvx = CpuHasAvx(); // 256-bit kernels in use
 
 struct DifPass {
     double* x;        // interleaved re, im of the series, in place
@@ -62,9 +67,7 @@ struct DifPass {
     int next;         // next stage whose start is still to be announced
     CFourierFFT* self;
 
-    Twiddle Tw(int i) const {
-        return {_mm_set1_pd(cs[i]), _mm_xor_pd(_mm_set1_pd(sn[i]), sign)};
-    }
+    Twiddle Tw(int i) const { return {_mm_set1_pd(cs[i]), _mm_xor_pd(_mm_set1_pd(sn[i]), sign)}; }
     static __m128d Rot(__m128d d, const Twiddle& w) {
         return _mm_add_pd(_mm_mul_pd(w.u, d), _mm_mul_pd(w.t, _mm_shuffle_pd(d, d, 1)));
     }
@@ -75,8 +78,7 @@ struct DifPass {
         _mm_store_pd(q, Rot(_mm_sub_pd(a, c), w));
     }
     // Stages s (span l) and s + 1 (span l/2) on the four quarters of the block at p.
-    static void Bfly4(double* p, int qd, const Twiddle& w1, const Twiddle& w2,
-                      const Twiddle& w3) {
+    static void Bfly4(double* p, int qd, const Twiddle& w1, const Twiddle& w2, const Twiddle& w3) {
         double* p1 = p + 2 * qd;
         double* p2 = p1 + 2 * qd;
         double* p3 = p2 + 2 * qd;
@@ -180,7 +182,7 @@ struct DifPass {
     void Radix4(int b, int len, int l, int s) {
         const int qd = l / 4;
         const int stride = n / l;
-        if (kHasAvx && qd >= 2)
+        if (g_bAvx && qd >= 2)
             return Radix4Avx(b, len, l, s);
         int k0 = 0;
         if (FirstGroup(b, l, s)) {
@@ -202,7 +204,7 @@ struct DifPass {
     void Radix4Tiled(int l, int s) {
         const int qd = l / 4;
         const int stride = n / l;
-        if (kHasAvx)
+        if (g_bAvx)
             return Radix4TiledAvx(l, s);
         const bool first = FirstGroup(0, l, s);
         for (int ka = 0; ka < qd; ka += kTile) {
@@ -294,6 +296,11 @@ void BitReverse(CComplexNum* x, int n, int m) {
 } // namespace
 
 CFourierFFT::~CFourierFFT() = default;
+
+bool CFourierFFT::UseAvx(bool bUse) {
+    g_bAvx = bUse && CpuHasAvx();
+    return g_bAvx;
+}
 
 int CFourierFFT::Transform(int direction) {
     const int n = m_bufIn.m_nCount;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-CStringChar::~CStringChar() { m_buff.Free(); }
+CStringChar::~CStringChar() {
+    m_buff.Free();
+}
 
 void CStringChar::Set(const char* text) {
     if (!text)

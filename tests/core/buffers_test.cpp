@@ -31,8 +31,13 @@ TEST(ComplexNum, PhaseIsThePrincipalArctangent) {
     struct Case {
         double re, im, phase;
     };
-    for (const Case c : {Case{0, 0, kPi / 2}, {-1, 0, 0}, {1, 1, kPi / 4}, {-1, -1, kPi / 4},
-                         {-1, 1, -kPi / 4}, {0, -5, kPi / 2}, {2, -2, -kPi / 4}}) {
+    for (const Case c : {Case{0, 0, kPi / 2},
+                         {-1, 0, 0},
+                         {1, 1, kPi / 4},
+                         {-1, -1, kPi / 4},
+                         {-1, 1, -kPi / 4},
+                         {0, -5, kPi / 2},
+                         {2, -2, -kPi / 4}}) {
         EXPECT_NEAR(CComplexNum(c.re, c.im).Phase(), c.phase, 1e-15) << c.re << " " << c.im;
     }
     EXPECT_EQ(CComplexNum(0, -5).Phase(), 2 * std::atan(1.0));

@@ -40,7 +40,8 @@ std::vector<CComplexNum> ReferenceDft(const std::vector<CComplexNum>& x, bool fo
     for (std::size_t k = 0; k < n; ++k) {
         long double re = 0, im = 0;
         for (std::size_t j = 0; j < n; ++j) {
-            const long double th = (forward ? -2 : 2) * pi * static_cast<long double>((k * j) % n) / n;
+            const long double th =
+                (forward ? -2 : 2) * pi * static_cast<long double>((k * j) % n) / n;
             const long double c = cosl(th), s = sinl(th);
             re += c * x[j].re - s * x[j].im;
             im += s * x[j].re + c * x[j].im;
@@ -65,8 +66,7 @@ double RelativeRmsError(const CComplexNum* got, const std::vector<CComplexNum>& 
 }
 
 // The radix-2 decimation-in-frequency algorithm written out step by step, block-outer.
-void LiteralFft(std::vector<CComplexNum>& out, const double* cs, const double* sn,
-                int direction) {
+void LiteralFft(std::vector<CComplexNum>& out, const double* cs, const double* sn, int direction) {
     const int n = static_cast<int>(out.size());
     int m = 0;
     for (int b = n / 2; b != 0; b /= 2)
@@ -102,9 +102,23 @@ void LiteralFft(std::vector<CComplexNum>& out, const double* cs, const double* s
     }
 }
 
-TEST(FourierFFT, BitForBitEqualToTheLiteralAlgorithm) {
+class FourierKernels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (CFourierFFT::UseAvx(GetParam()) != GetParam())
+            GTEST_SKIP() << "no AVX on this CPU";
+    }
+    void TearDown() override { CFourierFFT::UseAvx(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Width, FourierKernels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Avx") : std::string("Sse2");
+                         });
+
+TEST_P(FourierKernels, BitForBitEqualToTheLiteralAlgorithm) {
     CFourierFFT fft;
-    for (int m = 0; m <= 17; ++m) {
+    for (int m = 0; m <= 18; ++m) {
         const int n = 1 << m;
         for (int direction : {1, 0}) {
             const auto x = RandomSeries(n, 1000u + static_cast<unsigned>(m));
@@ -118,7 +132,7 @@ TEST(FourierFFT, BitForBitEqualToTheLiteralAlgorithm) {
     }
 }
 
-TEST(FourierFFT, BitForBitWithSignedZerosAndLargeValues) {
+TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     // Exact zeros of both signs, where a shortcut for trivial twiddles would show.
     CFourierFFT fft;
     for (int n : {2, 4, 8, 512, 4096}) {
@@ -234,16 +248,14 @@ TEST_P(FourierSignals, ForwardGivesTheKnownSpectrum) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FourierSignals,
-                         ::testing::Values(SignalCase{"impulse", 16, 0},
-                                           SignalCase{"impulse", 1024, 0},
-                                           SignalCase{"exponential", 16, 1},
-                                           SignalCase{"exponential", 4096, 1},
-                                           SignalCase{"cosine", 8, 2},
-                                           SignalCase{"cosine", 2048, 2}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return std::string(info.param.name) + std::to_string(info.param.n);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FourierSignals,
+    ::testing::Values(SignalCase{"impulse", 16, 0}, SignalCase{"impulse", 1024, 0},
+                      SignalCase{"exponential", 16, 1}, SignalCase{"exponential", 4096, 1},
+                      SignalCase{"cosine", 8, 2}, SignalCase{"cosine", 2048, 2}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) {
+        return std::string(info.param.name) + std::to_string(info.param.n);
+    });
 
 TEST(FourierFFT, InverseOfForwardRestoresTheSeries) {
     CFourierFFT fft;
@@ -296,19 +308,55 @@ TEST(FourierDFT, CreateSizesAndClears) {
 class CountingFFT : public CFourierFFT {
 public:
     std::vector<std::pair<int, int>> calls;
+    std::vector<CComplexNum> seen; // the stage's first butterfly pair when it is announced
     void OnProgress(int total, int current) override {
         calls.emplace_back(total, current);
+        if (m_bufOut.m_nCount > 1 && (m_bufOut.m_nCount >> (current + 1)) > 0) {
+            seen.push_back(m_bufOut.m_pBuff[0]);
+            seen.push_back(m_bufOut.m_pBuff[m_bufOut.m_nCount >> (current + 1)]);
+        }
     }
 };
 
-TEST(FourierFFT, ProgressOncePerStageInOrder) {
-    for (int m : {0, 1, 2, 3, 10, 13, 16}) {
+// The literal algorithm's elements 0 and N / 2^(s+1) just before stage s.
+std::vector<CComplexNum> LiteralFirstPairs(const std::vector<CComplexNum>& x, const double* cs,
+                                           const double* sn) {
+    std::vector<CComplexNum> out = x, seen;
+    const int n = static_cast<int>(x.size());
+    int span = n, stride = 1;
+    while (span > 1) {
+        const int half = span / 2;
+        seen.push_back(out[0]);
+        seen.push_back(out[half]);
+        for (int b = 0; b + span <= n; b += span)
+            for (int k = 0; k < half; ++k) {
+                const double u = cs[k * stride], t = sn[k * stride];
+                const int p = b + k, q = p + half;
+                const CComplexNum a = out[p], c = out[q];
+                out[p] = CComplexNum(a.re + c.re, a.im + c.im);
+                const double dre = a.re - c.re, dim = a.im - c.im;
+                out[q] = CComplexNum(u * dre - t * dim, t * dre + u * dim);
+            }
+        stride *= 2;
+        span = half;
+    }
+    return seen;
+}
+
+TEST_P(FourierKernels, ProgressOncePerStageInOrder) {
+    for (int m : {0, 1, 2, 3, 10, 13, 16, 17}) {
         CountingFFT fft;
-        ASSERT_EQ(fft.Create(1 << m), 1);
+        const auto x = RandomSeries(1 << m, 99);
+        Load(fft, x);
         fft.Forward();
         ASSERT_EQ(static_cast<int>(fft.calls.size()), m);
         for (int s = 0; s < m; ++s)
             EXPECT_EQ(fft.calls[s], std::make_pair(m, s));
+        // Announced just before the stage's first butterfly: stage s - 1 done there, s not.
+        const auto want = LiteralFirstPairs(x, fft.m_bufCos.m_pBuff, fft.m_bufSin.m_pBuff);
+        ASSERT_EQ(fft.seen.size(), want.size());
+        EXPECT_EQ(std::memcmp(fft.seen.data(), want.data(), sizeof(CComplexNum) * want.size()), 0)
+            << "N = " << (1 << m);
     }
     CountingFFT dft;
     ASSERT_EQ(dft.Create(5), 1);
@@ -322,9 +370,16 @@ TEST(PowerOfTwo, SizeRule) {
         int n, exponent;
         bool power;
     };
-    for (const Case c : {Case{-4, 2, false}, {0, 0, false}, {1, 0, true}, {2, 1, true},
-                         {3, 1, false}, {6, 2, false}, {1024, 10, true}, {1025, 10, false},
-                         {1 << 30, 30, true}, {0x7FFFFFFF, 30, false}}) {
+    for (const Case c : {Case{-4, 2, false},
+                         {0, 0, false},
+                         {1, 0, true},
+                         {2, 1, true},
+                         {3, 1, false},
+                         {6, 2, false},
+                         {1024, 10, true},
+                         {1025, 10, false},
+                         {1 << 30, 30, true},
+                         {0x7FFFFFFF, 30, false}}) {
         int e = -1;
         EXPECT_EQ(IsPowerOfTwo(c.n, e), c.power) << c.n;
         EXPECT_EQ(e, c.exponent) << c.n;
@@ -367,9 +422,12 @@ TEST(FourierFFTPlusHz, BandCut) {
         const char* kept; // one flag per bin 0..7
     };
     const double nan = std::nan("");
-    for (const Case c : {Case{200, 300, "10100010"}, {250, 250, "10100010"},
-                         {0, 500, "11111111"}, {600, 1000, "10000000"},
-                         {nan, nan, "11111111"}, {125, 125, "11000001"}}) {
+    for (const Case c : {Case{200, 300, "10100010"},
+                         {250, 250, "10100010"},
+                         {0, 500, "11111111"},
+                         {600, 1000, "10000000"},
+                         {nan, nan, "11111111"},
+                         {125, 125, "11000001"}}) {
         CFourierFFTPlusHz f;
         ASSERT_EQ(f.Create(8), 1);
         for (int j = 0; j < 8; ++j)
