@@ -7,13 +7,14 @@
 
 // Every butterfly computes exactly  out(p) = a + c;  d = a - c;
 // out(q) = (u*d.re - t*d.im, t*d.re + u*d.im)  with u = cos[i], t = s*sin[i].
-// Butterflies of one stage are independent, so the order below (two stages per pass, depth
-// first once a block fits in the L1 cache) changes nothing in any result bit.
+// The butterflies of one stage are independent, so the order below (two stages per pass;
+// whole-series passes for long spans, then region by region in the L2 cache) changes no bit.
 namespace {
 
-constexpr int kLeafSpan = 1 << 9;    // spans above this: whole-series passes
+constexpr int kLongSpan = 1 << 9;    // spans above this: whole-series passes
 constexpr int kRegionSpan = 1 << 15; // 512 KiB of complex numbers: a region that stays in L2
 constexpr int kTile = 32;            // twiddles per run in the whole-series passes
+constexpr int kRegionRun = 4;        // twiddles per run in a region: one cache line of data
 
 // A twiddle factor as two vectors: (u, u) and (-t, t), so that
 // u*(d.re, d.im) + (-t, t)*(d.im, d.re) is d*(u + i t) with the same products and sums.
@@ -23,7 +24,7 @@ struct Twiddle {
 };
 
 // Two butterflies side by side (k and k + 1) in 256-bit vectors, for CPUs with AVX; the
-// products and sums are the same as above, lane by lane.
+// products and sums are the same, lane by lane.
 #define QUAVIO_AVX __attribute__((target("avx")))
 
 struct TwiddleAvx {
@@ -35,19 +36,45 @@ QUAVIO_AVX inline __m256d RotAvx(__m256d d, const TwiddleAvx& w) {
     return _mm256_add_pd(_mm256_mul_pd(w.u, d), _mm256_mul_pd(w.t, _mm256_permute_pd(d, 5)));
 }
 
-QUAVIO_AVX inline void Bfly4Avx(double* p, int qd, const TwiddleAvx& w1, const TwiddleAvx& w2,
-                                const TwiddleAvx& w3) {
+// Stages s (span l) and s + 1 (span l/2) on the four quarters (qd apart) of a block at p.
+QUAVIO_AVX inline void Bfly4Avx(double* p, int qd, const TwiddleAvx* w) {
     double* p1 = p + 2 * qd;
     double* p2 = p1 + 2 * qd;
     double* p3 = p2 + 2 * qd;
     const __m256d x0 = _mm256_loadu_pd(p), x1 = _mm256_loadu_pd(p1);
     const __m256d x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
-    const __m256d y0 = _mm256_add_pd(x0, x2), y2 = RotAvx(_mm256_sub_pd(x0, x2), w1);
-    const __m256d y1 = _mm256_add_pd(x1, x3), y3 = RotAvx(_mm256_sub_pd(x1, x3), w2);
+    const __m256d y0 = _mm256_add_pd(x0, x2), y2 = RotAvx(_mm256_sub_pd(x0, x2), w[0]);
+    const __m256d y1 = _mm256_add_pd(x1, x3), y3 = RotAvx(_mm256_sub_pd(x1, x3), w[1]);
     _mm256_storeu_pd(p, _mm256_add_pd(y0, y1));
-    _mm256_storeu_pd(p1, RotAvx(_mm256_sub_pd(y0, y1), w3));
+    _mm256_storeu_pd(p1, RotAvx(_mm256_sub_pd(y0, y1), w[2]));
     _mm256_storeu_pd(p2, _mm256_add_pd(y2, y3));
-    _mm256_storeu_pd(p3, RotAvx(_mm256_sub_pd(y2, y3), w3));
+    _mm256_storeu_pd(p3, RotAvx(_mm256_sub_pd(y2, y3), w[2]));
+}
+
+__m128d Rot(__m128d d, const Twiddle& w) {
+    return _mm_add_pd(_mm_mul_pd(w.u, d), _mm_mul_pd(w.t, _mm_shuffle_pd(d, d, 1)));
+}
+
+void Bfly(double* p, double* q, const Twiddle& w) {
+    const __m128d a = _mm_load_pd(p);
+    const __m128d c = _mm_load_pd(q);
+    _mm_store_pd(p, _mm_add_pd(a, c));
+    _mm_store_pd(q, Rot(_mm_sub_pd(a, c), w));
+}
+
+// The 128-bit form of Bfly4Avx, one butterfly per vector.
+void Bfly4(double* p, int qd, const Twiddle* w) {
+    double* p1 = p + 2 * qd;
+    double* p2 = p1 + 2 * qd;
+    double* p3 = p2 + 2 * qd;
+    const __m128d x0 = _mm_load_pd(p), x1 = _mm_load_pd(p1);
+    const __m128d x2 = _mm_load_pd(p2), x3 = _mm_load_pd(p3);
+    const __m128d y0 = _mm_add_pd(x0, x2), y2 = Rot(_mm_sub_pd(x0, x2), w[0]);
+    const __m128d y1 = _mm_add_pd(x1, x3), y3 = Rot(_mm_sub_pd(x1, x3), w[1]);
+    _mm_store_pd(p, _mm_add_pd(y0, y1));
+    _mm_store_pd(p1, Rot(_mm_sub_pd(y0, y1), w[2]));
+    _mm_store_pd(p2, _mm_add_pd(y2, y3));
+    _mm_store_pd(p3, Rot(_mm_sub_pd(y2, y3), w[2]));
 }
 
 bool CpuHasAvx() {
@@ -68,89 +95,10 @@ struct DifPass {
     CFourierFFT* self;
 
     Twiddle Tw(int i) const { return {_mm_set1_pd(cs[i]), _mm_xor_pd(_mm_set1_pd(sn[i]), sign)}; }
-    static __m128d Rot(__m128d d, const Twiddle& w) {
-        return _mm_add_pd(_mm_mul_pd(w.u, d), _mm_mul_pd(w.t, _mm_shuffle_pd(d, d, 1)));
-    }
-    static void Bfly(double* p, double* q, const Twiddle& w) {
-        const __m128d a = _mm_load_pd(p);
-        const __m128d c = _mm_load_pd(q);
-        _mm_store_pd(p, _mm_add_pd(a, c));
-        _mm_store_pd(q, Rot(_mm_sub_pd(a, c), w));
-    }
-    // Stages s (span l) and s + 1 (span l/2) on the four quarters of the block at p.
-    static void Bfly4(double* p, int qd, const Twiddle& w1, const Twiddle& w2, const Twiddle& w3) {
-        double* p1 = p + 2 * qd;
-        double* p2 = p1 + 2 * qd;
-        double* p3 = p2 + 2 * qd;
-        const __m128d x0 = _mm_load_pd(p), x1 = _mm_load_pd(p1);
-        const __m128d x2 = _mm_load_pd(p2), x3 = _mm_load_pd(p3);
-        const __m128d y0 = _mm_add_pd(x0, x2), y2 = Rot(_mm_sub_pd(x0, x2), w1);
-        const __m128d y1 = _mm_add_pd(x1, x3), y3 = Rot(_mm_sub_pd(x1, x3), w2);
-        _mm_store_pd(p, _mm_add_pd(y0, y1));
-        _mm_store_pd(p1, Rot(_mm_sub_pd(y0, y1), w3));
-        _mm_store_pd(p2, _mm_add_pd(y2, y3));
-        _mm_store_pd(p3, Rot(_mm_sub_pd(y2, y3), w3));
-    }
     QUAVIO_AVX TwiddleAvx TwAvx(int i0, int i1) const {
         const __m256d sign2 = _mm256_set_m128d(sign, sign);
         return {_mm256_set_m128d(_mm_set1_pd(cs[i1]), _mm_set1_pd(cs[i0])),
                 _mm256_xor_pd(_mm256_set_m128d(_mm_set1_pd(sn[i1]), _mm_set1_pd(sn[i0])), sign2)};
-    }
-    // Butterflies of twiddles k and k + 1 of a pass (stride is the stage's table step).
-    QUAVIO_AVX void GroupAvx(double* p, int k, int qd, int stride) const {
-        const TwiddleAvx w1 = TwAvx(k * stride, (k + 1) * stride);
-        const TwiddleAvx w2 = TwAvx((k + qd) * stride, (k + 1 + qd) * stride);
-        const TwiddleAvx w3 = TwAvx(2 * k * stride, 2 * (k + 1) * stride);
-        Bfly4Avx(p, qd, w1, w2, w3);
-    }
-    void Group(double* p, int k, int qd, int stride) const {
-        Bfly4(p, qd, Tw(k * stride), Tw((k + qd) * stride), Tw(2 * k * stride));
-    }
-    // Runs of four twiddles (two vector pairs) are loaded once and swept over every block of
-    // the region, so that each data line is read and written once per pass.
-    QUAVIO_AVX void Radix4Avx(int b, int len, int l, int s) {
-        const int qd = l / 4;
-        const int stride = n / l;
-        const int run = qd < 4 ? qd : 4;
-        bool first = FirstGroup(b, l, s);
-        if (first)
-            Group(x + 2 * (b + 1), 1, qd, stride);
-        for (int k = 0; k < qd; k += run) {
-            TwiddleAvx w[2][3];
-            for (int j = 0; 2 * j < run; ++j) {
-                const int kk = k + 2 * j;
-                w[j][0] = TwAvx(kk * stride, (kk + 1) * stride);
-                w[j][1] = TwAvx((kk + qd) * stride, (kk + 1 + qd) * stride);
-                w[j][2] = TwAvx(2 * kk * stride, 2 * (kk + 1) * stride);
-            }
-            for (int blk = b; blk < b + len; blk += l) {
-                for (int j = first ? 1 : 0; 2 * j < run; ++j)
-                    Bfly4Avx(x + 2 * (blk + k + 2 * j), qd, w[j][0], w[j][1], w[j][2]);
-                first = false;
-            }
-        }
-    }
-    QUAVIO_AVX void Radix4TiledAvx(int l, int s) {
-        const int qd = l / 4;
-        const int stride = n / l;
-        const int run = qd < kTile ? qd : kTile;
-        bool first = FirstGroup(0, l, s);
-        if (first)
-            Group(x + 2, 1, qd, stride);
-        TwiddleAvx w[kTile / 2][3]; // the run's twiddles, gathered once from the tables
-        for (int ka = 0; ka < qd; ka += run) {
-            for (int j = 0; 2 * j < run; ++j) {
-                const int k = ka + 2 * j;
-                w[j][0] = TwAvx(k * stride, (k + 1) * stride);
-                w[j][1] = TwAvx((k + qd) * stride, (k + 1 + qd) * stride);
-                w[j][2] = TwAvx(2 * k * stride, 2 * (k + 1) * stride);
-            }
-            for (int blk = 0; blk < n; blk += l) {
-                for (int j = first ? 1 : 0; 2 * j < run; ++j)
-                    Bfly4Avx(x + 2 * (blk + ka + 2 * j), qd, w[j][0], w[j][1], w[j][2]);
-                first = false;
-            }
-        }
     }
 
     // Announces the stage when its first butterfly is next; true when it was.
@@ -161,7 +109,6 @@ struct DifPass {
         ++next;
         return true;
     }
-
     // Stage s + 1 is announced inside the first group, before its first butterfly, so the
     // first group of a pass is done butterfly by butterfly when the pass begins a stage.
     bool FirstGroup(int b, int l, int s) {
@@ -177,41 +124,55 @@ struct DifPass {
         Bfly(p + 4 * qd, p + 6 * qd, w0);
         return true;
     }
-    // Stages s and s + 1 on every block of span l in [b, b + len), twiddle by twiddle: for a
-    // region that is in cache, each twiddle factor is loaded once for all its blocks.
-    void Radix4(int b, int len, int l, int s) {
+
+    // Stages s and s + 1 on every block of span l in [b, b + len). The twiddles of a run of
+    // up to runMax consecutive k are gathered once from the tables (where the short spans'
+    // entries lie far apart) and swept over every block, so that each data line is read and
+    // written once per pass.
+    void Radix4(int b, int len, int l, int s, int runMax) {
         const int qd = l / 4;
         const int stride = n / l;
+        const int run = qd < runMax ? qd : runMax;
         if (g_bAvx && qd >= 2)
-            return Radix4Avx(b, len, l, s);
-        int k0 = 0;
-        if (FirstGroup(b, l, s)) {
-            const Twiddle w0 = Tw(0), w2 = Tw(qd * stride);
-            for (int blk = b + l; blk < b + len; blk += l)
-                Bfly4(x + 2 * blk, qd, w0, w2, w0);
-            k0 = 1;
-        }
-        for (int k = k0; k < qd; ++k) {
-            const Twiddle w1 = Tw(k * stride), w2 = Tw((k + qd) * stride);
-            const Twiddle w3 = Tw(2 * k * stride);
-            for (int blk = b; blk < b + len; blk += l)
-                Bfly4(x + 2 * (blk + k), qd, w1, w2, w3);
+            return Radix4Avx(b, len, l, s, run);
+        bool first = FirstGroup(b, l, s);
+        Twiddle w[kTile][3];
+        for (int ka = 0; ka < qd; ka += run) {
+            for (int j = 0; j < run; ++j) {
+                const int k = ka + j;
+                w[j][0] = Tw(k * stride);
+                w[j][1] = Tw((k + qd) * stride);
+                w[j][2] = Tw(2 * k * stride);
+            }
+            for (int blk = b; blk < b + len; blk += l) {
+                for (int j = first ? 1 : 0; j < run; ++j)
+                    Bfly4(x + 2 * (blk + ka + j), qd, w[j]);
+                first = false;
+            }
         }
     }
-    // The same for the whole series when it is far larger than the cache: runs of kTile
-    // twiddles are swept over every block, so each twiddle line comes from memory once per
-    // pass while the data is read in runs of whole cache lines.
-    void Radix4Tiled(int l, int s) {
+    // The same with two twiddles per vector (run is even).
+    QUAVIO_AVX void Radix4Avx(int b, int len, int l, int s, int run) {
         const int qd = l / 4;
         const int stride = n / l;
-        if (g_bAvx)
-            return Radix4TiledAvx(l, s);
-        const bool first = FirstGroup(0, l, s);
-        for (int ka = 0; ka < qd; ka += kTile) {
-            const int kb = ka + kTile < qd ? ka + kTile : qd;
-            for (int blk = 0; blk < n; blk += l)
-                for (int k = (first && ka == 0 && blk == 0) ? 1 : ka; k < kb; ++k)
-                    Group(x + 2 * (blk + k), k, qd, stride);
+        bool first = FirstGroup(b, l, s);
+        if (first) { // twiddle 1 of the first block, which shares a vector with twiddle 0
+            const Twiddle w1[3] = {Tw(stride), Tw((1 + qd) * stride), Tw(2 * stride)};
+            Bfly4(x + 2 * (b + 1), qd, w1);
+        }
+        TwiddleAvx w[kTile / 2][3];
+        for (int ka = 0; ka < qd; ka += run) {
+            for (int j = 0; 2 * j < run; ++j) {
+                const int k = ka + 2 * j;
+                w[j][0] = TwAvx(k * stride, (k + 1) * stride);
+                w[j][1] = TwAvx((k + qd) * stride, (k + 1 + qd) * stride);
+                w[j][2] = TwAvx(2 * k * stride, 2 * (k + 1) * stride);
+            }
+            for (int blk = b; blk < b + len; blk += l) {
+                for (int j = first ? 1 : 0; 2 * j < run; ++j)
+                    Bfly4Avx(x + 2 * (blk + ka + 2 * j), qd, w[j]);
+                first = false;
+            }
         }
     }
     // The last stage (span 2) on [b, b + len).
@@ -221,23 +182,21 @@ struct DifPass {
         for (double* p = x + 2 * b; p < x + 2 * (b + len); p += 4)
             Bfly(p, p + 2, w);
     }
-    // All stages from s on, for the region [b, b + len) whose blocks have span l.
-    void Stages(int b, int len, int l, int s) {
-        for (; l >= 4; l /= 4, s += 2)
-            Radix4(b, len, l, s);
-        if (l == 2)
-            Radix2Last(b, len);
-    }
-    // Whole-series passes while the blocks are large; the remaining short spans region by
-    // region, each region staying in the L2 cache and sharing every twiddle load among its
-    // many blocks (the short spans' twiddles lie far apart in the tables).
+
+    // Whole-series passes while the spans are long; the remaining short spans region by
+    // region, each region staying in the L2 cache.
     void Run() {
         int l = n, s = 0;
-        for (; l > kLeafSpan; l /= 4, s += 2)
-            Radix4Tiled(l, s);
+        for (; l > kLongSpan; l /= 4, s += 2)
+            Radix4(0, n, l, s, kTile);
         const int region = n < kRegionSpan ? n : kRegionSpan;
-        for (int r = 0; r < n; r += region)
-            Stages(r, region, l, s);
+        for (int r = 0; r < n; r += region) {
+            int lr = l, sr = s;
+            for (; lr >= 4; lr /= 4, sr += 2)
+                Radix4(r, region, lr, sr, kRegionRun);
+            if (lr == 2)
+                Radix2Last(r, region);
+        }
     }
 };
 
