@@ -355,10 +355,11 @@ TEST_P(FourierKernels, ProgressOncePerStageInOrder) {
         // Announced just before the stage's first butterfly: stage s - 1 done there, s not.
         const auto want = LiteralFirstPairs(x, fft.m_bufCos.m_pBuff, fft.m_bufSin.m_pBuff);
         ASSERT_EQ(fft.seen.size(), want.size());
-        if (!want.empty())
+        if (!want.empty()) {
             EXPECT_EQ(std::memcmp(fft.seen.data(), want.data(), sizeof(CComplexNum) * want.size()),
                       0)
                 << "N = " << (1 << m);
+        }
     }
     CountingFFT dft;
     ASSERT_EQ(dft.Create(5), 1);
