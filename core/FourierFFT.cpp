@@ -200,10 +200,10 @@ struct DifPass {
     }
 };
 
-// Bit-reversal permutation through 16 x 16 tiles: rows of the tile are contiguous runs of 16
+// Bit-reversal permutation through 32 x 32 tiles: rows of the tile are contiguous runs of 32
 // elements, so every cache line read or written is used whole.
 void BitReverse(CComplexNum* x, int n, int m) {
-    constexpr int kQ = 4, kT = 1 << kQ;
+    constexpr int kQ = 5, kT = 1 << kQ;
     if (m < 2 * kQ) { // small: the plain swap loop
         for (int i = 1, j = n / 2; i < n - 1; ++i) {
             if (i < j) {
