@@ -4,7 +4,7 @@ bool IsPowerOfTwo(int n, int& exponent) {
     exponent = 0;
     for (int b = n / 2; b != 0; b /= 2)
         ++exponent;
-    return n == PowerOfTwo(exponent);
+    return n > 0 && n == PowerOfTwo(exponent); // INT_MIN is not 2^31
 }
 
 int PowerOfTwo(int exponent) {
