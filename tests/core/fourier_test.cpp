@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,67 +117,59 @@ INSTANTIATE_TEST_SUITE_P(Width, FourierKernels, ::testing::Values(false, true),
                              return info.param ? std::string("Avx") : std::string("Sse2");
                          });
 
+// The engine's Transform against the literal algorithm on the same tables, both directions.
+void ExpectLiteralBits(CFourierFFT& fft, const std::vector<CComplexNum>& x) {
+    const std::size_t bytes = sizeof(CComplexNum) * x.size();
+    for (int direction : {1, 0}) {
+        Load(fft, x);
+        ASSERT_EQ(fft.Transform(direction), 1);
+        auto want = x;
+        LiteralFft(want, fft.m_bufCos.m_pBuff, fft.m_bufSin.m_pBuff, direction);
+        EXPECT_EQ(std::memcmp(fft.m_bufOut.m_pBuff, want.data(), bytes), 0)
+            << "N = " << x.size() << ", direction " << direction;
+    }
+}
+
 TEST_P(FourierKernels, BitForBitEqualToTheLiteralAlgorithm) {
     CFourierFFT fft;
-    for (int m = 0; m <= 18; ++m) {
-        const int n = 1 << m;
-        for (int direction : {1, 0}) {
-            const auto x = RandomSeries(n, 1000u + static_cast<unsigned>(m));
-            Load(fft, x);
-            ASSERT_EQ(fft.Transform(direction), 1);
-            auto want = x;
-            LiteralFft(want, fft.m_bufCos.m_pBuff, fft.m_bufSin.m_pBuff, direction);
-            EXPECT_EQ(std::memcmp(fft.m_bufOut.m_pBuff, want.data(), sizeof(CComplexNum) * n), 0)
-                << "N = " << n << ", direction " << direction;
-        }
-    }
+    for (int m = 0; m <= 18; ++m)
+        ExpectLiteralBits(fft, RandomSeries(1 << m, 1000u + static_cast<unsigned>(m)));
 }
 
 TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     // Exact zeros of both signs, where a shortcut for trivial twiddles would show.
     CFourierFFT fft;
-    for (int n : {2, 4, 8, 512, 4096}) {
+    for (int n : {2, 4, 8, 512, 4096, 1 << 16}) {
         std::vector<CComplexNum> x(static_cast<std::size_t>(n));
         std::mt19937 rng(7);
-        for (auto& c : x) {
-            const double pick[] = {0.0, -0.0, 1e300, -1e-300, 3.5};
+        const double pick[] = {0.0, -0.0, 1e300, -1e-300, 3.5};
+        for (auto& c : x)
             c = CComplexNum(pick[rng() % 5], pick[rng() % 5]);
-        }
-        for (int direction : {1, 0}) {
-            Load(fft, x);
-            fft.Transform(direction);
-            auto want = x;
-            LiteralFft(want, fft.m_bufCos.m_pBuff, fft.m_bufSin.m_pBuff, direction);
-            EXPECT_EQ(std::memcmp(fft.m_bufOut.m_pBuff, want.data(), sizeof(CComplexNum) * n), 0)
-                << "N = " << n;
+        ExpectLiteralBits(fft, x);
+    }
+}
+
+// Relative RMS error of both directions against the long-double sum, for each size.
+void ExpectAccurate(CFourierDFT& f, std::initializer_list<int> sizes, double bound) {
+    for (int n : sizes) {
+        const auto x = RandomSeries(n, static_cast<unsigned>(n));
+        for (bool forward : {true, false}) {
+            Load(f, x);
+            ASSERT_EQ(forward ? f.Forward() : f.Inverse(), 1);
+            EXPECT_LT(RelativeRmsError(f.m_bufOut.m_pBuff, ReferenceDft(x, forward)), bound)
+                << "N = " << n << (forward ? " forward" : " inverse");
         }
     }
 }
 
 TEST(FourierFFT, AccurateAgainstLongDoubleDft) {
     CFourierFFT fft;
-    for (int n : {1, 2, 4, 8, 16, 64, 256, 1024, 2048}) {
-        const auto x = RandomSeries(n, static_cast<unsigned>(n));
-        for (bool forward : {true, false}) {
-            Load(fft, x);
-            ASSERT_EQ(forward ? fft.Forward() : fft.Inverse(), 1);
-            EXPECT_LT(RelativeRmsError(fft.m_bufOut.m_pBuff, ReferenceDft(x, forward)), 1e-14)
-                << "N = " << n;
-        }
-    }
+    ExpectAccurate(fft, {1, 2, 4, 8, 16, 64, 256, 1024, 2048}, 1e-14);
 }
 
 TEST(FourierDFT, AccurateAgainstLongDoubleDftForAnySize) {
     CFourierDFT dft;
-    for (int n : {1, 2, 3, 5, 6, 7, 12, 100, 257}) {
-        const auto x = RandomSeries(n, static_cast<unsigned>(n));
-        for (bool forward : {true, false}) {
-            Load(dft, x);
-            ASSERT_EQ(forward ? dft.Forward() : dft.Inverse(), 1);
-            EXPECT_LT(RelativeRmsError(dft.m_bufOut.m_pBuff, ReferenceDft(x, forward)), 1e-13)
-                << "N = " << n;
-        }
-    }
+    ExpectAccurate(dft, {1, 2, 3, 5, 6, 7, 12, 100, 257}, 1e-13);
 }
 
 TEST(FourierFFT, AgreesWithTheDirectSumOnTheSameObject) {
