@@ -117,3 +117,20 @@ TEST(Dc, EllipticRegionShapesTheWindow) {
     EXPECT_FALSE(mask.contains(QPoint(1, 1)));
     EXPECT_FALSE(mask.contains(QPoint(rc.Width() - 2, rc.Height() - 2)));
 }
+
+TEST(Dc, WindowDcShowsAtOnceAndTheScreenDcReadsTheScreen) {
+    CWnd popup;
+    ASSERT_TRUE(
+        popup.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 20, 30, 60, 40, nullptr, nullptr));
+    {
+        CClientDC dc(&popup);
+        dc.FillSolidRect(0, 0, 60, 40, RGB(10, 200, 30));
+    }
+    const QImage shown = WidgetOf(&popup)->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(30, 20), QColor(10, 200, 30));
+    Pump();
+    CClientDC screen(nullptr);
+    EXPECT_EQ(screen.GetPixel(20 + 30, 30 + 20), RGB(10, 200, 30));
+    popup.DestroyWindow();
+    EXPECT_EQ(popup.m_hWnd, nullptr);
+}
