@@ -111,6 +111,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         QMetaObject::invokeMethod(
             a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
             Qt::QueuedConnection);
+        guard.reset(); // only the queued call holds the waiter now
         lock.unlock();
         done.acquire();
         return r;
@@ -128,6 +129,21 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
+    if (!AfxIsUiThread()) {
+        BOOL r = FALSE;
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return FALSE;
+        QSemaphore done;
+        auto guard = std::make_shared<CallDone>(&done);
+        QMetaObject::invokeMethod(
+            a, [hWnd, &r, guard] { r = IsWindowEnabled(hWnd); }, Qt::QueuedConnection);
+        guard.reset(); // only the queued call holds the waiter now
+        lock.unlock();
+        done.acquire();
+        return r;
+    }
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     return a && !(a->m_style & WS_DISABLED) && (!a->Widget() || a->Widget()->isEnabled());
 }
@@ -138,16 +154,14 @@ int GetDlgCtrlID(HWND hWnd) {
 }
 
 HWND GetDlgItem(HWND hDlg, int nID) {
-    AfxWindow* d = AfxWindow::FromHandle(hDlg);
-    if (!d || !d->Widget())
+    // Safe from any thread: the child table is kept under the registry lock.
+    std::shared_lock lock(AfxWindowsLock());
+    auto* d = reinterpret_cast<AfxWindow*>(hDlg);
+    if (!hDlg || !AfxIsLiveWindowLocked(d))
         return nullptr;
-    // The first direct child with that identifier, in creation order.
-    for (QObject* o : d->Widget()->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        AfxWindow* c = w ? AfxWindow::FromWidget(w) : nullptr;
-        if (c && c->m_id == nID && !w->isWindow())
+    for (AfxWindow* c : d->m_children)
+        if (c->m_id == nID)
             return c->Handle();
-    }
     return nullptr;
 }
 
