@@ -3,11 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSemaphore>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -22,12 +22,32 @@ bool AfxIsLiveWindowLocked(const AfxWindow* w);
 
 namespace {
 // Releases the waiting sender when the call has run or was dropped with its window.
+// A one-shot signal from the UI thread to a waiting sender (standard primitives, so that the
+// thread sanitizer sees the hand-over).
+class Waiter {
+public:
+    void release() {
+        std::lock_guard g(m_lock);
+        m_done = true;
+        m_cv.notify_all();
+    }
+    void acquire() {
+        std::unique_lock g(m_lock);
+        m_cv.wait(g, [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_done = false;
+};
+
 struct CallDone {
-    explicit CallDone(QSemaphore* s) : semaphore(s) {}
+    explicit CallDone(Waiter* w) : waiter(w) {}
     CallDone(const CallDone&) = delete;
     CallDone& operator=(const CallDone&) = delete;
-    ~CallDone() { semaphore->release(); }
-    QSemaphore* semaphore;
+    ~CallDone() { waiter->release(); }
+    Waiter* waiter;
 };
 } // namespace
 
@@ -37,7 +57,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return a ? a->Send(message, wParam, lParam) : 0;
     }
     LRESULT result = 0;
-    QSemaphore done;
+    Waiter done;
     {
         std::shared_lock lock(AfxWindowsLock());
         auto* a = reinterpret_cast<AfxWindow*>(hWnd);
@@ -106,7 +126,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         auto* a = reinterpret_cast<AfxWindow*>(hWnd);
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
-        QSemaphore done;
+        Waiter done;
         auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
             a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
@@ -135,7 +155,7 @@ BOOL IsWindowEnabled(HWND hWnd) {
         auto* a = reinterpret_cast<AfxWindow*>(hWnd);
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
-        QSemaphore done;
+        Waiter done;
         auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
             a, [hWnd, &r, guard] { r = IsWindowEnabled(hWnd); }, Qt::QueuedConnection);
