@@ -262,19 +262,23 @@ COLORREF CBrush::GetColor() const {
     bool system = false;
     return AfxBrushColor(*this, &system);
 }
-CBrush* CBrush::FromHandle(HBRUSH hBrush) {
-    // A temporary wrapper per handle, kept for the life of the program (brushes are few).
+// A wrapper object per handle, kept for the life of the program (such handles are few).
+template <typename Wrapper, typename Handle> static Wrapper* PermanentWrapper(Handle h) {
     static std::mutex lock;
-    static std::map<HBRUSH, std::unique_ptr<CBrush>> wrappers;
-    if (!hBrush)
+    static std::map<Handle, std::unique_ptr<Wrapper>> wrappers;
+    if (!h)
         return nullptr;
     std::lock_guard g(lock);
-    auto& w = wrappers[hBrush];
+    auto& w = wrappers[h];
     if (!w) {
-        w = std::make_unique<CBrush>();
-        w->m_hObject = reinterpret_cast<HGDIOBJ>(hBrush);
+        w = std::make_unique<Wrapper>();
+        w->m_hObject = reinterpret_cast<HGDIOBJ>(h);
     }
     return w.get();
+}
+
+CBrush* CBrush::FromHandle(HBRUSH hBrush) {
+    return PermanentWrapper<CBrush>(hBrush);
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC*) {
@@ -308,17 +312,7 @@ int CFont::GetLogFont(LOGFONTA* lf) const {
     return static_cast<int>(sizeof *lf);
 }
 CFont* CFont::FromHandle(HFONT hFont) {
-    static std::mutex lock;
-    static std::map<HFONT, std::unique_ptr<CFont>> wrappers;
-    if (!hFont)
-        return nullptr;
-    std::lock_guard g(lock);
-    auto& w = wrappers[hFont];
-    if (!w) {
-        w = std::make_unique<CFont>();
-        w->m_hObject = reinterpret_cast<HGDIOBJ>(hFont);
-    }
-    return w.get();
+    return PermanentWrapper<CFont>(hFont);
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -51,11 +52,10 @@ struct CallDone {
 };
 } // namespace
 
-LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (AfxIsUiThread()) {
-        AfxWindow* a = AfxWindow::FromHandle(hWnd);
-        return a ? a->Send(message, wParam, lParam) : 0;
-    }
+// Runs call on the UI thread for a live window and waits for it; 0 when the window is gone
+// (also when it goes away before the call ran). fast may answer at once, without the trip.
+static LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
+                                  const std::function<bool(AfxWindow*, LRESULT*)>& fast = {}) {
     LRESULT result = 0;
     Waiter done;
     {
@@ -63,18 +63,24 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* a = reinterpret_cast<AfxWindow*>(hWnd);
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return 0;
-        if (a->TryFastSend(message, wParam, lParam, &result))
+        if (fast && fast(a, &result))
             return result;
         auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
-            a,
-            [a, message, wParam, lParam, &result, guard] {
-                result = a->Send(message, wParam, lParam);
-            },
-            Qt::QueuedConnection);
+            a, [a, &call, &result, guard] { result = call(a); }, Qt::QueuedConnection);
     }
     done.acquire();
     return result;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (AfxIsUiThread()) {
+        AfxWindow* a = AfxWindow::FromHandle(hWnd);
+        return a ? a->Send(message, wParam, lParam) : 0;
+    }
+    return CallOnWindowThread(
+        hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); },
+        [&](AfxWindow* a, LRESULT* r) { return a->TryFastSend(message, wParam, lParam, r); });
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,22 +126,9 @@ BOOL IsWindow(HWND hWnd) {
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     // Returns whether the window was disabled before, as on Windows.
-    if (!AfxIsUiThread()) {
-        BOOL r = FALSE;
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return FALSE;
-        Waiter done;
-        auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
-            Qt::QueuedConnection);
-        guard.reset(); // only the queued call holds the waiter now
-        lock.unlock();
-        done.acquire();
-        return r;
-    }
+    if (!AfxIsUiThread())
+        return static_cast<BOOL>(CallOnWindowThread(
+            hWnd, [&](AfxWindow* a) -> LRESULT { return EnableWindow(a->Handle(), bEnable); }));
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     if (!a || !a->Widget())
         return FALSE;
@@ -149,21 +142,9 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
-    if (!AfxIsUiThread()) {
-        BOOL r = FALSE;
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return FALSE;
-        Waiter done;
-        auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a, [hWnd, &r, guard] { r = IsWindowEnabled(hWnd); }, Qt::QueuedConnection);
-        guard.reset(); // only the queued call holds the waiter now
-        lock.unlock();
-        done.acquire();
-        return r;
-    }
+    if (!AfxIsUiThread())
+        return static_cast<BOOL>(CallOnWindowThread(
+            hWnd, [](AfxWindow* a) -> LRESULT { return IsWindowEnabled(a->Handle()); }));
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     return a && !(a->m_style & WS_DISABLED) && (!a->Widget() || a->Widget()->isEnabled());
 }
