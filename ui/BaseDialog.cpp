@@ -156,8 +156,10 @@ BOOL CBaseDialog::Redraw() {
 }
 
 BOOL CBaseDialog::CreateModeless(CWnd* pParent) {
-    // A top-level dialog has no owner, not even the application's main window.
-    const BOOL created = Create(m_nTemplateID, m_bChild ? pParent : nullptr);
+    // A top-level dialog has no owner, neither the constructor's parent nor the application's
+    // main window. Whether a child-mode dialog is a child window is up to its template's style.
+    m_nIDTemplate = m_nTemplateID;
+    const BOOL created = CreateFromTemplate(m_bChild ? pParent : nullptr, false);
     if (created && m_bChild)
         ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
     return created;

@@ -63,15 +63,18 @@ TEST(NumberEditBox, KeystrokesOfTheTwoKindsOfBox) {
         const char* text;
     };
     const Case cases[] = {
-        {kColumn, {Qt::Key_1, Qt::Key_2, Qt::Key_Minus, Qt::Key_3, Qt::Key_Period, Qt::Key_4},
+        {kColumn,
+         {Qt::Key_1, Qt::Key_2, Qt::Key_Minus, Qt::Key_3, Qt::Key_Period, Qt::Key_4},
          "1234"},
-        {kFreq, {Qt::Key_Minus, Qt::Key_1, Qt::Key_Period, Qt::Key_5, Qt::Key_E, Qt::Key_3},
+        {kFreq,
+         {Qt::Key_Minus, Qt::Key_1, Qt::Key_Period, Qt::Key_5, Qt::Key_E, Qt::Key_3},
          "-1.53"},
         // Where a sign or a point stands is not the filter's business.
         {kFreq, {Qt::Key_1, Qt::Key_Period, Qt::Key_2, Qt::Key_Period, Qt::Key_3}, "1.2.3"},
         {kFreq, {Qt::Key_3, Qt::Key_Minus, Qt::Key_4}, "3-4"},
         // Exponents cannot be typed: neither e, E nor the plus sign.
-        {kFreq, {Qt::Key_1, Qt::Key_E, Qt::Key_Plus, Qt::Key_2, Qt::Key_Space, Qt::Key_Comma},
+        {kFreq,
+         {Qt::Key_1, Qt::Key_E, Qt::Key_Plus, Qt::Key_2, Qt::Key_Space, Qt::Key_Comma},
          "12"},
         {kColumn, {Qt::Key_A, Qt::Key_0, Qt::Key_Plus, Qt::Key_9, Qt::Key_Space}, "09"},
         // Backspace passes in both boxes.
