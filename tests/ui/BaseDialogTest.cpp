@@ -8,6 +8,8 @@
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 #include <tuple>
@@ -30,7 +32,6 @@ public:
 
     CString m_strFreq = "1000";
     std::vector<std::string> drops;
-    std::vector<bool> dropInFront;
     std::vector<UINT> commands;
     int postInits = 0, closes = 0;
 
@@ -38,10 +39,7 @@ public:
         if (GetDlgItem(kFreq))
             DDX_Text(pDX, kFreq, m_strFreq);
     }
-    void OnDropFile(CString strPath) override {
-        drops.push_back(strPath.str());
-        dropInFront.push_back(::GetForegroundWindow() == m_hWnd);
-    }
+    void OnDropFile(CString strPath) override { drops.push_back(strPath.str()); }
     LRESULT OnPostInit(WPARAM, LPARAM) override {
         ++postInits;
         return 0;
@@ -49,6 +47,7 @@ public:
     void OnHelpCommand() { commands.push_back(ID_HELP); }
     void OnAboutCommand() { commands.push_back(ID_APP_ABOUT); }
     void SetSysClose(BOOL b) { m_bSysClose = b; }
+    const CTrayIcon& Tray() const { return m_tray; }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestDlg, CBaseDialog)
@@ -460,4 +459,272 @@ TEST(BaseDialog, InChildModeTheParentIsLeftAlone) {
     Pump();
     EXPECT_TRUE(parent.IsWindowVisible());
     EXPECT_TRUE(parent.sizes.empty());
+}
+
+// ---- Dropped files ---------------------------------------------------------------------------
+namespace {
+// A drop from the desktop's file manager: enter, then drop, on the dialog's window.
+void DropOn(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls.push_back(QUrl::fromLocalFile(p));
+    data.setUrls(urls);
+    const QPointF at(10, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+} // namespace
+
+TEST(BaseDialog, ThreeDroppedFilesArriveOneAtATimeInDropOrderAndTheDialogComesToTheFront) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    WidgetOf(&dlg)->show();
+    CDialog other(100);
+    ASSERT_TRUE(other.Create(100));
+    Activate(WidgetOf(&other)); // another window is in front when the files arrive
+    ASSERT_EQ(::GetForegroundWindow(), other.m_hWnd);
+    DropOn(WidgetOf(&dlg), {"/data/wave.txt", "/データ/二番目.txt", "/tmp/with space.csv"});
+    EXPECT_EQ(dlg.drops, (std::vector<std::string>{"/data/wave.txt", "/データ/二番目.txt",
+                                                   "/tmp/with space.csv"}));
+    // Activation is asynchronous here: the dialog is in front once the desktop has done it.
+    EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == dlg.m_hWnd; }, 2000));
+}
+
+TEST(BaseDialog, DroppedNamesAreCutTo259Characters) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    const std::string exact = "/" + std::string(258, 'a');
+    const std::string longer = "/" + std::string(400, 'b');
+    DropOn(WidgetOf(&dlg), {QString::fromStdString(exact), QString::fromStdString(longer)});
+    ASSERT_EQ(dlg.drops.size(), 2u);
+    EXPECT_EQ(dlg.drops[0], exact);
+    EXPECT_EQ(dlg.drops[1], longer.substr(0, 259));
+}
+
+TEST(BaseDialog, ADropWithoutFilesHandsNothingOver) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    DropOn(WidgetOf(&dlg), {});
+    EXPECT_TRUE(dlg.drops.empty());
+}
+
+// ---- Tooltips --------------------------------------------------------------------------------
+namespace {
+// Hovering: the tooltip request that the pointer resting on the control raises.
+QString Hover(CWnd& dlg, int id) {
+    QToolTip::hideText();
+    PumpUntil([] { return !QToolTip::isVisible(); }, 2000);
+    QWidget* w = WidgetOf(dlg.GetDlgItem(id));
+    QHelpEvent hover(QEvent::ToolTip, QPoint(3, 3), w->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(w, &hover);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
+}
+} // namespace
+
+TEST(BaseDialog, TooltipsShowTheControlsOwnText) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    Activate(WidgetOf(&dlg));
+    EXPECT_EQ(Hover(dlg, kRun), QStringLiteral("実行(&C)"));
+    EXPECT_EQ(Hover(dlg, kFreq), QStringLiteral("1000"));
+    // The current content, as the user has just typed it.
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(dlg.GetDlgItem(kFreq)));
+    edit->setText("44100.5");
+    EXPECT_EQ(Hover(dlg, kFreq), QStringLiteral("44100.5"));
+    // An empty control gets no tooltip.
+    edit->clear();
+    EXPECT_EQ(Hover(dlg, kFreq), QString());
+    EXPECT_EQ(Hover(dlg, kCut), QStringLiteral("高周波数カット"));
+}
+
+TEST(BaseDialog, ToolTipRequestsThatNameNoControlGetNoText) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    CDialog other(100);
+    ASSERT_TRUE(other.Create(100));
+    struct Case {
+        HWND tool;
+        UINT flags;
+    };
+    const Case cases[] = {
+        {dlg.GetDlgItem(kRun)->m_hWnd, 0}, // not identified by its window
+        {other.m_hWnd, TTF_IDISHWND},      // a window with no control of that id here
+        {nullptr, TTF_IDISHWND},
+    };
+    for (const Case& c : cases) {
+        TOOLTIPTEXTA info;
+        info.hdr.code = TTN_NEEDTEXTA;
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(c.tool);
+        info.uFlags = c.flags;
+        info.lpszText = info.szText;
+        LRESULT result = 0;
+        EXPECT_FALSE(dlg.OnToolTipNeedText(0, &info.hdr, &result));
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_STREQ(info.lpszText, "");
+    }
+}
+
+// ---- SetItemText -----------------------------------------------------------------------------
+namespace {
+CRect ClientRectOf(CBaseDialog& dlg, int id) {
+    CRect r;
+    dlg.GetDlgItem(id)->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    return r;
+}
+// The text's size in the stock GUI font, measured here independently of the toolkit.
+QSize GuiTextSize(const char* text) {
+    const QFontMetrics fm(AfxDialogFont("MS UI Gothic", 9));
+    return QSize(fm.horizontalAdvance(QString::fromUtf8(text)), fm.height());
+}
+} // namespace
+
+TEST(BaseDialog, SetItemTextFitsTheControlToItsText) {
+    const char* shortText = "中";
+    const char* wide = "データファイルを読み込んでいます (12345 / 67890 行)";
+    const std::string huge(600, 'W');
+    struct Case {
+        const char* text;
+        BOOL fit;
+    };
+    for (const Case& c :
+         {Case{shortText, TRUE}, Case{wide, TRUE}, Case{huge.c_str(), TRUE}, Case{wide, FALSE}}) {
+        CTestDlg dlg;
+        ASSERT_TRUE(dlg.Create(102));
+        const CRect before = ClientRectOf(dlg, kCut);
+        dlg.SetItemText(kCut, c.text, c.fit);
+        CString now;
+        dlg.GetDlgItemText(kCut, now);
+        EXPECT_EQ(now, c.text);
+        const CRect after = ClientRectOf(dlg, kCut);
+        // Left and top edges never move; the control only grows.
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        const QSize text = GuiTextSize(c.text);
+        CRect window;
+        dlg.GetWindowRect(&window);
+        dlg.ScreenToClient(&window);
+        int right = before.right, bottom = before.bottom;
+        if (c.fit) {
+            right = std::max(right, before.left + text.width() + 7);
+            bottom = std::max(bottom, before.top + text.height());
+            right = std::min(right, static_cast<int>(window.right));
+            bottom = std::min(bottom, static_cast<int>(window.bottom));
+        }
+        EXPECT_EQ(after.right, right) << c.text;
+        EXPECT_EQ(after.bottom, bottom) << c.text;
+    }
+}
+
+TEST(BaseDialog, SetItemTextCasesAtTheEdges) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    // An already wide label keeps its size.
+    const CRect status = ClientRectOf(dlg, kStatus);
+    dlg.SetItemText(kStatus, "正常終了", TRUE);
+    EXPECT_EQ(ClientRectOf(dlg, kStatus), status);
+    // The huge text reaches exactly the dialog's right edge.
+    dlg.SetItemText(kStatus, CString(std::string(500, 'M')), TRUE);
+    CRect window;
+    dlg.GetWindowRect(&window);
+    dlg.ScreenToClient(&window);
+    EXPECT_EQ(ClientRectOf(dlg, kStatus).right, window.right);
+    // An identifier that no control has changes nothing.
+    dlg.SetItemText(4711, "nothing", TRUE);
+    CString now;
+    dlg.GetDlgItemText(kStatus, now);
+    EXPECT_EQ(now, CString(std::string(500, 'M')));
+}
+
+TEST(BaseDialog, SetItemTextFromAWorkerThread) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    const CRect before = ClientRectOf(dlg, kCut);
+    const char* text = "周波数カットの計算を実行しています";
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        dlg.SetItemText(kStatus, "データ読み込み中", FALSE);
+        dlg.SetItemText(kCut, text, TRUE);
+        dlg.SetItemText(4711, "nothing", TRUE);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    worker.join();
+    CString status, cut;
+    dlg.GetDlgItemText(kStatus, status);
+    dlg.GetDlgItemText(kCut, cut);
+    EXPECT_EQ(status, "データ読み込み中");
+    EXPECT_EQ(cut, text);
+    EXPECT_EQ(ClientRectOf(dlg, kCut).right, before.left + GuiTextSize(text).width() + 7);
+}
+
+// ---- Redraw, ChangeMenu ------------------------------------------------------------------------
+TEST(BaseDialog, RedrawAndChangeMenuLeaveTheDialogUsable) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    EXPECT_TRUE(dlg.Redraw());
+    // The program has no menu resources: the window ends without a menu.
+    dlg.ChangeMenu(130);
+    EXPECT_EQ(dlg.GetMenu(), nullptr);
+}
+
+// ---- Tray icon -------------------------------------------------------------------------------
+TEST(TrayIcon, RecordStartsInItsBalloonFormAndTakesTipAndBalloon) {
+    CTrayIcon tray;
+    const NOTIFYICONDATAA& d = tray.Data();
+    EXPECT_EQ(d.cbSize, 488u);
+    EXPECT_EQ(d.uID, 1u);
+    EXPECT_EQ(d.uFlags, 7u);
+    EXPECT_EQ(d.uTimeout, 0u);
+    EXPECT_EQ(d.hWnd, nullptr);
+    EXPECT_STREQ(d.szTip, "");
+
+    tray.SetTip(WM_USER + 7, "解析プログラム", nullptr);
+    EXPECT_EQ(d.uCallbackMessage, WM_USER + 7);
+    EXPECT_STREQ(d.szTip, "解析プログラム");
+    tray.SetTip(WM_USER + 8, nullptr, nullptr); // no text: the tip stays
+    EXPECT_STREQ(d.szTip, "解析プログラム");
+
+    tray.SetBalloon("お知らせ", "タスクトレイに格納しました");
+    EXPECT_EQ(d.uFlags, 7u | NIF_INFO);
+    EXPECT_EQ(d.dwInfoFlags, NIIF_INFO);
+    EXPECT_STREQ(d.szInfoTitle, "お知らせ");
+    EXPECT_STREQ(d.szInfo, "タスクトレイに格納しました");
+}
+
+TEST(TrayIcon, OverlongTextsStopAtTheirFields) {
+    CTrayIcon tray;
+    const std::string longText(1000, 'x');
+    tray.SetTip(1, longText.c_str(), nullptr);
+    tray.SetBalloon(longText.c_str(), longText.c_str());
+    EXPECT_EQ(std::strlen(tray.Data().szTip), 127u);
+    EXPECT_EQ(std::strlen(tray.Data().szInfoTitle), 63u);
+    EXPECT_EQ(std::strlen(tray.Data().szInfo), 255u);
+}
+
+TEST(TrayIcon, WithoutANotificationAreaTheShellCallsFailCleanly) {
+    // The offscreen platform has no system tray.
+    ASSERT_FALSE(AfxIsNotifyAreaAvailable());
+    LocaleScope locale("ja_JP.UTF-8");
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    dlg.AddTrayIcon(WM_USER + 5, "Quavio", dlg.GetIcon(FALSE));
+    const NOTIFYICONDATAA& d = dlg.Tray().Data();
+    EXPECT_EQ(d.hWnd, dlg.m_hWnd);
+    EXPECT_EQ(d.uCallbackMessage, WM_USER + 5);
+    EXPECT_STREQ(d.szTip, "Quavio");
+    EXPECT_STREQ(d.szInfoTitle, "お知らせ");
+    EXPECT_STREQ(d.szInfo, "タスクトレイに格納しました");
+    // Removing an icon that was never added is harmless.
+    EXPECT_FALSE(dlg.DeleteTrayIcon());
+    CTrayIcon tray;
+    EXPECT_FALSE(tray.Notify(NIM_ADD));
+    EXPECT_FALSE(tray.Notify(NIM_MODIFY));
+    EXPECT_FALSE(tray.Notify(NIM_DELETE));
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, nullptr));
 }
