@@ -687,6 +687,19 @@ TEST(BaseDialog, SetItemTextFromAWorkerThread) {
     EXPECT_EQ(ClientRectOf(dlg, kCut).right, before.left + GuiTextSize(text).width() + 7);
 }
 
+TEST(BaseDialog, SetItemTextFromAWorkerAfterTheWindowIsGoneReturns) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    dlg.DestroyWindow();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        dlg.SetItemText(kStatus, "データ読み込み中", TRUE);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    worker.join();
+}
+
 // ---- Redraw, ChangeMenu ------------------------------------------------------------------------
 TEST(BaseDialog, RedrawAndChangeMenuLeaveTheDialogUsable) {
     CTestDlg dlg;
