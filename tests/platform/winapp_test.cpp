@@ -1,6 +1,8 @@
 // The application object: accelerators through ProcessMessageFilter, F1, the profile functions.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "TestUtil.h"
 
 namespace {
@@ -44,12 +46,20 @@ TEST(WinApp, F10AcceleratorAndF1ReachTheApplication) {
 }
 
 TEST(WinApp, ProfileFunctionsUseTheStore) {
-    qputenv("XDG_CONFIG_HOME", QByteArray(QUAVIO_BINARY_DIR "/profile_test"));
+    // A store of its own for each run, so an earlier run's value cannot answer the first read.
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", store.path().toUtf8());
     CWinApp app("quavio_test");
     app.SetRegistryKey("QUAVIO_TEST");
     EXPECT_EQ(app.GetProfileInt("data", "Hz", 77), 77u);
     EXPECT_TRUE(app.WriteProfileInt("data", "Hz", 500));
     EXPECT_EQ(app.GetProfileInt("data", "Hz", 77), 500u);
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST(WinApp, AcceleratorTableIsTheResource) {
