@@ -273,16 +273,23 @@ COLORREF CBrush::GetColor() const {
     bool system = false;
     return AfxBrushColor(*this, &system);
 }
-// A wrapper object per handle, kept for the life of the program (such handles are few).
+// A wrapper object per handle, kept for the life of the program (such handles are few). The
+// wrapper does not own the handle: it lets go of it before it is deleted at exit.
+template <typename Wrapper> struct DetachingDelete {
+    void operator()(Wrapper* w) const {
+        w->Detach();
+        delete w;
+    }
+};
 template <typename Wrapper, typename Handle> static Wrapper* PermanentWrapper(Handle h) {
     static std::mutex lock;
-    static std::map<Handle, std::unique_ptr<Wrapper>> wrappers;
+    static std::map<Handle, std::unique_ptr<Wrapper, DetachingDelete<Wrapper>>> wrappers;
     if (!h)
         return nullptr;
     std::lock_guard g(lock);
     auto& w = wrappers[h];
     if (!w) {
-        w = std::make_unique<Wrapper>();
+        w.reset(new Wrapper());
         w->m_hObject = reinterpret_cast<HGDIOBJ>(h);
     }
     return w.get();
