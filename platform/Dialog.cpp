@@ -1,13 +1,16 @@
 // Dialogs: built from templates in dialog units, the modal loop, the dialog's default handling.
 #include "Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +88,29 @@ CDialog::~CDialog() {
         DestroyWindow();
 }
 
+// The substitute of the template font is wider than the font the templates were laid out in:
+// a one-line label or checkbox whose text does not fit grows to the right (up to the dialog's
+// edge) instead of cutting its text. Left and top edges stay where the dialog units put them.
+static void WidenToFitText(AfxWindow* control, int dialogWidth) {
+    QWidget* w = control ? control->Widget() : nullptr;
+    if (!w || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) ||
+        qobject_cast<QPushButton*>(w))
+        return;
+    const QFontMetrics fm(w->font());
+    if (w->height() >= 2 * fm.height())
+        return;
+    int needed = 0;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return;
+        needed = fm.horizontalAdvance(label->text());
+    } else {
+        needed = static_cast<QAbstractButton*>(w)->sizeHint().width();
+    }
+    if (needed > w->width())
+        w->resize(std::min(needed, std::max(w->width(), dialogWidth - w->x())), w->height());
+}
+
 BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
     const AfxDlgTemplate* t = AfxFindDialogTemplate(m_nIDTemplate);
     if (!t || !qApp)
@@ -129,8 +155,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
     for (int i = 0; i < t->itemCount; ++i) {
         const AfxDlgItem& item = t->items[i];
         const RECT r = AfxDialogUnitsToPixels(*t, RECT{item.x, item.y, item.cx, item.cy});
-        AfxWindow::CreateControl(item.cls, item.text, item.style | WS_VISIBLE, item.id,
-                                 QRect(r.left, r.top, r.right, r.bottom), widget);
+        AfxWindow* control =
+            AfxWindow::CreateControl(item.cls, item.text, item.style | WS_VISIBLE, item.id,
+                                     QRect(r.left, r.top, r.right, r.bottom), widget);
+        WidenToFitText(control, client.right);
     }
     // A dialog placed at 0, 0 is centred over its owner or the screen.
     if (!child) {

@@ -100,6 +100,28 @@ TEST(DialogTemplate, PictureShowsJapaneseGlyphs) {
     }
 }
 
+TEST(DialogTemplate, OneLineTextsThatDoNotFitGrowToTheRight) {
+    CLogDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    const SIZE base = AfxGetDialogBaseUnits("ＭＳ Ｐゴシック", 9);
+    QWidget* dialog = WidgetOf(&dlg);
+    bool sawLabel = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("サンプリングHz"))
+            continue;
+        sawLabel = true;
+        // Template: 247, 19, 44 x 8 dialog units; the substitute font needs more width.
+        EXPECT_EQ(label->pos(), QPoint(Scale(247, base.cx, 4), Scale(19, base.cy, 8)));
+        EXPECT_EQ(label->height(), Scale(8, base.cy, 8));
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    }
+    EXPECT_TRUE(sawLabel);
+    // A checkbox near the right edge grows no further than the dialog.
+    QWidget* box = WidgetOf(dlg.GetDlgItem(1011));
+    EXPECT_GE(box->width(), static_cast<QCheckBox*>(box)->sizeHint().width());
+    EXPECT_LE(box->geometry().right(), dialog->width());
+}
+
 TEST(Dialog, DoModalRunsUntilEndDialog) {
     CLogDlg dlg;
     QTimer::singleShot(0, [&] { dlg.EndDialog(42); });
