@@ -152,20 +152,6 @@ inline const char* ScanPlain(const char* p, double* value) {
     return q;
 }
 
-// The first byte at or below ' ' (white space, or a zero byte) among the 32 from p, or p + 32.
-// Found apart from the parsing, so that where the next item starts is known early.
-inline const char* ItemEnd(const char* p) {
-    for (int k = 0; k < 4; ++k, p += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        // The lowest marked byte is the first one below 0x21: borrows only run upwards from it.
-        const std::uint64_t low = (v - 0x2121212121212121) & ~v & 0x8080808080808080;
-        if (low)
-            return p + std::countr_zero(low) / 8;
-    }
-    return p;
-}
-
 } // namespace
 
 ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
@@ -380,12 +366,9 @@ std::size_t CNumberReader::ReadValues(double* out, std::size_t max, std::int64_t
             for (; IsScanSpace(static_cast<unsigned char>(*r)); ++r)
                 nl += *r == '\n';
             q = r;
-            if (r >= last)
+            if (r >= last || !(r = ScanPlain(r, out + n)))
                 break;
-            const char* e = ItemEnd(r);
-            if (ScanPlain(r, out + n) != e)
-                break;
-            q = e;
+            q = r;
             ++n;
         }
         m_nBeg = static_cast<std::size_t>(q - m_buf.data());

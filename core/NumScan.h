@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -62,7 +61,7 @@ private:
 // What one pass over a data file finds: the '\n' count, the "%lf" items, and the first values
 // themselves, kept in blocks within a budget of about three values per line.
 struct TextScanSummary {
-    static constexpr std::size_t kBlock = std::size_t(1) << 18; // 2 MB of values
+    static constexpr std::size_t kBlock = std::size_t(1) << 16;
 
     std::int64_t nNewlines = 0;
     bool bTooManyLines = false;     // more than the pass's line limit: the pass stopped
@@ -73,10 +72,7 @@ struct TextScanSummary {
     std::int64_t nResumeOffset = 0; // stream position after value nCached-1
     static constexpr std::size_t kMark = std::size_t(1) << 12; // divides kBlock
 
-    struct FreeBlock {
-        void operator()(double* p) const { std::free(p); }
-    };
-    std::vector<std::unique_ptr<double[], FreeBlock>> blocks;
+    std::vector<std::unique_ptr<double[]>> blocks;
     std::vector<std::int64_t> marks; // stream position before values 0, kMark, 2 kMark, ...
     // The file the pass read (device, inode, size, modification time).
     std::uint64_t dev = 0, ino = 0;

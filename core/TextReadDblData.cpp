@@ -6,27 +6,12 @@
 
 #include <climits>
 #include <vector>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace {
 
-// Values kept beyond three per line: the first block, and a margin for the values of a line
-// read before its newline is.
-constexpr std::int64_t kCacheSlack =
-    static_cast<std::int64_t>(TextScanSummary::kBlock + TextScanSummary::kMark);
-
-// A block of values on 2 MB-aligned memory, which the system may back with one large page: one
-// page fault per block instead of 512, most of the cost of filling it. Null when out of memory.
-double* NewValueBlock() {
-    constexpr std::size_t kBytes = TextScanSummary::kBlock * sizeof(double);
-    void* p = std::aligned_alloc(kBytes, kBytes);
-#ifdef MADV_HUGEPAGE
-    if (p)
-        madvise(p, kBytes, MADV_HUGEPAGE); // advice only: without it the block works the same
-#endif
-    return static_cast<double*>(p);
-}
+// Values kept beyond three per line, for files whose first lines hold more.
+constexpr std::int64_t kCacheSlack = 2 * static_cast<std::int64_t>(TextScanSummary::kBlock);
 
 bool StatFile(int fd, TextScanSummary* s) {
     struct stat st;
@@ -52,10 +37,8 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines) {
     for (;;) {
         if (uncached.empty() && filled == kBlock) {
             // A new block only while the cache stays within three values per line.
-            double* block = nullptr;
-            if (s->nCached + static_cast<std::int64_t>(kBlock) <= 3 * rd.Newlines() + kCacheSlack &&
-                (block = NewValueBlock()) != nullptr) {
-                s->blocks.emplace_back(block);
+            if (s->nCached + static_cast<std::int64_t>(kBlock) <= 3 * rd.Newlines() + kCacheSlack) {
+                s->blocks.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
                 filled = 0;
             } else {
                 s->nResumeOffset = rd.Offset();

@@ -448,14 +448,14 @@ TEST_F(TextIoTest, LineLimitStopsThePassAndReportsTooManyLines) {
 
 TEST_F(TextIoTest, ValueCacheStaysWithinThreeValuesPerLine) {
     std::string text;
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 20000; ++i)
         text += "1 2 3 4 5 6 7 8 9 10\n";
     std::string path = Write("ten.txt", text);
     FILE* fp = std::fopen(path.c_str(), "r");
     auto s = ScanTextData(fileno(fp), INT_MAX);
     std::fclose(fp);
-    EXPECT_EQ(s->nValues, 300000);
-    EXPECT_LE(s->nCached, 3 * 30000 + 2 * static_cast<std::int64_t>(TextScanSummary::kBlock));
+    EXPECT_EQ(s->nValues, 200000);
+    EXPECT_LE(s->nCached, 3 * 20000 + 2 * static_cast<std::int64_t>(TextScanSummary::kBlock));
     EXPECT_LT(s->nCached, s->nValues);
     ExpectSameAsReference(path);
 }
