@@ -145,8 +145,8 @@ inline const char* ScanPlain(const char* p, double* value) {
     e10 -= frac;
     if (m > (std::uint64_t(1) << 53) || e10 < -22 || e10 > 22)
         return nullptr;
-    const double v = e10 < 0 ? static_cast<double>(m) / kPow10[-e10]
-                             : static_cast<double>(m) * kPow10[e10];
+    const double v =
+        e10 < 0 ? static_cast<double>(m) / kPow10[-e10] : static_cast<double>(m) * kPow10[e10];
     // The sign without a branch: v is +0 or positive, so setting the sign bit negates it.
     *value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t(neg) << 63);
     return q;

@@ -5,8 +5,8 @@
 #include "NumScan.h"
 
 #include <climits>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
