@@ -119,7 +119,13 @@ inline const char* ScanPlain(const char* p, double* value) {
     q += neg || *q == '+';
     std::uint64_t m = 0;
     int digits = 0, frac = 0;
-    q = ReadDigits(q, m, digits);
+    if (IsDigit(q[0]) && q[1] == '.') { // one digit before the point, as "%e" and often "%g" give
+        m = static_cast<std::uint64_t>(q[0] - '0');
+        digits = 1;
+        ++q;
+    } else {
+        q = ReadDigits(q, m, digits);
+    }
     if (*q == '.') {
         const char* f0 = ++q;
         q = ReadDigits(q, m, digits);
