@@ -1,6 +1,7 @@
 // "%lf" item scanner: glibc's scanning rules for the extent, std::from_chars for the value.
 #include "NumScan.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -71,94 +72,113 @@ inline std::uint64_t EightDigitsValue(std::uint64_t v) {
     return ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
 }
 
-// Appends the digits at q to m (modulo 2^64); returns the end of the digits. Eight bytes are
-// looked at a time, so a run of digits costs one branch per eight.
-inline const char* ReadDigits(const char* q, const char* end, std::uint64_t& m) {
+// Appends the leading digits among the eight bytes at q to m (modulo 2^64); returns their count.
+inline int EightDigits(const char* q, std::uint64_t& m) {
     static constexpr std::uint64_t kPow10u[] = {1,      10,      100,      1000,     10000,
                                                 100000, 1000000, 10000000, 100000000};
     constexpr std::uint64_t kZeros = 0x3030303030303030;
-    while (end - q >= 8) {
-        std::uint64_t v;
-        std::memcpy(&v, q, 8);
-        // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A carry out of a
-        // byte >= 0xFA only disturbs bytes after the first non-digit.
-        const std::uint64_t bad = ((v & 0xF0F0F0F0F0F0F0F0) ^ kZeros) |
-                                  (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ kZeros);
-        const int n = bad ? __builtin_ctzll(bad) / 8 : 8;
-        if (n == 0)
-            return q;
-        const std::uint64_t w = n == 8 ? v : (v << (8 * (8 - n))) | (kZeros >> (8 * n));
-        m = m * kPow10u[n] + EightDigitsValue(w);
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A carry out of a
+    // byte >= 0xFA only disturbs bytes after the first non-digit.
+    const std::uint64_t bad = ((v & 0xF0F0F0F0F0F0F0F0) ^ kZeros) |
+                              (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ kZeros);
+    const int n = std::countr_zero(bad) / 8;
+    const int half = 32 - 4 * n; // the digits to the top bytes in two shifts, defined for n = 0
+    m = m * kPow10u[n] + EightDigitsValue((v << half) << half);
+    return n;
+}
+
+// Appends the digits at q to m while at most 19 were seen in all (total); returns their end.
+inline const char* ReadDigits(const char* q, std::uint64_t& m, int& total) {
+    while (total <= 19) {
+        const int n = EightDigits(q, m);
         q += n;
+        total += n;
         if (n < 8)
-            return q;
+            break;
     }
-    while (q < end && IsDigit(static_cast<unsigned char>(*q)))
-        m = m * 10 + static_cast<unsigned>(*q++ - '0');
     return q;
 }
 
-// The common item: [sign] digits [. digits] [e [sign] digits] ended by white space, with at
+// ScanPlain never looks at more than this many bytes from the start of the item (29 at most:
+// a sign, 19 digits, a point, then a last 8-byte load, or an exponent of five digits).
+constexpr std::ptrdiff_t kPlainWindow = 32;
+
+// The common item: [sign] digits [. digits] [e [sign] digits] followed by white space, with at
 // most 19 digits and a small exponent. The value is then one exact multiplication or division
-// of two exactly representable doubles, hence correctly rounded as strtod's. Anything else
-// (0x, inf, nan, long mantissas, cut items, other endings) returns false for the full rules.
-bool ScanPlainDecimal(const char* p, const char* end, bool atEof, double* value,
-                      std::size_t* consumed) {
+// of two exactly representable doubles, hence correctly rounded as strtod's. Returns the end of
+// the item, or null for anything else (0x, inf, nan, long mantissas, other endings), which the
+// full rules decide. p must have kPlainWindow readable bytes.
+inline const char* ScanPlain(const char* p, double* value) {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = p;
-    bool neg = false;
-    if (q < end && (*q == '-' || *q == '+'))
-        neg = *q++ == '-';
+    const bool neg = *q == '-';
+    q += neg || *q == '+';
     std::uint64_t m = 0;
     int digits = 0, frac = 0;
-    const char* d0 = q;
-    q = ReadDigits(q, end, m);
-    digits = static_cast<int>(q - d0);
-    if (digits > 0 && *d0 == '0' && q - d0 == 1 && q < end && Lower(*q) == 'x')
-        return false;
-    if (q < end && *q == '.') {
+    if (IsDigit(q[0]) && q[1] == '.') { // one digit before the point, as "%e" and often "%g" give
+        m = static_cast<std::uint64_t>(q[0] - '0');
+        digits = 1;
+        ++q;
+    } else {
+        q = ReadDigits(q, m, digits);
+    }
+    if (*q == '.') {
         const char* f0 = ++q;
-        q = ReadDigits(q, end, m);
+        q = ReadDigits(q, m, digits);
         frac = static_cast<int>(q - f0);
-        digits += frac;
     }
     if (digits == 0 || digits > 19)
-        return false;
+        return nullptr;
     int e10 = 0;
-    if (q < end && Lower(*q) == 'e') {
+    if (Lower(*q) == 'e') {
         ++q;
-        bool eneg = false;
-        if (q < end && (*q == '-' || *q == '+'))
-            eneg = *q++ == '-';
+        const bool eneg = *q == '-';
+        q += eneg || *q == '+';
         const char* x0 = q;
-        while (q < end && IsDigit(static_cast<unsigned char>(*q)) && q - x0 < 6)
+        while (q - x0 < 6 && IsDigit(*q))
             e10 = e10 * 10 + (*q++ - '0');
         if (q == x0 || q - x0 >= 6)
-            return false;
+            return nullptr;
         if (eneg)
             e10 = -e10;
     }
-    if (q < end ? !IsScanSpace(static_cast<unsigned char>(*q)) : !atEof)
-        return false;
+    if (!IsScanSpace(static_cast<unsigned char>(*q)))
+        return nullptr;
     e10 -= frac;
     if (m > (std::uint64_t(1) << 53) || e10 < -22 || e10 > 22)
-        return false;
-    double v = static_cast<double>(m);
-    v = e10 < 0 ? v / kPow10[-e10] : v * kPow10[e10];
-    *value = neg ? -v : v;
-    *consumed = static_cast<std::size_t>(q - p);
-    return true;
+        return nullptr;
+    const double v =
+        e10 < 0 ? static_cast<double>(m) / kPow10[-e10] : static_cast<double>(m) * kPow10[e10];
+    // The sign without a branch: v is +0 or positive, so setting the sign bit negates it.
+    *value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t(neg) << 63);
+    return q;
 }
 
 } // namespace
 
 ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
                       std::size_t* consumed) {
-    if (ScanPlainDecimal(p, end, atEof, value, consumed))
-        return ScanResult::Number;
     const std::size_t n = static_cast<std::size_t>(end - p);
+    // The common item in place, or in a copy of a short rest, where a blank stands for the end
+    // of input and a zero byte for text not read yet.
+    if (end - p >= kPlainWindow) {
+        if (const char* q = ScanPlain(p, value)) {
+            *consumed = static_cast<std::size_t>(q - p);
+            return ScanResult::Number;
+        }
+    } else {
+        char rest[kPlainWindow] = {};
+        std::memcpy(rest, p, n);
+        rest[n] = atEof ? ' ' : '\0';
+        if (const char* q = ScanPlain(rest, value)) {
+            *consumed = static_cast<std::size_t>(q - rest);
+            return ScanResult::Number;
+        }
+    }
     std::size_t i = 0; // characters read so far
     int c = 0;
     // Reads the next character into c (kEnd at the end of input) or asks for more text.
@@ -273,7 +293,7 @@ ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
 }
 
 namespace {
-constexpr std::size_t kReadSize = std::size_t(1) << 20;
+constexpr std::size_t kReadSize = std::size_t(1) << 18; // reads of 256 KB stay in the cache
 }
 
 CNumberReader::CNumberReader(int fd, std::int64_t offset)
@@ -287,14 +307,16 @@ bool CNumberReader::Refill() {
         m_nEnd -= m_nBeg;
         m_nBufOffset += static_cast<std::int64_t>(m_nBeg);
         m_nBeg = 0;
+        m_buf[m_nEnd] = '\0';
     }
     if (m_buf.size() - m_nEnd < kReadSize / 2)
         m_buf.resize(m_buf.size() * 2); // an item longer than the buffer
     for (;;) {
-        ssize_t got = pread(m_fd, m_buf.data() + m_nEnd, m_buf.size() - m_nEnd,
+        ssize_t got = pread(m_fd, m_buf.data() + m_nEnd, m_buf.size() - 1 - m_nEnd,
                             m_nBufOffset + static_cast<std::int64_t>(m_nEnd));
         if (got > 0) {
             m_nEnd += static_cast<std::size_t>(got);
+            m_buf[m_nEnd] = '\0';
             return true;
         }
         if (got < 0 && errno == EINTR)
@@ -304,7 +326,7 @@ bool CNumberReader::Refill() {
     }
 }
 
-int CNumberReader::Next(double* value) {
+int CNumberReader::NextByFullRules(double* value) {
     for (;;) {
         const char* b = m_buf.data();
         while (m_nBeg < m_nEnd) {
@@ -333,6 +355,46 @@ int CNumberReader::Next(double* value) {
         m_nBeg += used;
         return 1;
     }
+}
+
+std::size_t CNumberReader::ReadValues(double* out, std::size_t max, std::int64_t newlineLimit,
+                                      int* status) {
+    *status = 1;
+    std::size_t n = 0;
+    while (n < max && m_nNewlines <= newlineLimit) {
+        // Common items that end well before the buffer does, without bounds checks.
+        const char* q = m_buf.data() + m_nBeg;
+        const std::size_t w = static_cast<std::size_t>(kPlainWindow);
+        const char* last = m_buf.data() + (m_nEnd >= w ? m_nEnd - w + 1 : 0); // first too late
+        std::int64_t nl = m_nNewlines;
+        while (n < max && nl <= newlineLimit) {
+            const char* r = q;
+            for (; IsScanSpace(static_cast<unsigned char>(*r)); ++r)
+                nl += *r == '\n';
+            q = r;
+            if (r >= last || !(r = ScanPlain(r, out + n)))
+                break;
+            q = r;
+            ++n;
+        }
+        m_nBeg = static_cast<std::size_t>(q - m_buf.data());
+        m_nNewlines = nl;
+        if (n == max || nl > newlineLimit)
+            break;
+        // One item near the end of the buffer or out of the common form.
+        const int r = NextByFullRules(out + n);
+        if (r != 1) {
+            *status = r;
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
+
+int CNumberReader::Next(double* value) {
+    int status = 1;
+    return ReadValues(value, 1, INT64_MAX, &status) == 1 ? 1 : status;
 }
 
 void CNumberReader::CountRemainingNewlines(std::int64_t limit) {

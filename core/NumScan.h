@@ -32,6 +32,10 @@ public:
 
     // 1: a value, 0: matching failure, -1: end of input (a read error also ends the input).
     int Next(double* value);
+    // Up to max values into out, as that many Next() calls; stops early at a failure or the end
+    // (*status 0 or -1, else 1) and after the value before which more than newlineLimit '\n'
+    // bytes were passed. Returns the number of values stored.
+    std::size_t ReadValues(double* out, std::size_t max, std::int64_t newlineLimit, int* status);
     // Stream position after the last item, as ftell() would give after the same fscanf calls.
     std::int64_t Offset() const { return m_nBufOffset + static_cast<std::int64_t>(m_nBeg); }
     // '\n' bytes passed so far (in white space; an item never holds one).
@@ -42,9 +46,10 @@ public:
 
 private:
     bool Refill();
+    int NextByFullRules(double* value);
 
     int m_fd;
-    std::vector<char> m_buf;
+    std::vector<char> m_buf; // m_buf[m_nEnd] is a zero byte, which ends any run of blanks
     std::size_t m_nBeg = 0;
     std::size_t m_nEnd = 0;
     std::int64_t m_nBufOffset; // file offset of m_buf[0]
@@ -65,8 +70,10 @@ struct TextScanSummary {
     std::int64_t nEndOffset = 0;    // stream position after the last item (or the failure)
     std::int64_t nCached = 0;       // values 0 .. nCached-1 are kept
     std::int64_t nResumeOffset = 0; // stream position after value nCached-1
+    static constexpr std::size_t kMark = std::size_t(1) << 12; // divides kBlock
+
     std::vector<std::unique_ptr<double[]>> blocks;
-    std::vector<std::int64_t> blockOffsets; // stream position before each block's first value
+    std::vector<std::int64_t> marks; // stream position before values 0, kMark, 2 kMark, ...
     // The file the pass read (device, inode, size, modification time).
     std::uint64_t dev = 0, ino = 0;
     std::int64_t size = 0, mtimeNs = 0;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -26,52 +27,44 @@ bool StatFile(int fd, TextScanSummary* s) {
 } // namespace
 
 std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines) {
+    constexpr std::size_t kBlock = TextScanSummary::kBlock, kMark = TextScanSummary::kMark;
     auto s = std::make_unique<TextScanSummary>();
     StatFile(fd, s.get());
     CNumberReader rd(fd, 0);
-    bool caching = true;
-    double* slot = nullptr; // next free place in the last block
-    std::size_t left = 0;   // free places in the last block
-    double v = 0.0;
+    std::vector<double> uncached; // where values beyond the cache are read to
+    std::size_t filled = kBlock;  // values in the last block
+    int status = 1;
     for (;;) {
-        const std::int64_t before = rd.Offset();
-        const int r = rd.Next(&v);
-        if (r == 1) {
-            if (caching) {
-                if (left == 0) {
-                    // A new block only while the cache stays within three values per line.
-                    const std::int64_t kb = static_cast<std::int64_t>(TextScanSummary::kBlock);
-                    if (s->nCached + kb <= 3 * rd.Newlines() + kCacheSlack) {
-                        s->blocks.push_back(
-                            std::make_unique_for_overwrite<double[]>(TextScanSummary::kBlock));
-                        s->blockOffsets.push_back(before);
-                        slot = s->blocks.back().get();
-                        left = TextScanSummary::kBlock;
-                    } else {
-                        caching = false;
-                        s->nResumeOffset = before;
-                    }
-                }
-                if (caching) {
-                    *slot++ = v;
-                    --left;
-                    ++s->nCached;
-                }
+        if (uncached.empty() && filled == kBlock) {
+            // A new block only while the cache stays within three values per line.
+            if (s->nCached + static_cast<std::int64_t>(kBlock) <= 3 * rd.Newlines() + kCacheSlack) {
+                s->blocks.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
+                filled = 0;
+            } else {
+                s->nResumeOffset = rd.Offset();
+                uncached.resize(kMark);
             }
-            ++s->nValues;
-            if (rd.Newlines() > maxLines)
-                break;
-            continue;
         }
-        if (rd.Newlines() > maxLines)
+        const bool caching = uncached.empty();
+        if (caching)
+            s->marks.push_back(rd.Offset());
+        double* out = caching ? s->blocks.back().get() + filled : uncached.data();
+        const std::size_t got = rd.ReadValues(out, kMark, maxLines, &status);
+        s->nValues += static_cast<std::int64_t>(got);
+        if (caching) {
+            filled += got;
+            s->nCached += static_cast<std::int64_t>(got);
+        }
+        if (status != 1 || rd.Newlines() > maxLines)
             break;
-        s->bScanOk = r == -1;
-        s->nEndOffset = rd.Offset();
-        if (r == 0)
-            rd.CountRemainingNewlines(maxLines);
-        break;
     }
-    if (caching)
+    if (rd.Newlines() <= maxLines) {
+        s->bScanOk = status == -1;
+        s->nEndOffset = rd.Offset();
+        if (status == 0)
+            rd.CountRemainingNewlines(maxLines);
+    }
+    if (uncached.empty())
         s->nResumeOffset = s->nEndOffset; // everything cached: nothing to resume
     s->nNewlines = rd.Newlines();
     s->bTooManyLines = s->nNewlines > maxLines;
@@ -172,12 +165,12 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
             last = n - c;
     }
     if (last >= 0) {
-        // The stream position after that value, found again from its block's start.
-        const std::size_t b = static_cast<std::size_t>(last / TextScanSummary::kBlock);
-        CNumberReader rd(fd, s->blockOffsets[b]);
-        double v = 0.0;
-        for (std::int64_t k = last % TextScanSummary::kBlock; k >= 0; --k)
-            rd.Next(&v);
+        // The stream position after that value, found again from the mark before it.
+        const std::int64_t kMark = static_cast<std::int64_t>(TextScanSummary::kMark);
+        CNumberReader rd(fd, s->marks[static_cast<std::size_t>(last / kMark)]);
+        std::vector<double> skipped(static_cast<std::size_t>(last % kMark + 1));
+        int status = 1;
+        rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
         endPos = rd.Offset();
     } else if (s && (!inRange || s->nCached == s->nValues)) {
         endPos = s->nEndOffset; // every value was looked at
@@ -195,7 +188,7 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     fseeko(m_fp, endPos, SEEK_SET);
     if (m_pScan) { // the values have served; the counts stay
         m_pScan->blocks.clear();
-        m_pScan->blockOffsets.clear();
+        m_pScan->marks.clear();
         m_pScan->nCached = 0;
         m_pScan->nResumeOffset = 0;
     }

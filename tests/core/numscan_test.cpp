@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -48,7 +49,10 @@ std::vector<Outcome> ByLibc(const std::string& text) {
 
 std::vector<Outcome> ByScanner(const std::string& text) {
     std::vector<Outcome> out;
-    const char* b = text.data();
+    // A heap copy of just the text's size, so that a look past its end is a fault under ASan.
+    std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    const char* b = copy.get();
     const char* e = b + text.size();
     const char* p = b;
     for (;;) {
@@ -321,6 +325,26 @@ TEST(NumScan, TokensWithEveryFollowingCharacterMatchLibc) {
     for (const char* t : kTokens)
         for (const char* f : follow)
             ExpectSame(std::string(t) + f);
+}
+
+TEST(NumScan, ItemsOfEveryLengthUpToTheLookAheadMatchLibc) {
+    // Each text at most a few bytes longer or shorter than what the common form looks at, with
+    // the item's end at every place, so that both the scan in place and on a copy are used.
+    const std::string items[] = {"12345678901234567890123456789012345",
+                                 "-1234567.8901234567890123",
+                                 "0.00000000000000000012345678901",
+                                 "+9999999999999999999.5e-00012",
+                                 "1.5e+123456",
+                                 "123456789012345678.9e-5"};
+    for (const std::string& item : items) {
+        for (std::size_t cut = 1; cut <= item.size(); ++cut) {
+            const std::string head = item.substr(0, cut);
+            ExpectSame(head);
+            ExpectSame(head + " ");
+            ExpectSame(head + "\n" + std::string(40, '5'));
+            ExpectSame(std::string(40 - cut % 40, ' ') + head + "\t7");
+        }
+    }
 }
 
 TEST(NumScan, CutsOfAnItemAskForMoreOrAgree) {

@@ -267,7 +267,7 @@ TEST_F(TextIoTest, LargeFilesMatchLiteralReading) {
         }
         return text;
     };
-    // Items straddle the 1 MB read buffer; the value cache stops (many columns, one long line).
+    // Items straddle the read buffer; the value cache stops (many columns, one long line).
     ExpectSameAsReference(Write("big3.txt", table(120000, 3, "%.17g")));
     ExpectSameAsReference(Write("wide.txt", table(3000, 200, "%.6e")));
     ExpectSameAsReference(Write("oneline.txt", table(1, 400000, "%.9g")));
@@ -277,6 +277,23 @@ TEST_F(TextIoTest, LargeFilesMatchLiteralReading) {
     // A 3 MB number and a 3 MB run of blanks.
     ExpectSameAsReference(Write("longnum.txt", "1 2\n" + std::string(3 << 20, '9') + " 4\n"));
     ExpectSameAsReference(Write("blanks.txt", "1 2\n" + std::string(3 << 20, ' ') + "3 4\n"));
+}
+
+TEST_F(TextIoTest, ItemsAtEveryPlaceAroundAReadEndMatchLiteralReading) {
+    // Reads come in pieces of a power of two bytes; an item, or the end of a file without a
+    // final newline, at each place around such a boundary and the last bytes before it.
+    for (std::size_t boundary : {std::size_t(1) << 16, std::size_t(1) << 18}) {
+        for (std::size_t at = boundary - 40; at <= boundary + 8; at += 3) {
+            std::string text;
+            while (text.size() + 24 < at)
+                text += "-0.123456789\t1.5e-3\n";
+            text += std::string(at - text.size(), ' ');
+            const std::string name = std::to_string(boundary) + "_" + std::to_string(at);
+            ExpectSameAsReference(Write("a" + name, text + "98.7654321\t-4\n12\t3\n"));
+            ExpectSameAsReference(Write("b" + name, text + "98.7654321\t-4\n12\t3"));
+            ExpectSameAsReference(Write("c" + name, text + "1.25e"));
+        }
+    }
 }
 
 TEST_F(TextIoTest, BinaryContentGivesTheDocumentedResults) {
@@ -439,6 +456,19 @@ TEST_F(TextIoTest, LineLimitStopsThePassAndReportsTooManyLines) {
     EXPECT_TRUE(over->bTooManyLines);
     std::fclose(fp);
     // The same after a failed item, where the rest is only counted.
+    // Long enough for the bulk reading of common items.
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "1.5\n";
+    path = Write("many.txt", many);
+    fp = std::fopen(path.c_str(), "r");
+    EXPECT_TRUE(ScanTextData(fileno(fp), 999)->bTooManyLines);
+    auto all = ScanTextData(fileno(fp), 1000);
+    EXPECT_FALSE(all->bTooManyLines);
+    EXPECT_EQ(all->nNewlines, 1000);
+    EXPECT_EQ(all->nValues, 1000);
+    EXPECT_TRUE(all->bScanOk);
+    std::fclose(fp);
     path = Write("lines2.txt", "x\n\n\n\n\n\n\n");
     fp = std::fopen(path.c_str(), "r");
     EXPECT_TRUE(ScanTextData(fileno(fp), 6)->bTooManyLines);
