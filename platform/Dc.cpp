@@ -32,8 +32,22 @@ public:
     QFont font;
     QImage image;
     QRegion region;
+    int selected = 0;           // device contexts that have it selected
+    bool deletePending = false; // deleted while selected: freed when the last one lets go
     explicit AfxGdiData(AfxGdiKind k) : kind(k) {}
 };
+
+// A device context lets go of a selected object; a deleted one is freed then.
+static void Unselect(AfxGdiData*& slot) {
+    if (slot && --slot->selected == 0 && slot->deletePending)
+        delete slot;
+    slot = nullptr;
+}
+static void Select(AfxGdiData*& slot, AfxGdiData* d) {
+    ++d->selected;
+    Unselect(slot);
+    slot = d;
+}
 
 class AfxDcData {
 public:
@@ -50,6 +64,7 @@ public:
     AfxGdiData* pen = nullptr;
     AfxGdiData* brush = nullptr;
     AfxGdiData* font = nullptr;
+    AfxGdiData* bitmap = nullptr;
     CGdiObject* penObj = nullptr;
     CGdiObject* brushObj = nullptr;
     CGdiObject* fontObj = nullptr;
@@ -79,6 +94,13 @@ public:
         a->m_retained = std::make_unique<QImage>(*image);
         window->repaint();
         Begin(image);
+    }
+    ~AfxDcData() {
+        End();
+        Unselect(pen);
+        Unselect(brush);
+        Unselect(font);
+        Unselect(bitmap);
     }
     QFont Font() const {
         if (font)
@@ -322,6 +344,10 @@ BOOL DeleteObject(HGDIOBJ hObject) {
     AfxGdiData* d = Data(hObject);
     if (!d || d->system)
         return FALSE;
+    if (d->selected > 0) {
+        d->deletePending = true;
+        return FALSE;
+    }
     delete d;
     return TRUE;
 }
@@ -408,8 +434,6 @@ CDC::CDC() : m_pData(new AfxDcData) {
     m_hDC = reinterpret_cast<HDC>(this);
 }
 CDC::~CDC() {
-    if (m_pData)
-        m_pData->End();
     delete m_pData;
 }
 
@@ -421,6 +445,10 @@ BOOL CDC::CreateCompatibleDC(CDC*) {
 BOOL CDC::DeleteDC() {
     m_pData->End();
     m_pData->image = nullptr;
+    Unselect(m_pData->pen);
+    Unselect(m_pData->brush);
+    Unselect(m_pData->font);
+    Unselect(m_pData->bitmap);
     return TRUE;
 }
 
@@ -431,22 +459,33 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
     AfxGdiData* old = nullptr;
     switch (d->kind) {
     case AfxGdiKind::Pen:
-        old = m_pData->pen, m_pData->pen = d, ApplyPen(m_pData);
+        old = m_pData->pen;
+        Select(m_pData->pen, d);
+        ApplyPen(m_pData);
         break;
     case AfxGdiKind::Brush:
-        old = m_pData->brush, m_pData->brush = d, ApplyBrush(m_pData);
+        old = m_pData->brush;
+        Select(m_pData->brush, d);
+        ApplyBrush(m_pData);
         break;
     case AfxGdiKind::Font:
-        old = m_pData->font, m_pData->font = d;
+        old = m_pData->font;
+        Select(m_pData->font, d);
         if (m_pData->painter)
             m_pData->painter->setFont(d->font);
         break;
     case AfxGdiKind::Bitmap:
+        old = m_pData->bitmap;
+        m_pData->End();
+        Select(m_pData->bitmap, d);
         m_pData->Begin(&d->image);
         break;
     case AfxGdiKind::Region:
         break;
     }
+    // A handle freed when it was let go is not handed back.
+    if (old && old != d && old->deletePending && old->selected == 0)
+        old = nullptr;
     return Handle(old);
 }
 CGdiObject* CDC::SelectObject(CGdiObject* pObject) {

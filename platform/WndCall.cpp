@@ -1,0 +1,47 @@
+#include "WndCall.h"
+
+#include <QSemaphore>
+#include <atomic>
+#include <memory>
+#include <shared_mutex>
+
+#include "WinApp.h"
+#include "WndImpl.h"
+
+std::shared_mutex& AfxWindowsLock();
+bool AfxIsLiveWindowLocked(const AfxWindow* w);
+
+namespace {
+// Releases the waiting caller when the call has run or was dropped with its window.
+struct CallDone {
+    QSemaphore* semaphore;
+    ~CallDone() { semaphore->release(); }
+};
+} // namespace
+
+BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
+    if (AfxIsUiThread()) {
+        if (!::IsWindow(hWnd))
+            return FALSE;
+        fn();
+        return TRUE;
+    }
+    QSemaphore done;
+    std::atomic<bool> ran{false};
+    {
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return FALSE;
+        auto guard = std::make_shared<CallDone>(CallDone{&done});
+        QMetaObject::invokeMethod(
+            a,
+            [&fn, &ran, guard] {
+                fn();
+                ran = true;
+            },
+            Qt::QueuedConnection);
+    }
+    done.acquire();
+    return ran ? TRUE : FALSE;
+}
