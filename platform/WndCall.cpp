@@ -14,8 +14,11 @@ bool AfxIsLiveWindowLocked(const AfxWindow* w);
 namespace {
 // Releases the waiting caller when the call has run or was dropped with its window.
 struct CallDone {
-    QSemaphore* semaphore;
+    explicit CallDone(QSemaphore* s) : semaphore(s) {}
+    CallDone(const CallDone&) = delete; // a copy would release the caller a second time
+    CallDone& operator=(const CallDone&) = delete;
     ~CallDone() { semaphore->release(); }
+    QSemaphore* semaphore;
 };
 } // namespace
 
@@ -33,7 +36,7 @@ BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
         auto* a = reinterpret_cast<AfxWindow*>(hWnd);
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
-        auto guard = std::make_shared<CallDone>(CallDone{&done});
+        auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
             a,
             [&fn, &ran, guard] {
