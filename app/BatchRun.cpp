@@ -254,7 +254,7 @@ RunResult CBatchDlg::Run() {
     TakeRunSettings();
     RunFourier();
     m_nStop = 1;
-    if (m_nBarPos >= 0) {
+    if (m_pLog && m_nBarPos >= 0) {
         std::fputc('\n', m_pLog);
         m_nBarPos = -1;
     }
@@ -262,6 +262,8 @@ RunResult CBatchDlg::Run() {
 }
 
 void CBatchDlg::OnRunStatus(const char* text) {
+    if (!m_pLog)
+        return;
     if (m_nBarPos >= 0) {
         std::fputc('\n', m_pLog);
         m_nBarPos = -1;
@@ -271,7 +273,7 @@ void CBatchDlg::OnRunStatus(const char* text) {
 }
 
 void CBatchDlg::OnRunProgress(int nPos) {
-    if (!m_bBar || nPos == m_nBarPos)
+    if (!m_pLog || !m_bBar || nPos == m_nBarPos)
         return;
     constexpr int kWidth = 40;
     char bar[kWidth + 1];

@@ -51,7 +51,7 @@ public:
     // One run; its outcome.
     RunResult Run();
 
-    FILE* m_pLog = stderr;  // where the status texts go
+    FILE* m_pLog = stderr;  // where the status texts go; null for nowhere
     bool m_bBar = false;    // draw a progress bar (standard error is a terminal)
 
 protected:

@@ -53,6 +53,14 @@ BOOL CFFTDlg::DestroyWindow() {
 }
 
 void CFFTDlg::DoDataExchange(CDataExchange* pDX) {
+    // The notifications of the controls that the exchange writes are not handled meanwhile,
+    // as the framework locks them out: a half-written dialog is never read back.
+    struct Lockout {
+        bool& flag;
+        bool saved;
+        explicit Lockout(bool& f) : flag(f), saved(f) { flag = true; }
+        ~Lockout() { flag = saved; }
+    } lockout(m_bExchanging);
     CBaseColorDialog::DoDataExchange(pDX);
     DDX_Control(pDX, 1000, m_editCutLow);
     DDX_Control(pDX, 1016, m_editCutHigh);
@@ -148,6 +156,8 @@ void CFFTDlg::OnCheckZIKO() {
 }
 
 void CFFTDlg::OnChangeHz() {
+    if (m_bExchanging)
+        return;
     CString t;
     GetDlgItemText(1015, t);
     const int n = t.GetLength();

@@ -129,6 +129,7 @@ private:
     // Set by the close command: a run in progress stops without asking, then the window closes.
     std::atomic<bool> m_bClosing{false};
     bool m_bClosed = false;
+    bool m_bExchanging = false; // inside DoDataExchange
 
     DECLARE_MESSAGE_MAP()
 };

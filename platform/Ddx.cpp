@@ -39,23 +39,14 @@ void WriteIfDifferent(HWND hWnd, const CString& text) {
 }
 } // namespace
 
-HWND& AfxLockoutNotifyWindow();
-
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
-    // While the exchange writes the controls, their notifications (EN_CHANGE...) are not
-    // dispatched to this window, as the framework does.
-    HWND& lockout = AfxLockoutNotifyWindow();
-    const HWND saved = lockout;
-    lockout = m_hWnd;
-    BOOL ok = TRUE;
     try {
         DoDataExchange(&dx);
     } catch (const DdxFailure&) {
-        ok = FALSE;
+        return FALSE;
     }
-    lockout = saved;
-    return ok;
+    return TRUE;
 }
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {

@@ -390,19 +390,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return DispatchMapMessage(message, 0, 0, wParam, lParam, pResult);
 }
 
-HWND& AfxLockoutNotifyWindow() {
-    thread_local HWND lockout = nullptr;
-    return lockout;
-}
-
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control) {
-        // Notifications of the controls that a data exchange writes are not dispatched.
-        if (m_hWnd && AfxLockoutNotifyWindow() == m_hWnd)
-            return TRUE;
         AfxWindow* c = AfxWindow::FromHandle(control);
         if (c && c->Wnd() != this && c->Wnd()->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
             return TRUE;
