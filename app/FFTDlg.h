@@ -115,13 +115,15 @@ protected:
     int AskStop();
     void EndRun(RunResult result);
 
+    // Stops a run in progress and waits for its worker, before anything it uses goes away.
+    // A derived dialog whose observers the worker calls does this in its own destructor.
+    void FinishRunForClose();
+
     CRunSettings m_run;
 
 private:
     void BrowseResult(CString& strPath, const char* suffix, const char* filter,
                       const char* title);
-    // Stops a run in progress and waits for its worker, before anything it uses goes away.
-    void FinishRunForClose();
 
     HWND m_hItem[kLastItem - kFirstItem + 1] = {};
     std::atomic<RunResult> m_nRunResult{RunResult::None};

@@ -107,10 +107,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
         QSemaphore done;
-        auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
-            Qt::QueuedConnection);
+        {
+            // Only the queued call holds the guard: its end releases the wait below.
+            auto guard = std::make_shared<CallDone>(&done);
+            QMetaObject::invokeMethod(
+                a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
+                Qt::QueuedConnection);
+        }
         lock.unlock();
         done.acquire();
         return r;
