@@ -34,7 +34,14 @@ struct CallDone {
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (AfxIsUiThread()) {
         AfxWindow* a = AfxWindow::FromHandle(hWnd);
-        return a ? a->Send(message, wParam, lParam) : 0;
+        if (!a)
+            return 0;
+        // A checkbox read is answered from its mirror here too (a run on this thread reads
+        // one per table cell); a CWnd that handles the message itself still gets it.
+        LRESULT result = 0;
+        if (message == BM_GETCHECK && a->TryFastSend(message, wParam, lParam, &result))
+            return result;
+        return a->Send(message, wParam, lParam);
     }
     LRESULT result = 0;
     QSemaphore done;
@@ -85,7 +92,8 @@ bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result
             const int lo = m_lower.load(), hi = m_upper.load();
             const int pos = std::clamp(static_cast<int>(wParam), lo, std::max(lo, hi));
             *result = m_pos.exchange(pos);
-            if (!m_posPending.exchange(true))
+            // The bar is only redrawn for a new position (a table sets it once per row).
+            if (*result != pos && !m_posPending.exchange(true))
                 QMetaObject::invokeMethod(
                     this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
             return true;
