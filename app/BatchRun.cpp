@@ -21,12 +21,10 @@ struct ExitCode {
     int code;
 };
 constexpr ExitCode kExitCodes[] = {
-    {RunResult::Normal, 0},          {RunResult::CannotOpen, 3},
-    {RunResult::BadFile, 4},         {RunResult::ReadError, 5},
-    {RunResult::NoDataMemory, 6},    {RunResult::NoEngineMemory, 7},
-    {RunResult::FFTWriteError, 8},   {RunResult::IFFTWriteError, 9},
-    {RunResult::ZikoWriteError, 10}, {RunResult::StoppedIDFT, 11},
-    {RunResult::StoppedZiko, 12},
+    {RunResult::Normal, 0},        {RunResult::CannotOpen, 3},     {RunResult::BadFile, 4},
+    {RunResult::ReadError, 5},     {RunResult::NoDataMemory, 6},   {RunResult::NoEngineMemory, 7},
+    {RunResult::FFTWriteError, 8}, {RunResult::IFFTWriteError, 9}, {RunResult::ZikoWriteError, 10},
+    {RunResult::StoppedIDFT, 11},  {RunResult::StoppedZiko, 12},
 };
 
 bool ParseDouble(const char* text, double& value) {
@@ -60,8 +58,7 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
         if (comma == std::string::npos)
             comma = s.size();
         int column = 0;
-        if (!ParseInt(s.substr(pos, comma - pos).c_str(), column) || column < 1 ||
-            column > count)
+        if (!ParseInt(s.substr(pos, comma - pos).c_str(), column) || column < 1 || column > count)
             return false;
         ticks[column - 1] = true;
         pos = comma + 1;
@@ -131,8 +128,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchOptions& o, std::strin
                 o.strIFFT = v, haveIFFT = true;
             else
                 o.strZIKO = v, haveZIKO = true;
-        } else if (arg == "--fft-columns" || arg == "--ifft-columns" ||
-                   arg == "--ziko-columns") {
+        } else if (arg == "--fft-columns" || arg == "--ifft-columns" || arg == "--ziko-columns") {
             if (!value(v))
                 return BatchParse::Error;
             const bool fft = arg == "--fft-columns", ifft = arg == "--ifft-columns";
@@ -288,9 +284,8 @@ void CBatchDlg::OnRunProgress(int nPos) {
 
 int RunBatchProgram(const CBatchOptions& options) {
     // Nothing here asks: the only question of a run, the stop question, is answered Yes.
-    AfxSetMessageBoxHandler([](const char*, UINT type) {
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-    });
+    AfxSetMessageBoxHandler(
+        [](const char*, UINT type) { return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK; });
     CBatchDlg dlg;
     dlg.m_bBar = ::isatty(STDERR_FILENO) != 0;
     if (!dlg.Prepare(options)) {

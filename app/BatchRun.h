@@ -51,8 +51,8 @@ public:
     // One run; its outcome.
     RunResult Run();
 
-    FILE* m_pLog = stderr;  // where the status texts go; null for nowhere
-    bool m_bBar = false;    // draw a progress bar (standard error is a terminal)
+    FILE* m_pLog = stderr; // where the status texts go; null for nowhere
+    bool m_bBar = false;   // draw a progress bar (standard error is a terminal)
 
 protected:
     void OnRunStatus(const char* text) override;

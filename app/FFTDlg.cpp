@@ -35,8 +35,7 @@ ON_BN_CLICKED(1035, OnStop)
 END_MESSAGE_MAP()
 
 CFFTDlg::CFFTDlg(CWnd* pParent)
-    : CBaseColorDialog(IDD, pParent, RGB(220, 230, 198), ::GetSysColor(COLOR_BTNTEXT), TRUE,
-                       FALSE),
+    : CBaseColorDialog(IDD, pParent, RGB(220, 230, 198), ::GetSysColor(COLOR_BTNTEXT), TRUE, FALSE),
       m_pApp(dynamic_cast<CFFTApp*>(AfxGetApp())) {
     m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), IDR_MAINFRAME);
 }
@@ -175,9 +174,9 @@ void CFFTDlg::OnChangeHz() {
 CString GetPathNoExt(const CString& path) {
     const CString base = GetPathDrive(path) + GetPathDir(path) + GetPathTitle(path);
     const CString rest = path.Mid(base.GetLength());
-    const bool fits = path.Left(base.GetLength()) == base &&
-                      (rest.IsEmpty() || (rest.GetAt(0) == '.' && rest.Find('/') < 0 &&
-                                          rest.Find('\\') < 0));
+    const bool fits =
+        path.Left(base.GetLength()) == base &&
+        (rest.IsEmpty() || (rest.GetAt(0) == '.' && rest.Find('/') < 0 && rest.Find('\\') < 0));
     if (fits && !base.IsEmpty())
         return base;
     // A folder or title too long for the splitting buffers: the extension is cut directly.
@@ -202,8 +201,7 @@ void CFFTDlg::OnBrowseInput() {
 void CFFTDlg::BrowseResult(CString& strPath, const char* suffix, const char* filter,
                            const char* title) {
     const CString initial = strPath.IsEmpty() ? GetPathNoExt(m_strInput) + suffix : strPath;
-    CFileDialog dlg(FALSE, nullptr, initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
-                    this);
+    CFileDialog dlg(FALSE, nullptr, initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() != IDOK)
         return;

@@ -122,8 +122,7 @@ protected:
     CRunSettings m_run;
 
 private:
-    void BrowseResult(CString& strPath, const char* suffix, const char* filter,
-                      const char* title);
+    void BrowseResult(CString& strPath, const char* suffix, const char* filter, const char* title);
 
     HWND m_hItem[kLastItem - kFirstItem + 1] = {};
     std::atomic<RunResult> m_nRunResult{RunResult::None};

@@ -13,6 +13,7 @@
 #include <shared_mutex>
 #include <thread>
 
+#include "AfxTsan.h"
 #include "Dc.h"
 #include "WinApp.h"
 #include "WndImpl.h"
@@ -53,14 +54,19 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (a->TryFastSend(message, wParam, lParam, &result))
             return result;
         auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a,
-            [a, message, wParam, lParam, &result, guard] {
-                result = a->Send(message, wParam, lParam);
-            },
-            Qt::QueuedConnection);
+        AfxHandOff([&] {
+            QMetaObject::invokeMethod(
+                a,
+                [a, message, wParam, lParam, &result, guard] {
+                    AfxTakeOver();
+                    result = a->Send(message, wParam, lParam);
+                    AfxTakeOver();
+                },
+                Qt::QueuedConnection);
+        });
     }
     done.acquire();
+    AfxTakeOver();
     return result;
 }
 
@@ -69,9 +75,15 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* a = reinterpret_cast<AfxWindow*>(hWnd);
     if (!hWnd || !AfxIsLiveWindowLocked(a))
         return FALSE;
-    QMetaObject::invokeMethod(
-        a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); },
-        Qt::QueuedConnection);
+    AfxHandOff([&] {
+        QMetaObject::invokeMethod(
+            a,
+            [a, message, wParam, lParam] {
+                AfxTakeOver();
+                a->Send(message, wParam, lParam);
+            },
+            Qt::QueuedConnection);
+    });
     return TRUE;
 }
 
@@ -94,8 +106,15 @@ bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result
             *result = m_pos.exchange(pos);
             // The bar is only redrawn for a new position (a table sets it once per row).
             if (*result != pos && !m_posPending.exchange(true))
-                QMetaObject::invokeMethod(
-                    this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
+                AfxHandOff([this] {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            AfxTakeOver();
+                            ApplyProgress();
+                        },
+                        Qt::QueuedConnection);
+                });
             return true;
         }
     }
@@ -118,12 +137,20 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         {
             // Only the queued call holds the guard: its end releases the wait below.
             auto guard = std::make_shared<CallDone>(&done);
-            QMetaObject::invokeMethod(
-                a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
-                Qt::QueuedConnection);
+            AfxHandOff([&] {
+                QMetaObject::invokeMethod(
+                    a,
+                    [hWnd, bEnable, &r, guard] {
+                        AfxTakeOver();
+                        r = EnableWindow(hWnd, bEnable);
+                        AfxTakeOver();
+                    },
+                    Qt::QueuedConnection);
+            });
         }
         lock.unlock();
         done.acquire();
+        AfxTakeOver();
         return r;
     }
     AfxWindow* a = AfxWindow::FromHandle(hWnd);

@@ -3,13 +3,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSemaphore>
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
+#include "AfxTsan.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -124,34 +125,39 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
         bool done = false; // touched on the UI thread only
     };
     auto pending = std::make_shared<Pending>();
-    QMetaObject::invokeMethod(
-        qApp,
-        [pending, text, nType] {
-            QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
-            box->setWindowModality(Qt::NonModal);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            auto finish = [pending](int answer) {
-                if (pending->done)
-                    return;
-                pending->done = true;
-                pending->answer = answer;
-                pending->answered.release();
-            };
-            QObject::connect(box, &QMessageBox::finished, box,
-                             [finish, box, nType] { finish(AnswerOf(box, nType)); });
-            // A box destroyed with its owner gives the cancel answer.
-            QObject::connect(box, &QObject::destroyed, qApp, [finish, nType] {
-                finish((nType & MB_TYPEMASK) == MB_YESNO ? IDNO
-                       : (nType & MB_TYPEMASK) == MB_OK  ? IDOK
-                                                         : IDCANCEL);
-            });
-            auto& boxes = WorkerBoxes();
-            boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
-            boxes.push_back(box);
-            box->show();
-        },
-        Qt::QueuedConnection);
+    AfxHandOff([&] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [pending, text, nType] {
+                AfxTakeOver();
+                QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
+                box->setWindowModality(Qt::NonModal);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                auto finish = [pending](int answer) {
+                    if (pending->done)
+                        return;
+                    pending->done = true;
+                    pending->answer = answer;
+                    AfxTakeOver();
+                    pending->answered.release();
+                };
+                QObject::connect(box, &QMessageBox::finished, box,
+                                 [finish, box, nType] { finish(AnswerOf(box, nType)); });
+                // A box destroyed with its owner gives the cancel answer.
+                QObject::connect(box, &QObject::destroyed, qApp, [finish, nType] {
+                    finish((nType & MB_TYPEMASK) == MB_YESNO ? IDNO
+                           : (nType & MB_TYPEMASK) == MB_OK  ? IDOK
+                                                             : IDCANCEL);
+                });
+                auto& boxes = WorkerBoxes();
+                boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
+                boxes.push_back(box);
+                box->show();
+            },
+            Qt::QueuedConnection);
+    });
     pending->answered.acquire();
+    AfxTakeOver();
     return pending->answer;
 }
 

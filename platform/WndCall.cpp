@@ -5,6 +5,7 @@
 #include <memory>
 #include <shared_mutex>
 
+#include "AfxTsan.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -37,14 +38,19 @@ BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
         auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a,
-            [&fn, &ran, guard] {
-                fn();
-                ran = true;
-            },
-            Qt::QueuedConnection);
+        AfxHandOff([&] {
+            QMetaObject::invokeMethod(
+                a,
+                [&fn, &ran, guard] {
+                    AfxTakeOver();
+                    fn();
+                    ran = true;
+                    AfxTakeOver();
+                },
+                Qt::QueuedConnection);
+        });
     }
     done.acquire();
+    AfxTakeOver();
     return ran ? TRUE : FALSE;
 }

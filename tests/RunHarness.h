@@ -7,10 +7,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BatchRun.h"
 #include "TestSupport.h"
@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 
 // The full status sequence of a run with both optional stages and a sampling frequency.
 inline const std::vector<std::string> kCompleteRun = {
-    "行を計算中",     "データ読み込み中", "平均計算中",         "FFT計算中",
-    "FFT出力中",      "周波数カット実行中", "IFFT計算中",       "IFFT出力中",
-    "自己相関関数計算中", "自己相関出力中",   "正常終了"};
+    "行を計算中",         "データ読み込み中",   "平均計算中", "FFT計算中",
+    "FFT出力中",          "周波数カット実行中", "IFFT計算中", "IFFT出力中",
+    "自己相関関数計算中", "自己相関出力中",     "正常終了"};
 
 // A table read back: each row's cells as numbers; format tells whether every row is made of
 // 19-character cells ("%18e\t" or "%18d\t") and ends with "\n".
@@ -91,9 +91,9 @@ inline std::vector<double> Tone(int count, double offset, double amplitude, int 
                                 double amp2 = 0.0, int bin2 = 0) {
     std::vector<double> x(static_cast<size_t>(count));
     for (int n = 0; n < count; ++n)
-        x[static_cast<size_t>(n)] = static_cast<double>(
-            offset + amplitude * std::sin(2 * kPi * bin * n / count) +
-            amp2 * std::cos(2 * kPi * bin2 * n / count));
+        x[static_cast<size_t>(n)] =
+            static_cast<double>(offset + amplitude * std::sin(2 * kPi * bin * n / count) +
+                                amp2 * std::cos(2 * kPi * bin2 * n / count));
     return x;
 }
 
@@ -145,8 +145,8 @@ protected:
 };
 
 // Options of a run on input with every column ticked and the given table paths.
-inline CBatchOptions OptionsFor(const fs::path& input, const fs::path& dir, double hz,
-                                bool ifft, bool ziko) {
+inline CBatchOptions OptionsFor(const fs::path& input, const fs::path& dir, double hz, bool ifft,
+                                bool ziko) {
     CBatchOptions o;
     o.strInput = input.string().c_str();
     o.dHz = hz;

@@ -39,8 +39,8 @@ protected:
 
 struct FailureCase {
     const char* what;
-    std::string content;    // the input file; "-" for none
-    std::string inputPath;  // "" for the input file, "EMPTY" for an empty path
+    std::string content;                     // the input file; "-" for none
+    std::string inputPath;                   // "" for the input file, "EMPTY" for an empty path
     std::string fftPath, ifftPath, zikoPath; // "" default, "EMPTY", or a path
     RunResult result;
     std::vector<std::string> lastStatuses; // how the status sequence ends
@@ -54,52 +54,157 @@ TEST_F(RunFailuresTest, FailureTable) {
         good += std::to_string(i % 5) + " " + std::to_string(i) + "\n";
     const std::string missing = (dir.path() / "no" / "such" / "folder.d").string();
     const std::vector<FailureCase> cases = {
-        {"no input file", "-", "", "", "", "", RunResult::CannotOpen,
-         {"行を計算中", "ファイルが開きません"}, {}, {}},
-        {"empty input path", "-", "EMPTY", "", "", "", RunResult::CannotOpen,
-         {"ファイルが開きません"}, {}, {}},
-        {"input is a folder", "-", dir.path().string(), "", "", "", RunResult::CannotOpen,
-         {"ファイルが開きません"}, {}, {}},
-        {"empty file", "", "", "", "", "", RunResult::BadFile,
-         {"行を計算中", "ファイル異常により計算を停止します"}, {"wave.txt"}, {}},
-        {"no line feed", "1 2 3", "", "", "", "", RunResult::BadFile,
-         {"ファイル異常により計算を停止します"}, {"wave.txt"}, {}},
-        {"text header", "time value\n1 2\n3 4\n", "", "", "", "", RunResult::BadFile,
-         {"ファイル異常により計算を停止します"}, {"wave.txt"}, {}},
-        {"empty spectrum path is skipped", good, "", "EMPTY", "", "", RunResult::Normal,
+        {"no input file",
+         "-",
+         "",
+         "",
+         "",
+         "",
+         RunResult::CannotOpen,
+         {"行を計算中", "ファイルが開きません"},
+         {},
+         {}},
+        {"empty input path",
+         "-",
+         "EMPTY",
+         "",
+         "",
+         "",
+         RunResult::CannotOpen,
+         {"ファイルが開きません"},
+         {},
+         {}},
+        {"input is a folder",
+         "-",
+         dir.path().string(),
+         "",
+         "",
+         "",
+         RunResult::CannotOpen,
+         {"ファイルが開きません"},
+         {},
+         {}},
+        {"empty file",
+         "",
+         "",
+         "",
+         "",
+         "",
+         RunResult::BadFile,
+         {"行を計算中", "ファイル異常により計算を停止します"},
+         {"wave.txt"},
+         {}},
+        {"no line feed",
+         "1 2 3",
+         "",
+         "",
+         "",
+         "",
+         RunResult::BadFile,
+         {"ファイル異常により計算を停止します"},
+         {"wave.txt"},
+         {}},
+        {"text header",
+         "time value\n1 2\n3 4\n",
+         "",
+         "",
+         "",
+         "",
+         RunResult::BadFile,
+         {"ファイル異常により計算を停止します"},
+         {"wave.txt"},
+         {}},
+        {"empty spectrum path is skipped",
+         good,
+         "",
+         "EMPTY",
+         "",
+         "",
+         RunResult::Normal,
          kCompleteRun,
-         {"out_FZIKO.d", "out_IFFT.d", "wave.txt"}, {"out_IFFT.d", "out_FZIKO.d"}},
-        {"spectrum table cannot be created", good, "", missing, "", "",
+         {"out_FZIKO.d", "out_IFFT.d", "wave.txt"},
+         {"out_IFFT.d", "out_FZIKO.d"}},
+        {"spectrum table cannot be created",
+         good,
+         "",
+         missing,
+         "",
+         "",
          RunResult::FFTWriteError,
          {"FFT計算中", "FFT出力中", "FFTデータ書き込み中にエラーが発生したので計算を止めます"},
-         {"wave.txt"}, {}},
-        {"spectrum table on a full disk", good, "", "/dev/full", "", "",
+         {"wave.txt"},
+         {}},
+        {"spectrum table on a full disk",
+         good,
+         "",
+         "/dev/full",
+         "",
+         "",
          RunResult::FFTWriteError,
          {"FFT出力中", "FFTデータ書き込み中にエラーが発生したので計算を止めます"},
-         {"wave.txt"}, {}},
-        {"empty inverse path", good, "", "", "EMPTY", "", RunResult::IFFTWriteError,
+         {"wave.txt"},
+         {}},
+        {"empty inverse path",
+         good,
+         "",
+         "",
+         "EMPTY",
+         "",
+         RunResult::IFFTWriteError,
          {"IFFT計算中", "IFFT出力中", "IFFTデータ書き込み中にエラーが発生したので計算を止めます"},
-         {"out_FFT.d", "wave.txt"}, {"out_FFT.d"}},
-        {"inverse table cannot be created", good, "", "", missing, "",
+         {"out_FFT.d", "wave.txt"},
+         {"out_FFT.d"}},
+        {"inverse table cannot be created",
+         good,
+         "",
+         "",
+         missing,
+         "",
          RunResult::IFFTWriteError,
          {"IFFT出力中", "IFFTデータ書き込み中にエラーが発生したので計算を止めます"},
-         {"out_FFT.d", "wave.txt"}, {"out_FFT.d"}},
-        {"inverse table on a full disk", good, "", "", "/dev/full", "",
+         {"out_FFT.d", "wave.txt"},
+         {"out_FFT.d"}},
+        {"inverse table on a full disk",
+         good,
+         "",
+         "",
+         "/dev/full",
+         "",
          RunResult::IFFTWriteError,
          {"IFFT出力中", "IFFTデータ書き込み中にエラーが発生したので計算を止めます"},
-         {"out_FFT.d", "wave.txt"}, {"out_FFT.d"}},
-        {"empty autocorrelation path", good, "", "", "", "EMPTY", RunResult::ZikoWriteError,
+         {"out_FFT.d", "wave.txt"},
+         {"out_FFT.d"}},
+        {"empty autocorrelation path",
+         good,
+         "",
+         "",
+         "",
+         "EMPTY",
+         RunResult::ZikoWriteError,
          {"自己相関関数計算中", "自己相関出力中",
           "自己相関関数データ書き込み中にエラーが発生したので計算を止めます"},
-         {"out_FFT.d", "out_IFFT.d", "wave.txt"}, {"out_FFT.d", "out_IFFT.d"}},
-        {"autocorrelation table cannot be created", good, "", "", "", missing,
+         {"out_FFT.d", "out_IFFT.d", "wave.txt"},
+         {"out_FFT.d", "out_IFFT.d"}},
+        {"autocorrelation table cannot be created",
+         good,
+         "",
+         "",
+         "",
+         missing,
          RunResult::ZikoWriteError,
          {"自己相関出力中", "自己相関関数データ書き込み中にエラーが発生したので計算を止めます"},
-         {"out_FFT.d", "out_IFFT.d", "wave.txt"}, {"out_FFT.d", "out_IFFT.d"}},
-        {"autocorrelation table on a full disk", good, "", "", "", "/dev/full",
+         {"out_FFT.d", "out_IFFT.d", "wave.txt"},
+         {"out_FFT.d", "out_IFFT.d"}},
+        {"autocorrelation table on a full disk",
+         good,
+         "",
+         "",
+         "",
+         "/dev/full",
          RunResult::ZikoWriteError,
          {"自己相関出力中", "自己相関関数データ書き込み中にエラーが発生したので計算を止めます"},
-         {"out_FFT.d", "out_IFFT.d", "wave.txt"}, {"out_FFT.d", "out_IFFT.d"}},
+         {"out_FFT.d", "out_IFFT.d", "wave.txt"},
+         {"out_FFT.d", "out_IFFT.d"}},
     };
     auto pathOf = [](const std::string& spec, const fs::path& def) {
         return spec.empty() ? def.string() : spec == "EMPTY" ? std::string() : spec;
@@ -127,7 +232,9 @@ TEST_F(RunFailuresTest, FailureTable) {
         for (const std::string& name : c.complete) {
             const Table t = ReadTable(dir.path() / name);
             EXPECT_TRUE(t.format) << name;
-            EXPECT_EQ(t.rows.size(), name == "out_FFT.d" ? 32u : name == "out_IFFT.d" ? 64u : 33u)
+            EXPECT_EQ(t.rows.size(), name == "out_FFT.d"    ? 32u
+                                     : name == "out_IFFT.d" ? 64u
+                                                            : 33u)
                 << name;
         }
         EXPECT_EQ(questions, 0);
@@ -153,9 +260,9 @@ TEST_F(RunFailuresTest, EngineThatCannotBeSizedEndsTheRun) {
         WriteFile(input, text);
     }
     std::string err;
-    const std::vector<std::string> args = {"--hz", "100", "--ifft", "--ziko", "--fft-out",
-                                           fft.string(), "--ifft-out", ifft.string(),
-                                           "--ziko-out", ziko.string(), input.string()};
+    const std::vector<std::string> args = {
+        "--hz",       "100",         "--ifft",     "--ziko",      "--fft-out",   fft.string(),
+        "--ifft-out", ifft.string(), "--ziko-out", ziko.string(), input.string()};
     // A limit that the program and its samples fit into, but not the engine's series.
     const long limit = 400L << 20;
     const int code = RunBatchExe(args, &err, limit);
@@ -178,7 +285,7 @@ protected:
     }
     // A run with both stages; hook acts on the dialog at each status text and progress.
     RunResult RunStages(std::function<void(CRecordingBatchDlg&, const std::string&)> atStatus,
-                  std::function<void(CRecordingBatchDlg&, int)> atProgress = {}) {
+                        std::function<void(CRecordingBatchDlg&, int)> atProgress = {}) {
         CRecordingBatchDlg dlg;
         EXPECT_TRUE(dlg.Prepare(OptionsFor(input, dir.path(), 256.0, true, true)));
         dlg.atStatus = std::move(atStatus);
@@ -197,10 +304,10 @@ TEST_F(RunStopTest, StopAnsweredYesInTheSpectrumTableKeepsCompleteRows) {
     std::string stage;
     int rows = 0;
     const RunResult r = RunStages([&](CRecordingBatchDlg&, const std::string& s) { stage = s; },
-                            [&](CRecordingBatchDlg& d, int) {
-                                if (stage == "FFT出力中" && ++rows == 40)
-                                    d.m_nStop = 1; // Stop pressed before row 40
-                            });
+                                  [&](CRecordingBatchDlg& d, int) {
+                                      if (stage == "FFT出力中" && ++rows == 40)
+                                          d.m_nStop = 1; // Stop pressed before row 40
+                                  });
     EXPECT_EQ(r, RunResult::StoppedIDFT);
     EXPECT_EQ(questions, 1);
     const Table t = ReadTable(fft);
@@ -221,11 +328,11 @@ TEST_F(RunStopTest, StopAnsweredNoGoesOnAndCanBePressedAgain) {
     std::string stage;
     int rows = 0;
     const RunResult r = RunStages([&](CRecordingBatchDlg&, const std::string& s) { stage = s; },
-                            [&](CRecordingBatchDlg& d, int) {
-                                ++rows;
-                                if (stage == "FFT出力中" && (rows == 10 || rows == 90))
-                                    d.m_nStop = 1;
-                            });
+                                  [&](CRecordingBatchDlg& d, int) {
+                                      ++rows;
+                                      if (stage == "FFT出力中" && (rows == 10 || rows == 90))
+                                          d.m_nStop = 1;
+                                  });
     EXPECT_EQ(r, RunResult::Normal);
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(ReadTable(fft).rows.size(), 128u);
@@ -258,10 +365,10 @@ TEST_F(RunStopTest, StopAnsweredYesInTheAutocorrelationTable) {
     std::string stage;
     int rows = 0;
     const RunResult r = RunStages([&](CRecordingBatchDlg&, const std::string& s) { stage = s; },
-                            [&](CRecordingBatchDlg& d, int) {
-                                if (stage == "自己相関出力中" && ++rows == 10)
-                                    d.m_nStop = 1;
-                            });
+                                  [&](CRecordingBatchDlg& d, int) {
+                                      if (stage == "自己相関出力中" && ++rows == 10)
+                                          d.m_nStop = 1;
+                                  });
     EXPECT_EQ(r, RunResult::StoppedZiko);
     EXPECT_EQ(statuses.back(), "ユーザにより自己相関関数計算は停止されました");
     const Table t = ReadTable(ziko);

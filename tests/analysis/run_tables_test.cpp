@@ -52,11 +52,12 @@ void ExpectSpectrumTable(const Table& t, const std::vector<double>& x, double fs
         ASSERT_EQ(row.size(), 11u);
         const long double re = s.re[k], im = s.im[k], p = re * re + im * im;
         const long double N = n;
-        const long double want[10] = {(long double)k, fs * (long double)k / N, p, std::sqrt(p),
-                                      re, im, p / N, 2 * std::sqrt(p) / N, 2 * re / N,
-                                      2 * im / N};
-        const long double scales[10] = {0, 0, scale * scale, scale, scale, scale,
-                                        scale * scale / N, scale / N, scale / N, scale / N};
+        const long double want[10] = {
+            (long double)k, fs * (long double)k / N, p,          std::sqrt(p), re, im,
+            p / N,          2 * std::sqrt(p) / N,    2 * re / N, 2 * im / N};
+        const long double scales[10] = {0,         0,        scale * scale,     scale,
+                                        scale,     scale,    scale * scale / N, scale / N,
+                                        scale / N, scale / N};
         for (int c = 0; c < 10; ++c)
             ExpectCell(row[c], want[c], scales[c],
                        "row " + std::to_string(k) + " column " + std::to_string(c + 1));
@@ -294,12 +295,14 @@ TEST_F(RunTablesTest, TickedColumnsMakeTheRow) {
     };
     char cell[32];
     const std::vector<Case> cases = {
-        {"line number only", {1},
+        {"line number only",
+         {1},
          [&](int k) {
              std::snprintf(cell, sizeof cell, "%18d\t", k);
              return std::string(cell);
          }},
-        {"frequency and line number, in table order", {2, 1},
+        {"frequency and line number, in table order",
+         {2, 1},
          [&](int k) {
              std::string s;
              std::snprintf(cell, sizeof cell, "%18d\t", k);
@@ -357,4 +360,28 @@ TEST_F(RunTablesTest, ProgressRunsFromTheFirstRowToOneHundred) {
     EXPECT_EQ(dlg.SendDlgItemMessage(1044, PBM_GETPOS), 100);
 }
 
+} // namespace
+
+namespace {
+// The repository's sample file has its three tones on bins 200, 480 and 1200.
+TEST(SampleData, PeaksWhereTheReadmeSaysTheyAre) {
+    TempDir dir;
+    // QUAVIO_TEST_DATA_DIR is tests/analysis/data of the repository.
+    const fs::path sample =
+        fs::path(QUAVIO_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "data" /
+        "sample.txt";
+    ASSERT_TRUE(fs::exists(sample));
+    CBatchOptions o = OptionsFor(sample, dir.path(), 1024.0, false, false);
+    o.nColumn = 2;
+    CRecordingBatchDlg dlg;
+    ASSERT_TRUE(dlg.Prepare(o));
+    ASSERT_EQ(dlg.Run(), RunResult::Normal);
+    const Table t = ReadTable(o.strFFT.GetString());
+    ASSERT_EQ(t.rows.size(), 2048u);
+    for (const auto& row : t.rows) {
+        const int k = static_cast<int>(row[0]);
+        const double want = k == 200 ? 1.0 : k == 480 ? 0.5 : k == 1200 ? 0.25 : 0.0;
+        EXPECT_NEAR(row[7], want, 1e-6) << "row " << k;
+    }
+}
 } // namespace

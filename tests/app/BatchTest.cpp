@@ -1,7 +1,7 @@
 // The batch program as scripts use it: its options, its status texts on standard error, its
 // exit codes, and Ctrl+C as Stop answered Yes.
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "../RunHarness.h"
@@ -24,16 +24,16 @@ TEST_F(BatchTest, HelpListsTheOptionsAndEveryExitCode) {
     const std::string cmd = std::string(QUAVIO_BATCH) + " --help > '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string help = ReadFile(out);
-    for (const char* option : {"--column N", "--hz HZ", "--cut-low HZ", "--cut-high HZ", "--ifft",
-                               "--ziko", "--fft-out PATH", "--ifft-out PATH", "--ziko-out PATH",
-                               "--fft-columns LIST", "--ifft-columns LIST", "--ziko-columns LIST",
-                               "--help"})
+    for (const char* option :
+         {"--column N", "--hz HZ", "--cut-low HZ", "--cut-high HZ", "--ifft", "--ziko",
+          "--fft-out PATH", "--ifft-out PATH", "--ziko-out PATH", "--fft-columns LIST",
+          "--ifft-columns LIST", "--ziko-columns LIST", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
-    for (RunResult r : {RunResult::Normal, RunResult::CannotOpen, RunResult::BadFile,
-                        RunResult::ReadError, RunResult::NoDataMemory, RunResult::NoEngineMemory,
-                        RunResult::FFTWriteError, RunResult::IFFTWriteError,
-                        RunResult::ZikoWriteError, RunResult::StoppedIDFT,
-                        RunResult::StoppedZiko}) {
+    for (RunResult r :
+         {RunResult::Normal, RunResult::CannotOpen, RunResult::BadFile, RunResult::ReadError,
+          RunResult::NoDataMemory, RunResult::NoEngineMemory, RunResult::FFTWriteError,
+          RunResult::IFFTWriteError, RunResult::ZikoWriteError, RunResult::StoppedIDFT,
+          RunResult::StoppedZiko}) {
         char line[256];
         std::snprintf(line, sizeof line, "  %2d  %s\n", BatchExitCode(r), RunResultText(r));
         EXPECT_NE(help.find(line), std::string::npos) << line;
@@ -42,11 +42,10 @@ TEST_F(BatchTest, HelpListsTheOptionsAndEveryExitCode) {
 
 TEST_F(BatchTest, ExitCodesAreDistinctAndZeroOnlyForANormalEnd) {
     std::set<int> codes = {kBatchExitInternal, kBatchExitUsage};
-    for (RunResult r : {RunResult::CannotOpen, RunResult::BadFile, RunResult::ReadError,
-                        RunResult::NoDataMemory, RunResult::NoEngineMemory,
-                        RunResult::FFTWriteError, RunResult::IFFTWriteError,
-                        RunResult::ZikoWriteError, RunResult::StoppedIDFT,
-                        RunResult::StoppedZiko}) {
+    for (RunResult r :
+         {RunResult::CannotOpen, RunResult::BadFile, RunResult::ReadError, RunResult::NoDataMemory,
+          RunResult::NoEngineMemory, RunResult::FFTWriteError, RunResult::IFFTWriteError,
+          RunResult::ZikoWriteError, RunResult::StoppedIDFT, RunResult::StoppedZiko}) {
         EXPECT_NE(BatchExitCode(r), 0);
         EXPECT_TRUE(codes.insert(BatchExitCode(r)).second) << RunResultText(r);
     }
@@ -64,27 +63,43 @@ struct ExitCase {
 TEST_F(BatchTest, ExitCodesOfRuns) {
     const std::string missing = "DIR/no/such/dir/t.d";
     const std::vector<ExitCase> cases = {
-        {"default tables", {"--hz", "256", "--ifft", "--ziko", "IN"}, 0, "正常終了",
+        {"default tables",
+         {"--hz", "256", "--ifft", "--ziko", "IN"},
+         0,
+         "正常終了",
          {"wave.txt", "wave_FFT.d", "wave_FZIKO.d", "wave_IFFT.d"}},
         {"spectrum only", {"IN"}, 0, "正常終了", {"wave.txt", "wave_FFT.d"}},
         {"no spectrum table", {"--fft-out", "", "IN"}, 0, "正常終了", {"wave.txt"}},
         {"missing input", {"DIR/none.txt"}, 3, "ファイルが開きません", {"wave.txt"}},
-        {"spectrum table fails", {"--fft-out", missing, "IN"}, 8,
-         "FFTデータ書き込み中にエラーが発生したので計算を止めます", {"wave.txt"}},
-        {"spectrum table on a full disk", {"--fft-out", "/dev/full", "IN"}, 8,
-         "FFTデータ書き込み中にエラーが発生したので計算を止めます", {"wave.txt"}},
-        {"inverse table fails", {"--ifft", "--ifft-out", "", "IN"}, 9,
+        {"spectrum table fails",
+         {"--fft-out", missing, "IN"},
+         8,
+         "FFTデータ書き込み中にエラーが発生したので計算を止めます",
+         {"wave.txt"}},
+        {"spectrum table on a full disk",
+         {"--fft-out", "/dev/full", "IN"},
+         8,
+         "FFTデータ書き込み中にエラーが発生したので計算を止めます",
+         {"wave.txt"}},
+        {"inverse table fails",
+         {"--ifft", "--ifft-out", "", "IN"},
+         9,
          "IFFTデータ書き込み中にエラーが発生したので計算を止めます",
          {"wave.txt", "wave_FFT.d"}},
-        {"autocorrelation table fails", {"--ziko", "--ziko-out", "/dev/full", "IN"}, 10,
+        {"autocorrelation table fails",
+         {"--ziko", "--ziko-out", "/dev/full", "IN"},
+         10,
          "自己相関関数データ書き込み中にエラーが発生したので計算を止めます",
          {"wave.txt", "wave_FFT.d"}},
         {"unknown option", {"--fast", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
         {"no input", {"--hz", "5"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
         {"two inputs", {"IN", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
         {"not a number", {"--hz", "1,5", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
-        {"column out of range", {"--fft-columns", "1,12", "IN"}, 2,
-         "(see quavio-batch --help)", {"wave.txt"}},
+        {"column out of range",
+         {"--fft-columns", "1,12", "IN"},
+         2,
+         "(see quavio-batch --help)",
+         {"wave.txt"}},
         {"missing value", {"IN", "--column"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
     };
     for (const ExitCase& c : cases) {
@@ -156,8 +171,8 @@ TEST_F(BatchTest, InterruptStopsAfterTheLastCompleteRow) {
         text += (i % 3) ? "1\n" : "4\n";
     WriteFile(input, text);
     const std::string out = (dir.path() / "FFT.d").string();
-    std::vector<std::string> all = {QUAVIO_BATCH, "--ifft", "--ziko", "--fft-out", out,
-                                    input.string()};
+    std::vector<std::string> all = {QUAVIO_BATCH, "--ifft", "--ziko",
+                                    "--fft-out",  out,      input.string()};
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());

@@ -14,11 +14,10 @@ using namespace quavio::test;
 namespace {
 
 const char* const kValueNames[] = {
-    "Hz",           "cuthi",        "cutlow",       "retu",         "DFT_output00",
-    "DFT_output01", "DFT_output02", "DFT_output03", "DFT_output04", "DFT_output05",
-    "DFT_output06", "DFT_output07", "DFT_output08", "DFT_output09", "DFT_output10",
-    "IDFT",         "IDFT_output0", "IDFT_output1", "IDFT_output2", "ZIKO",
-    "ZIKO_output0", "ZIKO_output1", "ZIKO_output2"};
+    "Hz",           "cuthi",        "cutlow",       "retu",         "DFT_output00", "DFT_output01",
+    "DFT_output02", "DFT_output03", "DFT_output04", "DFT_output05", "DFT_output06", "DFT_output07",
+    "DFT_output08", "DFT_output09", "DFT_output10", "IDFT",         "IDFT_output0", "IDFT_output1",
+    "IDFT_output2", "ZIKO",         "ZIKO_output0", "ZIKO_output1", "ZIKO_output2"};
 
 // The values stored under section "data", by name.
 std::map<std::string, std::string> StoredValues(const fs::path& file) {
@@ -142,8 +141,7 @@ TEST_F(FFTAppTest, HelpOpensTheHelpFileBesideTheProgram) {
     ASSERT_TRUE(dlg.Create(CFFTDlg::IDD));
     app.m_pMainWnd = &dlg;
     QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
-    const std::vector<std::string> want = {QUAVIO_ARGV_RECORDER,
-                                           GetModuleDir().str() + "fft.chm"};
+    const std::vector<std::string> want = {QUAVIO_ARGV_RECORDER, GetModuleDir().str() + "fft.chm"};
 
     QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_TRUE(OpenerArgs(out, 50).empty()) << "F1 with Shift opens nothing";

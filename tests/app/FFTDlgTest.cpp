@@ -94,10 +94,12 @@ TEST_F(FFTDlgTest, TypingTheSamplingFrequency) {
     struct Step {
         char key;
         double member;
-        const char* shown, *high;
+        const char *shown, *high;
     };
-    const Step steps[] = {{'1', 1, "1", "0.5"},       {'2', 12, "12", "6"},
-                          {'.', 12, "12.", "6"},      {'5', 12.5, "12.5", "6.25"},
+    const Step steps[] = {{'1', 1, "1", "0.5"},
+                          {'2', 12, "12", "6"},
+                          {'.', 12, "12.", "6"},
+                          {'5', 12.5, "12.5", "6.25"},
                           {'0', 12.5, "12.50", "6.25"}};
     qobject_cast<QLineEdit*>(hz)->selectAll();
     for (const Step& s : steps) {
@@ -117,12 +119,10 @@ TEST_F(FFTDlgTest, NumbersBeingTypedAreLeftAlone) {
         const char* high;
     };
     const Case cases[] = {
-        {"-", "-", 0, "0"},
-        {"-0", "-0", 0, "0"},
-        {".5", "0.5", 0.5, "0.25"}, // rewritten at once
-        {"-05", "-5", -5, "-2.5"},
-        {"2.0", "2.0", 2, "1"},     // "2." leaves 2, "2.0" is left alone
-        {"abc7", "7", 7, "3.5"},    // the edit takes digits only
+        {"-", "-", 0, "0"},         {"-0", "-0", 0, "0"},
+        {".5", "0.5", 0.5, "0.25"},                         // rewritten at once
+        {"-05", "-5", -5, "-2.5"},  {"2.0", "2.0", 2, "1"}, // "2." leaves 2, "2.0" is left alone
+        {"abc7", "7", 7, "3.5"},                            // the edit takes digits only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -185,8 +185,8 @@ TEST_F(FFTDlgTest, BrowseDialogsProposeNamesAndTakeTheChoice) {
          "C:\\data\\wave_FFT.d"},
         {1020, 1021, false, "IDFT出力出力ファイル名", "IDFT出力ファイル(*.*)|*.*|",
          "C:\\data\\wave_IFFT.d"},
-        {1022, 1023, false, "自己相関関数出力出力ファイル名",
-         "自己相関関数出力ファイル(*.*)|*.*|", "C:\\data\\wave_ZIKO.d"},
+        {1022, 1023, false, "自己相関関数出力出力ファイル名", "自己相関関数出力ファイル(*.*)|*.*|",
+         "C:\\data\\wave_ZIKO.d"},
     };
     Click(dlg.W(1029));
     Click(dlg.W(1033));

@@ -1,4 +1,5 @@
-// Test main for the application and its dialog: the windows's windows need a QApplication on this thread.
+// Test main for the application and its dialog: the windows's windows need a QApplication on this
+// thread.
 #include <QApplication>
 #include <clocale>
 #include <gtest/gtest.h>
