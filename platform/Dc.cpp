@@ -56,6 +56,17 @@ public:
     QImage* image = nullptr; // the picture a memory, window or screen DC paints on
     std::unique_ptr<QImage> ownImage;
     QPointer<QWidget> window; // a window DC shows its picture on this widget
+    bool screen = false;      // the screen: its picture is taken when first read
+
+    void EnsureScreenPicture() {
+        if (!screen || image)
+            return;
+        QScreen* s = QGuiApplication::primaryScreen();
+        ownImage = std::make_unique<QImage>(
+            s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32)
+              : QImage(1, 1, QImage::Format_RGB32));
+        Begin(ownImage.get());
+    }
     COLORREF text = RGB(0, 0, 0);
     COLORREF back = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -262,19 +273,23 @@ COLORREF CBrush::GetColor() const {
     bool system = false;
     return AfxBrushColor(*this, &system);
 }
-CBrush* CBrush::FromHandle(HBRUSH hBrush) {
-    // A temporary wrapper per handle, kept for the life of the program (brushes are few).
+// A wrapper object per handle, kept for the life of the program (such handles are few).
+template <typename Wrapper, typename Handle> static Wrapper* PermanentWrapper(Handle h) {
     static std::mutex lock;
-    static std::map<HBRUSH, std::unique_ptr<CBrush>> wrappers;
-    if (!hBrush)
+    static std::map<Handle, std::unique_ptr<Wrapper>> wrappers;
+    if (!h)
         return nullptr;
     std::lock_guard g(lock);
-    auto& w = wrappers[hBrush];
+    auto& w = wrappers[h];
     if (!w) {
-        w = std::make_unique<CBrush>();
-        w->m_hObject = reinterpret_cast<HGDIOBJ>(hBrush);
+        w = std::make_unique<Wrapper>();
+        w->m_hObject = reinterpret_cast<HGDIOBJ>(h);
     }
     return w.get();
+}
+
+CBrush* CBrush::FromHandle(HBRUSH hBrush) {
+    return PermanentWrapper<CBrush>(hBrush);
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC*) {
@@ -308,17 +323,7 @@ int CFont::GetLogFont(LOGFONTA* lf) const {
     return static_cast<int>(sizeof *lf);
 }
 CFont* CFont::FromHandle(HFONT hFont) {
-    static std::mutex lock;
-    static std::map<HFONT, std::unique_ptr<CFont>> wrappers;
-    if (!hFont)
-        return nullptr;
-    std::lock_guard g(lock);
-    auto& w = wrappers[hFont];
-    if (!w) {
-        w = std::make_unique<CFont>();
-        w->m_hObject = reinterpret_cast<HGDIOBJ>(hFont);
-    }
-    return w.get();
+    return PermanentWrapper<CFont>(hFont);
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight) {
@@ -614,6 +619,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF c) {
     return c;
 }
 COLORREF CDC::GetPixel(int x, int y) const {
+    m_pData->EnsureScreenPicture();
     if (!m_pData->image || !m_pData->image->rect().contains(x, y))
         return 0xFFFFFFFF;
     const QColor c = m_pData->image->pixelColor(x, y);
@@ -727,6 +733,9 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
     return StretchBlt(x, y, w, h, src, xs, ys, w, h, rop);
 }
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD) {
+    if (src)
+        src->m_pData->EnsureScreenPicture();
+    m_pData->EnsureScreenPicture();
     if (!m_pData->painter || !src || !src->m_pData->image)
         return FALSE;
     QImage* from = src->m_pData->image;
@@ -767,12 +776,8 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
         if (m_pData->painter)
             m_pData->painter->setFont(w->font());
     } else if (!pWnd) {
-        // The screen: its picture as it is now.
-        QScreen* screen = QGuiApplication::primaryScreen();
-        m_pData->ownImage = std::make_unique<QImage>(
-            screen ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32)
-                   : QImage(1, 1, QImage::Format_RGB32));
-        m_pData->Begin(m_pData->ownImage.get());
+        // The screen: measuring text needs no picture, reading it takes one.
+        m_pData->screen = true;
     }
 }
 CClientDC::~CClientDC() {

@@ -3,17 +3,17 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSemaphore>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
 
-#include "AfxTsan.h"
 #include "Dc.h"
 #include "WinApp.h"
 #include "WndImpl.h"
@@ -23,14 +23,55 @@ bool AfxIsLiveWindowLocked(const AfxWindow* w);
 
 namespace {
 // Releases the waiting sender when the call has run or was dropped with its window.
+// A one-shot signal from the UI thread to a waiting sender (standard primitives, so that the
+// thread sanitizer sees the hand-over).
+class Waiter {
+public:
+    void release() {
+        std::lock_guard g(m_lock);
+        m_done = true;
+        m_cv.notify_all();
+    }
+    void acquire() {
+        std::unique_lock g(m_lock);
+        m_cv.wait(g, [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_done = false;
+};
+
 struct CallDone {
-    explicit CallDone(QSemaphore* s) : semaphore(s) {}
+    explicit CallDone(Waiter* w) : waiter(w) {}
     CallDone(const CallDone&) = delete;
     CallDone& operator=(const CallDone&) = delete;
-    ~CallDone() { semaphore->release(); }
-    QSemaphore* semaphore;
+    ~CallDone() { waiter->release(); }
+    Waiter* waiter;
 };
 } // namespace
+
+// Runs call on the UI thread for a live window and waits for it; 0 when the window is gone
+// (also when it goes away before the call ran). fast may answer at once, without the trip.
+static LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
+                                  const std::function<bool(AfxWindow*, LRESULT*)>& fast = {}) {
+    LRESULT result = 0;
+    Waiter done;
+    {
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return 0;
+        if (fast && fast(a, &result))
+            return result;
+        auto guard = std::make_shared<CallDone>(&done);
+        QMetaObject::invokeMethod(
+            a, [a, &call, &result, guard] { result = call(a); }, Qt::QueuedConnection);
+    }
+    done.acquire();
+    return result;
+}
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (AfxIsUiThread()) {
@@ -44,30 +85,9 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return result;
         return a->Send(message, wParam, lParam);
     }
-    LRESULT result = 0;
-    QSemaphore done;
-    {
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return 0;
-        if (a->TryFastSend(message, wParam, lParam, &result))
-            return result;
-        auto guard = std::make_shared<CallDone>(&done);
-        AfxHandOff([&] {
-            QMetaObject::invokeMethod(
-                a,
-                [a, message, wParam, lParam, &result, guard] {
-                    AfxTakeOver();
-                    result = a->Send(message, wParam, lParam);
-                    AfxTakeOver();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    done.acquire();
-    AfxTakeOver();
-    return result;
+    return CallOnWindowThread(
+        hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); },
+        [&](AfxWindow* a, LRESULT* r) { return a->TryFastSend(message, wParam, lParam, r); });
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -75,15 +95,9 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* a = reinterpret_cast<AfxWindow*>(hWnd);
     if (!hWnd || !AfxIsLiveWindowLocked(a))
         return FALSE;
-    AfxHandOff([&] {
-        QMetaObject::invokeMethod(
-            a,
-            [a, message, wParam, lParam] {
-                AfxTakeOver();
-                a->Send(message, wParam, lParam);
-            },
-            Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(
+        a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); },
+        Qt::QueuedConnection);
     return TRUE;
 }
 
@@ -106,15 +120,8 @@ bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result
             *result = m_pos.exchange(pos);
             // The bar is only redrawn for a new position (a table sets it once per row).
             if (*result != pos && !m_posPending.exchange(true))
-                AfxHandOff([this] {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this] {
-                            AfxTakeOver();
-                            ApplyProgress();
-                        },
-                        Qt::QueuedConnection);
-                });
+                QMetaObject::invokeMethod(
+                    this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
             return true;
         }
     }
@@ -127,32 +134,9 @@ BOOL IsWindow(HWND hWnd) {
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     // Returns whether the window was disabled before, as on Windows.
-    if (!AfxIsUiThread()) {
-        BOOL r = FALSE;
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return FALSE;
-        QSemaphore done;
-        {
-            // Only the queued call holds the guard: its end releases the wait below.
-            auto guard = std::make_shared<CallDone>(&done);
-            AfxHandOff([&] {
-                QMetaObject::invokeMethod(
-                    a,
-                    [hWnd, bEnable, &r, guard] {
-                        AfxTakeOver();
-                        r = EnableWindow(hWnd, bEnable);
-                        AfxTakeOver();
-                    },
-                    Qt::QueuedConnection);
-            });
-        }
-        lock.unlock();
-        done.acquire();
-        AfxTakeOver();
-        return r;
-    }
+    if (!AfxIsUiThread())
+        return static_cast<BOOL>(CallOnWindowThread(
+            hWnd, [&](AfxWindow* a) -> LRESULT { return EnableWindow(a->Handle(), bEnable); }));
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     if (!a || !a->Widget())
         return FALSE;
@@ -166,6 +150,9 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
+    if (!AfxIsUiThread())
+        return static_cast<BOOL>(CallOnWindowThread(
+            hWnd, [](AfxWindow* a) -> LRESULT { return IsWindowEnabled(a->Handle()); }));
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     return a && !(a->m_style & WS_DISABLED) && (!a->Widget() || a->Widget()->isEnabled());
 }
@@ -176,16 +163,14 @@ int GetDlgCtrlID(HWND hWnd) {
 }
 
 HWND GetDlgItem(HWND hDlg, int nID) {
-    AfxWindow* d = AfxWindow::FromHandle(hDlg);
-    if (!d || !d->Widget())
+    // Safe from any thread: the child table is kept under the registry lock.
+    std::shared_lock lock(AfxWindowsLock());
+    auto* d = reinterpret_cast<AfxWindow*>(hDlg);
+    if (!hDlg || !AfxIsLiveWindowLocked(d))
         return nullptr;
-    // The first direct child with that identifier, in creation order.
-    for (QObject* o : d->Widget()->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        AfxWindow* c = w ? AfxWindow::FromWidget(w) : nullptr;
-        if (c && c->m_id == nID && !w->isWindow())
+    for (AfxWindow* c : d->m_children)
+        if (c->m_id == nID)
             return c->Handle();
-    }
     return nullptr;
 }
 

@@ -5,12 +5,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSemaphore>
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
-#include "AfxTsan.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -120,44 +120,44 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     // From a worker: a non-modal box on the UI thread; the worker waits for the answer while
     // the dialog behind the box stays usable.
     struct Pending {
-        QSemaphore answered;
+        std::mutex lock;
+        std::condition_variable answered;
         int answer = IDCANCEL;
-        bool done = false; // touched on the UI thread only
+        bool given = false; // under lock
+        bool done = false;  // touched on the UI thread only
     };
     auto pending = std::make_shared<Pending>();
-    AfxHandOff([&] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [pending, text, nType] {
-                AfxTakeOver();
-                QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
-                box->setWindowModality(Qt::NonModal);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                auto finish = [pending](int answer) {
-                    if (pending->done)
-                        return;
-                    pending->done = true;
-                    pending->answer = answer;
-                    AfxTakeOver();
-                    pending->answered.release();
-                };
-                QObject::connect(box, &QMessageBox::finished, box,
-                                 [finish, box, nType] { finish(AnswerOf(box, nType)); });
-                // A box destroyed with its owner gives the cancel answer.
-                QObject::connect(box, &QObject::destroyed, qApp, [finish, nType] {
-                    finish((nType & MB_TYPEMASK) == MB_YESNO ? IDNO
-                           : (nType & MB_TYPEMASK) == MB_OK  ? IDOK
-                                                             : IDCANCEL);
-                });
-                auto& boxes = WorkerBoxes();
-                boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
-                boxes.push_back(box);
-                box->show();
-            },
-            Qt::QueuedConnection);
-    });
-    pending->answered.acquire();
-    AfxTakeOver();
+    QMetaObject::invokeMethod(
+        qApp,
+        [pending, text, nType] {
+            QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            auto finish = [pending](int answer) {
+                if (pending->done)
+                    return;
+                pending->done = true;
+                std::lock_guard g(pending->lock);
+                pending->answer = answer;
+                pending->given = true;
+                pending->answered.notify_all();
+            };
+            QObject::connect(box, &QMessageBox::finished, box,
+                             [finish, box, nType] { finish(AnswerOf(box, nType)); });
+            // A box destroyed with its owner gives the cancel answer.
+            QObject::connect(box, &QObject::destroyed, qApp, [finish, nType] {
+                finish((nType & MB_TYPEMASK) == MB_YESNO ? IDNO
+                       : (nType & MB_TYPEMASK) == MB_OK  ? IDOK
+                                                         : IDCANCEL);
+            });
+            auto& boxes = WorkerBoxes();
+            boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
+            boxes.push_back(box);
+            box->show();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock g(pending->lock);
+    pending->answered.wait(g, [&] { return pending->given; });
     return pending->answer;
 }
 
