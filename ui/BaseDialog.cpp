@@ -156,8 +156,10 @@ BOOL CBaseDialog::Redraw() {
 }
 
 BOOL CBaseDialog::CreateModeless(CWnd* pParent) {
-    // A top-level dialog has no owner, not even the application's main window.
-    const BOOL created = Create(m_nTemplateID, m_bChild ? pParent : nullptr);
+    // A top-level dialog has no owner, neither the constructor's parent nor the application's
+    // main window. Whether a child-mode dialog is a child window is up to its template's style.
+    m_nIDTemplate = m_nTemplateID;
+    const BOOL created = CreateFromTemplate(m_bChild ? pParent : nullptr, false);
     if (created && m_bChild)
         ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
     return created;
@@ -285,6 +287,10 @@ BOOL CBaseDialog::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT*) {
     if (!(info->uFlags & TTF_IDISHWND))
         return FALSE;
     const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(pNMHDR->idFrom));
+    // Labels without an identifier of their own (IDC_STATIC) are no tools: the lookup would find
+    // the first of them and show its text over another.
+    if (id == IDC_STATIC)
+        return FALSE;
     CWnd* control = GetDlgItem(id);
     if (!control)
         return FALSE;

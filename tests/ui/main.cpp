@@ -1,0 +1,14 @@
+// Test main for the dialog toolkit: its windows need a QApplication on this thread.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "WndImpl.h"
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    AfxInitPlatform();
+    return RUN_ALL_TESTS();
+}
