@@ -17,11 +17,8 @@ int CFFTDlg::CalcAutoCorrelation() {
     const double* r = m_fft.m_bufAutoCorr.m_pBuff;
     for (int j = 0; j <= n / 2; ++j) {
         SetProgress(static_cast<int>(200LL * j / n));
-        if (m_nStop == 1) {
-            if (AskStop() == IDYES)
-                break; // row j is not written
-            m_nStop = 0;
-        }
+        if (StopConfirmed())
+            break; // row j is not written
         WriteCellInt(1030, j);
         WriteCellDouble(1031, j / m_run.m_dHz);
         WriteCellDouble(1032, r[j]);

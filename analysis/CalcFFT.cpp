@@ -21,11 +21,8 @@ int CFFTDlg::CalcFFT() {
     const double* power = m_fft.m_bufPower.m_pBuff;
     for (int k = 1; k <= n / 2; ++k) {
         SetProgress(static_cast<int>(200LL * k / n));
-        if (m_nStop == 1) {
-            if (AskStop() == IDYES)
-                break; // row k is not written
-            m_nStop = 0;
-        }
+        if (StopConfirmed())
+            break; // row k is not written
         const CComplexNum& x = out[k];
         const double p = power[k];
         WriteCellInt(1002, k);

@@ -37,6 +37,15 @@ int CFFTDlg::AskStop() {
     return m_bClosing ? IDYES : answer;
 }
 
+bool CFFTDlg::StopConfirmed() {
+    if (m_nStop != 1)
+        return false;
+    if (AskStop() == IDYES)
+        return true;
+    m_nStop = 0; // No: the table goes on, and Stop can be pressed again
+    return false;
+}
+
 void CFFTDlg::EndRun(RunResult result) {
     const char* text = RunResultText(result);
     if (result == RunResult::Normal)

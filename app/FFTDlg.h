@@ -113,6 +113,9 @@ protected:
     HWND Item(int id) const;
     // The stop question; answered Yes without asking once the window is being closed.
     int AskStop();
+    // Before a table row: true when a stop was requested and confirmed (the row is then not
+    // written); a stop answered No is cleared.
+    bool StopConfirmed();
     void EndRun(RunResult result);
 
     // Stops a run in progress and waits for its worker, before anything it uses goes away.

@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "BatchRun.h"
@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 fs::path g_dir;
 CBatchOptions g_options;
 std::vector<double> g_batch, g_dialog;
-
-// The benchmark signal of bench/gen_signal.cpp: three columns, two noisy multi-tone signals.
-void WriteSignal(const fs::path& p, long lines) {
-    FILE* out = std::fopen(p.c_str(), "w");
-    const double fs = 1000.0, pi = 3.14159265358979323846;
-    std::mt19937_64 rng(20261220);
-    std::normal_distribution<double> noise(0.0, 0.1);
-    for (long n = 0; n < lines; ++n) {
-        const double t = n / fs;
-        const double a = 1.0 * std::sin(2 * pi * 50.0 * t) + 0.5 * std::sin(2 * pi * 120.0 * t) +
-                         0.25 * std::cos(2 * pi * 300.0 * t) + noise(rng);
-        const double b = 2.0 + 0.8 * std::sin(2 * pi * 10.0 * t) + noise(rng);
-        std::fprintf(out, "%.6f %.9g %.9g\n", t, a, b);
-    }
-    std::fclose(out);
-}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -114,7 +98,10 @@ int main(int argc, char** argv) {
     g_dir = fs::temp_directory_path() / ("quavio-bench-dialog-" + std::to_string(::getpid()));
     fs::create_directories(g_dir);
     const fs::path input = g_dir / "signal.txt";
-    WriteSignal(input, 1L << 20);
+    // The benchmarks' own signal (bench/gen_signal.cpp), as bench.py gives the batch program.
+    const std::string gen = std::string(QUAVIO_GENSIGNAL) + " 1048576 '" + input.string() + "'";
+    if (std::system(gen.c_str()) != 0)
+        return 1;
     g_options.strInput = input.c_str();
     g_options.nColumn = 2;
     g_options.dHz = 1000;

@@ -14,23 +14,12 @@
 #include <mutex>
 
 #include "../RunHarness.h"
+#include "../platform/TestUtil.h"
 #include "FFTApp.h"
 #include "FFTDlg.h"
 #include "WndImpl.h"
 
 namespace quavio::test {
-
-// Processes events until cond holds or ms pass; returns cond().
-inline bool PumpUntil(const std::function<bool()>& cond, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The stop question or another box shown now, or null.
 inline QMessageBox* ShownBox() {
