@@ -7,6 +7,8 @@
 #include "MsgBox.h"
 #include "PowerOfTwo.h"
 
+#include <new>
+
 HWND CFFTDlg::Item(int id) const {
     return id >= kFirstItem && id <= kLastItem ? m_hItem[id - kFirstItem] : nullptr;
 }
@@ -85,8 +87,17 @@ void CFFTDlg::RunFourier() {
         return;
     }
     int nLines = 0, nColumns = 0;
-    if (!m_read.CountLines(&nLines) || nLines == 0 || !m_read.CountColumns(&nColumns) ||
-        nColumns == 0) {
+    bool counted = false;
+    try {
+        counted = m_read.CountLines(&nLines) && nLines != 0 && m_read.CountColumns(&nColumns) &&
+                  nColumns != 0;
+    } catch (const std::bad_alloc&) {
+        // The reader keeps the values it passes; without memory for them nothing is read.
+        m_read.Close();
+        EndRun(RunResult::NoDataMemory);
+        return;
+    }
+    if (!counted) {
         m_read.Close();
         EndRun(RunResult::BadFile);
         return;
@@ -102,7 +113,14 @@ void CFFTDlg::RunFourier() {
         return;
     }
     SetStatus(kStatusReadData);
-    const int read = m_read.ReadColumn(samples.m_pBuff, m_run.m_nRetu, n);
+    int read = 0;
+    try {
+        read = m_read.ReadColumn(samples.m_pBuff, m_run.m_nRetu, n);
+    } catch (const std::bad_alloc&) {
+        m_read.Close();
+        EndRun(RunResult::NoDataMemory);
+        return;
+    }
     m_read.Close();
     if (!read) {
         EndRun(RunResult::ReadError);

@@ -245,9 +245,9 @@ TEST_F(RunFailuresTest, FailureTable) {
     }
 }
 
-// The engine's series cannot be allocated for N: the run ends with its own status and writes
-// no table (a run in a program whose address space is too small for them).
-TEST_F(RunFailuresTest, EngineThatCannotBeSizedEndsTheRun) {
+// The samples or the engine's series cannot be allocated for N: the run ends with its own
+// status and writes no table (a run in a program whose address space is too small for them).
+TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
 #endif
@@ -270,6 +270,11 @@ TEST_F(RunFailuresTest, EngineThatCannotBeSizedEndsTheRun) {
     const auto lines = Lines(err);
     ASSERT_FALSE(lines.empty()) << err;
     EXPECT_EQ(lines.back(), "FFT計算用のメモリが確保できないので計算を止めます");
+    EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
+    // A smaller space does not even hold the samples (and what the reader keeps of them).
+    EXPECT_EQ(RunBatchExe(args, &err, 120L << 20), BatchExitCode(RunResult::NoDataMemory))
+        << err;
+    EXPECT_EQ(Lines(err).back(), "データ用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
     // The same limit leaves a small run alone.
     WriteColumn(input, Tone(1024, 0.0, 1.0, 3));

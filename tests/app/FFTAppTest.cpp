@@ -135,7 +135,8 @@ std::vector<std::string> OpenerArgs(const fs::path& out, int tries = 500) {
 
 TEST_F(FFTAppTest, HelpOpensTheHelpFileBesideTheProgram) {
     const fs::path out = dir.path() / "argv";
-    EnvGuard o("QUAVIO_ARGV_OUT", out.string());
+    // Set for good: the opener's thread, which reads the environment, is never joined.
+    ::setenv("QUAVIO_ARGV_OUT", out.string().c_str(), 1);
     SetShellOpenerProgram(QUAVIO_ARGV_RECORDER);
     CFFTDlg dlg;
     ASSERT_TRUE(dlg.Create(CFFTDlg::IDD));
