@@ -1,0 +1,17 @@
+#include "LangUtil.h"
+
+#include "SysInfo.h"
+
+bool IsJapaneseSystem() { return (GetSystemDefaultLangID() & 0x3FF) == LANG_JAPANESE; }
+
+bool IsWinXPOrLaterVersion(unsigned major, unsigned minor) {
+    return major > 5 || (major == 5 && minor >= 1);
+}
+
+bool IsWinXPOrLater() {
+    OSVERSIONINFOA info;
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+    if (!GetVersionExA(&info))
+        return false;
+    return IsWinXPOrLaterVersion(info.dwMajorVersion, info.dwMinorVersion);
+}

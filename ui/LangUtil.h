@@ -1,0 +1,11 @@
+// The system's language and version, as the toolkit tests them.
+#pragma once
+
+// True when the primary language of the system's default language is Japanese, whatever the
+// sublanguage. On this platform that is the language of the locale settings, read at each call.
+bool IsJapaneseSystem();
+
+// True when the OS version is 5.1 or later. This platform reports 10.0, so it is true.
+bool IsWinXPOrLater();
+// The version rule alone: major above 5, or 5 with minor at least 1.
+bool IsWinXPOrLaterVersion(unsigned major, unsigned minor);
