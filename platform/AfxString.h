@@ -11,7 +11,8 @@ class CString {
 public:
     CString() = default;
     CString(const char* text) : m_s(text ? text : "") {}
-    CString(const char* text, int length) : m_s(text ? std::string(text, static_cast<size_t>(length)) : std::string()) {}
+    CString(const char* text, int length)
+        : m_s(text ? std::string(text, static_cast<size_t>(length)) : std::string()) {}
     CString(char ch, int repeat = 1) : m_s(static_cast<size_t>(repeat > 0 ? repeat : 0), ch) {}
     CString(std::string s) : m_s(std::move(s)) {}
     CString(std::string_view s) : m_s(s) {}
@@ -44,8 +45,12 @@ public:
         return *this;
     }
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_s + b.m_s); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.m_s + (b ? b : "")); }
-    friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_s); }
+    friend CString operator+(const CString& a, const char* b) {
+        return CString(a.m_s + (b ? b : ""));
+    }
+    friend CString operator+(const char* a, const CString& b) {
+        return CString((a ? a : "") + b.m_s);
+    }
     friend CString operator+(const CString& a, char b) { return CString(a.m_s + b); }
     friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
     friend bool operator==(const CString& a, const char* b) { return a.m_s == (b ? b : ""); }
@@ -55,12 +60,16 @@ public:
 
     int Compare(const char* text) const { return std::strcmp(m_s.c_str(), text ? text : ""); }
     int Find(char ch, int start = 0) const { return Pos(m_s.find(ch, Start(start))); }
-    int Find(const char* sub, int start = 0) const { return Pos(m_s.find(sub ? sub : "", Start(start))); }
+    int Find(const char* sub, int start = 0) const {
+        return Pos(m_s.find(sub ? sub : "", Start(start)));
+    }
     int ReverseFind(char ch) const { return Pos(m_s.rfind(ch)); }
     CString Left(int n) const { return CString(m_s.substr(0, Clamp(n))); }
     CString Right(int n) const { return CString(m_s.substr(m_s.size() - Clamp(n))); }
     CString Mid(int first) const { return CString(m_s.substr(Clamp(first))); }
-    CString Mid(int first, int n) const { return CString(m_s.substr(Clamp(first), static_cast<size_t>(n < 0 ? 0 : n))); }
+    CString Mid(int first, int n) const {
+        return CString(m_s.substr(Clamp(first), static_cast<size_t>(n < 0 ? 0 : n)));
+    }
 
     // printf-style formatting, as CString::Format.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3))) {

@@ -1,0 +1,283 @@
+// Dialogs: built from templates in dialog units, the modal loop, the dialog's default handling.
+#include "Dialog.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <vector>
+
+#include "WinApp.h"
+#include "WndImpl.h"
+
+namespace {
+int MulDiv(int a, int b, int c) {
+    const long long p = static_cast<long long>(a) * b;
+    return static_cast<int>((p >= 0 ? p + c / 2 : p - c / 2) / c);
+}
+std::vector<CDialog*>& ModalStack() {
+    static std::vector<CDialog*> stack;
+    return stack;
+}
+} // namespace
+
+void AfxInitPlatform() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The Windows Japanese UI fonts are substituted by the IPA Gothic fonts of the set-up.
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg"), QStringLiteral("IPAPGothic"));
+}
+
+QFont AfxDialogFont(const char* fontName, int pointSize) {
+    AfxInitPlatform();
+    QFont font(AfxQ(fontName && *fontName ? fontName : "MS Shell Dlg"));
+    font.setPointSize(pointSize > 0 ? pointSize : 9);
+    font.setStyleStrategy(QFont::PreferMatch);
+    return font;
+}
+
+SIZE AfxGetDialogBaseUnits(const char* fontName, int pointSize) {
+    const QFontMetrics fm(AfxDialogFont(fontName, pointSize));
+    const int width = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return SIZE{(width / 26 + 1) / 2, fm.height()};
+}
+
+RECT AfxDialogUnitsToPixels(const AfxDlgTemplate& tmpl, RECT du) {
+    const SIZE base = AfxGetDialogBaseUnits(tmpl.fontName, tmpl.pointSize);
+    return RECT{MulDiv(du.left, base.cx, 4), MulDiv(du.top, base.cy, 8),
+                MulDiv(du.right, base.cx, 4), MulDiv(du.bottom, base.cy, 8)};
+}
+
+QWidget* AfxOwnerWidget() {
+    for (auto it = ModalStack().rbegin(); it != ModalStack().rend(); ++it)
+        if (AfxWindow* a = (*it)->GetAfxWindow(); a && a->Widget() && a->Widget()->isVisible())
+            return a->Widget();
+    if (CWnd* main = AfxGetMainWnd())
+        if (AfxWindow* a = main->GetAfxWindow(); a && a->Widget())
+            return a->Widget();
+    return QApplication::activeWindow();
+}
+
+// ---- CDialog ----------------------------------------------------------------------------------
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
+    const AfxDlgTemplate* t = AfxFindDialogTemplate(m_nIDTemplate);
+    if (!t || !qApp)
+        return FALSE;
+    AfxInitPlatform();
+    const bool child = (t->style & WS_CHILD) && pParent && pParent->GetAfxWindow();
+    QWidget* owner = nullptr;
+    if (child) {
+        owner = pParent->GetAfxWindow()->Widget();
+    } else if (pParent && pParent->GetAfxWindow()) {
+        owner = pParent->GetAfxWindow()->Widget()->window();
+    } else if (modal) {
+        owner = AfxOwnerWidget();
+    }
+    if (owner && owner->window() == nullptr)
+        owner = nullptr;
+    Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog | Qt::CustomizeWindowHint;
+    if (!child) {
+        if (t->style & WS_CAPTION)
+            flags |= Qt::WindowTitleHint;
+        else
+            flags |= Qt::FramelessWindowHint;
+        if (t->style & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (t->style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (t->style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    auto* widget = new QWidget(owner, flags);
+    widget->setFont(AfxDialogFont(t->fontName, t->pointSize));
+    auto* a = new AfxWindow(widget, AfxKind::Dialog, child ? static_cast<int>(m_nIDTemplate) : 0,
+                            t->style & ~WS_VISIBLE, t->exStyle);
+    a->m_ownsWidget = true;
+    a->Attach(this);
+    widget->setWindowTitle(AfxQ(t->caption));
+    const RECT client = AfxDialogUnitsToPixels(*t, RECT{t->x, t->y, t->cx, t->cy});
+    if (t->style & WS_THICKFRAME)
+        widget->resize(client.right, client.bottom);
+    else
+        widget->setFixedSize(client.right, client.bottom);
+    for (int i = 0; i < t->itemCount; ++i) {
+        const AfxDlgItem& item = t->items[i];
+        const RECT r = AfxDialogUnitsToPixels(*t, RECT{item.x, item.y, item.cx, item.cy});
+        AfxWindow::CreateControl(item.cls, item.text, item.style | WS_VISIBLE, item.id,
+                                 QRect(r.left, r.top, r.right, r.bottom), widget);
+    }
+    // A dialog placed at 0, 0 is centred over its owner or the screen.
+    if (!child) {
+        if (client.left == 0 && client.top == 0) {
+            const QRect area = owner ? owner->window()->frameGeometry()
+                                     : (QGuiApplication::primaryScreen()
+                                            ? QGuiApplication::primaryScreen()->availableGeometry()
+                                            : QRect(0, 0, 800, 600));
+            widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
+        } else {
+            widget->move(client.left, client.top);
+        }
+    } else {
+        widget->move(client.left, client.top);
+    }
+    m_bEnded = false;
+    HWND self = m_hWnd;
+    // WM_INITDIALOG; TRUE asks for the focus on the first tab stop.
+    const BOOL focus = OnInitDialog();
+    if (!::IsWindow(self))
+        return FALSE;
+    if (t->style & WS_VISIBLE || modal) {
+        // Other windows of the program take no input while a modal dialog is up.
+        if (modal && !child)
+            widget->setWindowModality(Qt::ApplicationModal);
+        widget->show();
+        if (!child) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    }
+    if (focus) {
+        if (QWidget* first = widget->nextInFocusChain(); first && widget->isAncestorOf(first))
+            first->setFocus(Qt::TabFocusReason);
+    }
+    return TRUE;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+    m_nIDTemplate = nIDTemplate;
+    if (pParentWnd)
+        m_pParentWnd = pParentWnd;
+    return CreateFromTemplate(m_pParentWnd, false);
+}
+
+INT_PTR CDialog::DoModal() {
+    if (!qApp)
+        return -1;
+    m_nModalResult = -1;
+    m_bInModal = true;
+    ModalStack().push_back(this);
+    struct Pop {
+        CDialog* d;
+        ~Pop() {
+            auto& s = ModalStack();
+            s.erase(std::remove(s.begin(), s.end(), d), s.end());
+            d->m_bInModal = false;
+        }
+    } pop{this};
+    if (!CreateFromTemplate(m_pParentWnd, true))
+        return -1;
+    if (!m_bEnded) {
+        QEventLoop loop;
+        m_pLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_pLoop = nullptr;
+    }
+    if (m_hWnd)
+        DestroyWindow();
+    return m_nModalResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (m_pLoop)
+        static_cast<QEventLoop*>(m_pLoop)->quit();
+    if (AfxWindow* a = GetAfxWindow(); a && a->Widget())
+        a->Widget()->hide();
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, LRESULT* pResult) {
+    // Commands the dialog does not handle go on to the application object.
+    if (CWnd::OnCmdMsg(nID, nCode, pResult))
+        return TRUE;
+    if (nCode != 0)
+        return FALSE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(nID, nCode, pResult);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    AfxWindow* a = GetAfxWindow();
+    if (a && message == WM_CLOSE && !(a->m_native && a->m_native->message == message)) {
+        // The dialog manager turns a close request into the Cancel command.
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CDialog::NextDlgCtrl() const {
+    if (AfxWindow* a = GetAfxWindow(); a && a->Widget())
+        if (QWidget* f = QApplication::focusWidget(); f && a->Widget()->isAncestorOf(f))
+            f->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+}
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
+    if (pWndCtrl)
+        pWndCtrl->SetFocus();
+}
+DWORD CDialog::GetDefID() const {
+    AfxWindow* a = GetAfxWindow();
+    if (!a || !a->Widget())
+        return 0;
+    for (QPushButton* b : a->Widget()->findChildren<QPushButton*>())
+        if (AfxWindow* bw = AfxWindow::FromWidget(b);
+            bw && (bw->m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return MAKELONG(static_cast<WORD>(bw->m_id), 0x534B);
+    return MAKELONG(IDOK, 0x534B);
+}
+void CDialog::SetDefID(UINT nID) {
+    AfxWindow* a = GetAfxWindow();
+    if (!a || !a->Widget())
+        return;
+    for (QPushButton* b : a->Widget()->findChildren<QPushButton*>())
+        if (AfxWindow* bw = AfxWindow::FromWidget(b); bw && bw->m_kind == AfxKind::PushButton) {
+            const DWORD type = bw->m_id == static_cast<int>(nID) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+            if ((bw->m_style & BS_TYPEMASK) != BS_OWNERDRAW)
+                bw->m_style = (bw->m_style & ~BS_TYPEMASK) | type;
+        }
+}
+
+void CDialog::MapDialogRect(LPRECT lpRect) const {
+    const AfxDlgTemplate* t = AfxFindDialogTemplate(m_nIDTemplate);
+    if (t)
+        *lpRect = AfxDialogUnitsToPixels(*t, *lpRect);
+}

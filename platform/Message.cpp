@@ -1,0 +1,315 @@
+// Messages between threads: SendMessage waits for the window's thread, PostMessage queues.
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSemaphore>
+#include <QStyle>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+#include "Dc.h"
+#include "WinApp.h"
+#include "WndImpl.h"
+
+std::shared_mutex& AfxWindowsLock();
+bool AfxIsLiveWindowLocked(const AfxWindow* w);
+
+namespace {
+// Releases the waiting sender when the call has run or was dropped with its window.
+struct CallDone {
+    QSemaphore* semaphore;
+    ~CallDone() { semaphore->release(); }
+};
+} // namespace
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (AfxIsUiThread()) {
+        AfxWindow* a = AfxWindow::FromHandle(hWnd);
+        return a ? a->Send(message, wParam, lParam) : 0;
+    }
+    LRESULT result = 0;
+    QSemaphore done;
+    {
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return 0;
+        if (a->TryFastSend(message, wParam, lParam, &result))
+            return result;
+        auto guard = std::make_shared<CallDone>(CallDone{&done});
+        QMetaObject::invokeMethod(
+            a,
+            [a, message, wParam, lParam, &result, guard] {
+                result = a->Send(message, wParam, lParam);
+            },
+            Qt::QueuedConnection);
+    }
+    done.acquire();
+    return result;
+}
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::shared_lock lock(AfxWindowsLock());
+    auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+    if (!hWnd || !AfxIsLiveWindowLocked(a))
+        return FALSE;
+    QMetaObject::invokeMethod(
+        a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
+bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+    // The checkbox state and the progress position are mirrored atomically: a worker reads
+    // and sets them without waiting, with the same effect as the message.
+    const bool button = m_kind == AfxKind::CheckBox || m_kind == AfxKind::RadioButton;
+    if (message == BM_GETCHECK && button && m_fastCheck) {
+        *result = m_check.load();
+        return true;
+    }
+    if (m_kind == AfxKind::Progress && m_fastProgress) {
+        if (message == PBM_GETPOS) {
+            *result = m_pos.load();
+            return true;
+        }
+        if (message == PBM_SETPOS) {
+            const int lo = m_lower.load(), hi = m_upper.load();
+            const int pos = std::clamp(static_cast<int>(wParam), lo, std::max(lo, hi));
+            *result = m_pos.exchange(pos);
+            if (!m_posPending.exchange(true))
+                QMetaObject::invokeMethod(
+                    this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return false;
+}
+
+BOOL IsWindow(HWND hWnd) {
+    return AfxWindow::FromHandle(hWnd) != nullptr;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    // Returns whether the window was disabled before, as on Windows.
+    if (!AfxIsUiThread()) {
+        BOOL r = FALSE;
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return FALSE;
+        QSemaphore done;
+        auto guard = std::make_shared<CallDone>(CallDone{&done});
+        QMetaObject::invokeMethod(
+            a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
+            Qt::QueuedConnection);
+        lock.unlock();
+        done.acquire();
+        return r;
+    }
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a || !a->Widget())
+        return FALSE;
+    const BOOL wasDisabled = !a->Widget()->isEnabled();
+    a->Widget()->setEnabled(bEnable != FALSE);
+    if (bEnable)
+        a->m_style &= ~WS_DISABLED;
+    else
+        a->m_style |= WS_DISABLED;
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    return a && !(a->m_style & WS_DISABLED) && (!a->Widget() || a->Widget()->isEnabled());
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    return a ? a->m_id : 0;
+}
+
+HWND GetDlgItem(HWND hDlg, int nID) {
+    AfxWindow* d = AfxWindow::FromHandle(hDlg);
+    if (!d || !d->Widget())
+        return nullptr;
+    // The first direct child with that identifier, in creation order.
+    for (QObject* o : d->Widget()->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        AfxWindow* c = w ? AfxWindow::FromWidget(w) : nullptr;
+        if (c && c->m_id == nID && !w->isWindow())
+            return c->Handle();
+    }
+    return nullptr;
+}
+
+HWND GetParent(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a || !a->Widget() || !a->Widget()->parentWidget())
+        return nullptr;
+    QWidget* p = a->Widget()->isWindow() ? a->Widget()->parentWidget()->window()
+                                         : a->Widget()->parentWidget();
+    AfxWindow* pa = AfxWindow::FromWidget(p);
+    return pa ? pa->Handle() : nullptr;
+}
+
+BOOL SetWindowText(HWND hWnd, LPCTSTR text) {
+    return static_cast<BOOL>(SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
+int GetWindowText(HWND hWnd, LPTSTR buffer, int maxCount) {
+    return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                        reinterpret_cast<LPARAM>(buffer)));
+}
+
+LONG GetWindowLong(HWND hWnd, int index) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a)
+        return 0;
+    switch (index) {
+    case GWL_STYLE: {
+        DWORD s = a->m_style;
+        if (a->Widget() && a->Widget()->isVisible())
+            s |= WS_VISIBLE;
+        else
+            s &= ~WS_VISIBLE;
+        return static_cast<LONG>(s);
+    }
+    case GWL_EXSTYLE:
+        return static_cast<LONG>(a->m_exStyle);
+    case GWL_ID:
+        return a->m_id;
+    default:
+        return 0;
+    }
+}
+
+void AfxApplyStyle(AfxWindow* a, DWORD oldStyle);
+
+LONG SetWindowLong(HWND hWnd, int index, LONG value) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a)
+        return 0;
+    LONG old = GetWindowLong(hWnd, index);
+    if (index == GWL_STYLE) {
+        const DWORD before = a->m_style;
+        a->m_style = static_cast<DWORD>(value);
+        AfxApplyStyle(a, before);
+    } else if (index == GWL_EXSTYLE) {
+        a->m_exStyle = static_cast<DWORD>(value);
+    } else if (index == GWL_ID) {
+        a->m_id = value;
+    }
+    return old;
+}
+
+BOOL GetCursorPos(LPPOINT lpPoint) {
+    const QPoint p = QCursor::pos();
+    lpPoint->x = p.x(), lpPoint->y = p.y();
+    return TRUE;
+}
+
+BOOL ReleaseCapture() {
+    if (QWidget* g = QWidget::mouseGrabber())
+        g->releaseMouse();
+    return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a || !a->Widget())
+        return FALSE;
+    QWidget* w = a->Widget()->window();
+    w->raise();
+    w->activateWindow();
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    AfxWindow* a = AfxWindow::FromWidget(QApplication::activeWindow());
+    return a ? a->Handle() : nullptr;
+}
+
+HWND GetFocus() {
+    AfxWindow* a = AfxWindow::FromWidget(QApplication::focusWidget());
+    return a ? a->Handle() : nullptr;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
+    AfxWindow* a = t ? AfxWindow::FromHandle(t->hwndTrack) : nullptr;
+    if (!a)
+        return FALSE;
+    if (t->dwFlags & TME_LEAVE)
+        a->m_trackLeave = !(t->dwFlags & TME_CANCEL);
+    return TRUE;
+}
+
+COLORREF GetSysColor(int nIndex) {
+    const QPalette pal = QApplication::palette();
+    QColor c;
+    switch (nIndex) {
+    case COLOR_WINDOW:
+        c = pal.color(QPalette::Base);
+        break;
+    case COLOR_WINDOWTEXT:
+        c = pal.color(QPalette::Text);
+        break;
+    case COLOR_BTNFACE:
+        c = pal.color(QPalette::Button);
+        break;
+    case COLOR_GRAYTEXT:
+        c = pal.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case COLOR_BTNTEXT:
+        c = pal.color(QPalette::ButtonText);
+        break;
+    default:
+        c = pal.color(QPalette::Window);
+        break;
+    }
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+int GetSystemMetrics(int) {
+    return 0;
+}
+
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+DWORD GetTickCount() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// ---- Timers ---------------------------------------------------------------------------------
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
+    AfxWindow* a = GetAfxWindow();
+    if (!a)
+        return 0;
+    const QString name = QStringLiteral("afxTimer%1").arg(nIDEvent);
+    delete a->findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
+    auto* timer = new QTimer(a);
+    timer->setObjectName(name);
+    HWND h = m_hWnd;
+    QObject::connect(timer, &QTimer::timeout, a,
+                     [h, nIDEvent] { ::SendMessage(h, WM_TIMER, nIDEvent, 0); });
+    timer->start(static_cast<int>(nElapse));
+    return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+    AfxWindow* a = GetAfxWindow();
+    if (!a)
+        return FALSE;
+    QTimer* t = a->findChild<QTimer*>(QStringLiteral("afxTimer%1").arg(nIDEvent),
+                                      Qt::FindDirectChildrenOnly);
+    delete t;
+    return t != nullptr;
+}

@@ -1,0 +1,150 @@
+// Message boxes: modal on the UI thread; from a worker, shown without disabling the dialog.
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSemaphore>
+#include <mutex>
+
+#include "WinApp.h"
+#include "WndImpl.h"
+
+namespace {
+std::mutex g_handlerLock;
+AfxMessageBoxHandler g_handler;
+
+QMessageBox* MakeBox(const char* text, UINT type, QWidget* owner) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QString title = AfxGetApp() && AfxGetApp()->m_pszAppName ? AfxQ(AfxGetApp()->m_pszAppName)
+                                                             : QApplication::applicationName();
+    auto* box = new QMessageBox(icon, title, AfxQ(text), QMessageBox::NoButton, owner);
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)->setObjectName("IDOK");
+        box->setEscapeButton(box->addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole));
+        box->escapeButton()->setObjectName("IDCANCEL");
+        break;
+    case MB_YESNOCANCEL:
+        box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole)->setObjectName("IDYES");
+        box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole)->setObjectName("IDNO");
+        box->setEscapeButton(box->addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole));
+        box->escapeButton()->setObjectName("IDCANCEL");
+        break;
+    case MB_YESNO:
+        box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole)->setObjectName("IDYES");
+        box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole)->setObjectName("IDNO");
+        break;
+    default:
+        box->setEscapeButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+        box->escapeButton()->setObjectName("IDOK");
+        break;
+    }
+    box->setObjectName(QStringLiteral("AfxMessageBox"));
+    return box;
+}
+
+int AnswerOf(QMessageBox* box, UINT type) {
+    QAbstractButton* b = box->clickedButton();
+    const QString name = b ? b->objectName() : QString();
+    if (name == "IDYES")
+        return IDYES;
+    if (name == "IDNO")
+        return IDNO;
+    if (name == "IDCANCEL")
+        return IDCANCEL;
+    if (name == "IDOK")
+        return IDOK;
+    // Closed without a button: the box's cancel answer.
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_OK:
+        return IDOK;
+    default:
+        return IDCANCEL;
+    }
+}
+} // namespace
+
+void AfxSetMessageBoxHandler(AfxMessageBoxHandler handler) {
+    std::lock_guard g(g_handlerLock);
+    g_handler = std::move(handler);
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+    AfxMessageBoxHandler handler;
+    {
+        std::lock_guard g(g_handlerLock);
+        handler = g_handler;
+    }
+    if (handler)
+        return handler(lpszText ? lpszText : "", nType);
+    if (!qApp)
+        return (nType & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
+    const CString text(lpszText ? lpszText : "");
+    if (AfxIsUiThread()) {
+        QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
+        box->setWindowModality(Qt::ApplicationModal);
+        box->exec();
+        const int answer = AnswerOf(box, nType);
+        delete box;
+        return answer;
+    }
+    // From a worker: a non-modal box on the UI thread; the worker waits for the answer while
+    // the dialog behind the box stays usable.
+    struct Pending {
+        QSemaphore answered;
+        int answer = IDCANCEL;
+        bool done = false; // touched on the UI thread only
+    };
+    auto pending = std::make_shared<Pending>();
+    QMetaObject::invokeMethod(
+        qApp,
+        [pending, text, nType] {
+            QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            auto finish = [pending](int answer) {
+                if (pending->done)
+                    return;
+                pending->done = true;
+                pending->answer = answer;
+                pending->answered.release();
+            };
+            QObject::connect(box, &QMessageBox::finished, box,
+                             [finish, box, nType] { finish(AnswerOf(box, nType)); });
+            // A box destroyed with its owner gives the cancel answer.
+            QObject::connect(box, &QObject::destroyed, qApp, [finish, nType] {
+                finish((nType & MB_TYPEMASK) == MB_YESNO ? IDNO
+                       : (nType & MB_TYPEMASK) == MB_OK  ? IDOK
+                                                         : IDCANCEL);
+            });
+            box->show();
+        },
+        Qt::QueuedConnection);
+    pending->answered.acquire();
+    return pending->answer;
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+    CString text;
+    text.Format("%u", nIDPrompt);
+    return AfxMessageBox(text, nType, nIDHelp);
+}

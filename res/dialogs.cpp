@@ -1,0 +1,96 @@
+// Dialog templates: 102 the main dialog, 100 the about dialog (dialog units, UTF-8 texts).
+#include <iterator>
+
+#include "Dialog.h"
+
+// The maker's home page, the about dialog's link caption and address.
+#define QUAVIO_HOMEPAGE "https://quavio.example.org/"
+
+namespace {
+constexpr DWORD kPush = BS_PUSHBUTTON;
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kText = SS_LEFT | WS_GROUP;
+constexpr DWORD kGroup = BS_GROUPBOX;
+
+const AfxDlgItem kMainItems[] = {
+    {1013, "BUTTON", "実行(&C)", kPush | WS_TABSTOP, 260, 327, 73, 32},
+    {1035, "BUTTON", "停止(&S)", kPush | WS_TABSTOP | WS_DISABLED, 338, 327, 73, 32},
+    {1012, "EDIT", "", kEdit, 15, 29, 187, 15},
+    {1017, "BUTTON", "参照...", kPush, 203, 29, 28, 16},
+    {1015, "EDIT", "", kEdit, 251, 28, 42, 16},
+    {1024, "EDIT", "", kEdit, 320, 28, 42, 16},
+    {1019, "EDIT", "", kEdit, 14, 90, 187, 15},
+    {1018, "BUTTON", "参照...", kPush, 202, 90, 28, 16},
+    {1002, "BUTTON", "1.行番号", kCheck, 244, 75, 41, 10},
+    {1003, "BUTTON", "2.Hz", kCheck, 244, 87, 28, 10},
+    {1004, "BUTTON", "3.X(k)**2", kCheck, 244, 99, 41, 10},
+    {1005, "BUTTON", "4.√X(k)**2", kCheck, 244, 111, 50, 10},
+    {1006, "BUTTON", "5.X(k).re", kCheck, 297, 75, 39, 10},
+    {1007, "BUTTON", "6.X(k).im", kCheck, 297, 87, 41, 10},
+    {1008, "BUTTON", "7.パワースペクトル", kCheck, 297, 99, 66, 10},
+    {1009, "BUTTON", "8.振幅", kCheck, 297, 111, 34, 10},
+    {1010, "BUTTON", "9.振幅実数部", kCheck, 364, 75, 55, 10},
+    {1011, "BUTTON", "10.振幅虚数部", kCheck, 364, 87, 54, 10},
+    {1025, "BUTTON", "11.位相", kCheck, 364, 99, 38, 10},
+    {1029, "BUTTON", "IFFT計算を行う", kCheck, 19, 152, 85, 20},
+    {1021, "EDIT", "", kEdit, 15, 192, 187, 15},
+    {1020, "BUTTON", "参照...", kPush, 203, 192, 28, 16},
+    {1016, "EDIT", "", kEdit, 247, 160, 42, 16},
+    {1000, "EDIT", "", kEdit, 247, 195, 42, 16},
+    {1026, "BUTTON", "1.行番号", kCheck, 336, 167, 41, 10},
+    {1027, "BUTTON", "2.時間", kCheck, 336, 179, 34, 10},
+    {1028, "BUTTON", "3.x(t)", kCheck, 336, 191, 41, 10},
+    {1033, "BUTTON", "自己相関関数計算(IFFT結果を使用)を行う", kCheck, 17, 245, 140, 10},
+    {1023, "EDIT", "", kEdit, 14, 278, 187, 15},
+    {1022, "BUTTON", "参照...", kPush, 202, 278, 28, 16},
+    {1030, "BUTTON", "1.行番号", kCheck, 247, 253, 41, 10},
+    {1031, "BUTTON", "2.時間差", kCheck, 247, 265, 41, 10},
+    {1032, "BUTTON", "3.自己相関関数", kCheck, 247, 277, 64, 10},
+    {-1, "STATIC", "インプットデータファイル", kText, 11, 18, 71, 8},
+    {-1, "STATIC", "サンプリングHz", kText, 247, 19, 44, 8},
+    {-1, "STATIC", "Hz", kText, 295, 34, 8, 8},
+    {1034, "STATIC", "高周波数カット", kText, 242, 149, 44, 8},
+    {1037, "STATIC", "Hz以上", kText, 291, 166, 22, 8},
+    {1014, "STATIC", "プログラムは実行していません", kText, 28, 329, 191, 8},
+    {1044, "msctls_progress32", "", WS_BORDER | PBS_SMOOTH, 27, 347, 191, 13},
+    {1036, "STATIC", "低周波数カット", kText, 242, 184, 44, 8},
+    {1038, "STATIC", "Hz以下", kText, 291, 201, 22, 8},
+    {-1, "STATIC", "FFT出力ファイル", kText, 10, 78, 50, 8},
+    {1001, "STATIC", "IFFT出力ファイル", kText, 14, 180, 52, 8},
+    {1041, "STATIC", "自己相関出力ファイル", kText, 10, 266, 66, 8},
+    {-1, "BUTTON", "入力ファイル設定", kGroup, 7, 7, 420, 44},
+    {-1, "STATIC", "データ列指定", kText, 316, 19, 40, 8},
+    {-1, "STATIC", "列目", kText, 364, 34, 15, 8},
+    {-1, "BUTTON", "FFT(離散フーリエ変換)出力設定", kGroup, 7, 56, 420, 76},
+    {1043, "BUTTON", "IFFT(逆離散フーリエ変換)出力設定", kGroup, 7, 136, 420, 82},
+    {1042, "BUTTON", "自己相関関数出力設定", kGroup, 7, 229, 420, 77},
+    {1040, "BUTTON", "出力項目", kGroup, 237, 239, 77, 56},
+    {1039, "BUTTON", "出力項目", kGroup, 330, 152, 59, 56},
+    {-1, "BUTTON", "出力項目", kGroup, 237, 64, 184, 62},
+    {-1, "BUTTON", "作業状況", kGroup, 7, 313, 236, 55},
+};
+
+const AfxDlgItem kAboutItems[] = {
+    {-1, "STATIC", "128", SS_ICON, 72, 28, 20, 20},
+    {1044, "STATIC", "Quavio Version 1.12", SS_CENTER | SS_NOPREFIX | WS_GROUP, 17, 61, 130, 8},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 48, 117, 68, 27},
+    {1018, "BUTTON", QUAVIO_HOMEPAGE, BS_PUSHBUTTON | WS_TABSTOP, 17, 98, 130, 14},
+};
+
+const AfxDlgTemplate kTemplates[] = {
+    {102, "Quavio", "ＭＳ Ｐゴシック", 9,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
+     WS_EX_APPWINDOW, 0, 0, 434, 375, kMainItems, static_cast<int>(std::size(kMainItems))},
+    {100, "Quavioのバージョン情報", "ＭＳ Ｐゴシック", 9,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 166, 193,
+     kAboutItems, static_cast<int>(std::size(kAboutItems))},
+};
+} // namespace
+
+const AfxDlgTemplate* AfxFindDialogTemplate(UINT nID) {
+    for (const AfxDlgTemplate& t : kTemplates)
+        if (t.id == nID)
+            return &t;
+    return nullptr;
+}

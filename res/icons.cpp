@@ -1,0 +1,56 @@
+// Icons: 128 the program icon (32 and 16 pixels), 136 the OK button's icon (32 pixels).
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
+#include "AfxTypes.h"
+
+namespace {
+// The program icon: a spectrum of bars on the dialogs' pale green.
+QPixmap ProgramIcon(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 90, 40), size / 16.0));
+    p.setBrush(QColor(220, 230, 198));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 6.0, size / 6.0);
+    const double heights[] = {0.25, 0.7, 0.4, 0.85, 0.3, 0.55};
+    const double w = (size - size / 4.0) / 6.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 90, 170));
+    for (int i = 0; i < 6; ++i) {
+        const double h = heights[i] * (size - size / 4.0);
+        p.drawRect(QRectF(size / 8.0 + i * w + w * 0.15, size - size / 8.0 - h, w * 0.7, h));
+    }
+    return pm;
+}
+
+// The OK icon: a green tick in a circle.
+QPixmap OkIcon(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 150, 60));
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    QPen pen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const QPointF tick[] = {
+        {size * 0.27, size * 0.52}, {size * 0.44, size * 0.70}, {size * 0.74, size * 0.32}};
+    p.drawPolyline(tick, 3);
+    return pm;
+}
+} // namespace
+
+QIcon AfxLoadIconResource(UINT nID) {
+    QIcon icon;
+    if (nID == 128) {
+        icon.addPixmap(ProgramIcon(16));
+        icon.addPixmap(ProgramIcon(32));
+    } else if (nID == 136) {
+        icon.addPixmap(OkIcon(32));
+    }
+    return icon;
+}
