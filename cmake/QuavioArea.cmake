@@ -23,7 +23,12 @@ function(quavio_tests area)
     return()
   endif()
   add_executable(${area}_tests ${sources})
-  target_link_libraries(${area}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  # A test folder with its own main.cpp (e.g. one that needs a QApplication) skips gtest_main.
+  set(test_main GTest::gtest_main)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/main.cpp)
+    set(test_main "")
+  endif()
+  target_link_libraries(${area}_tests PRIVATE ${ARGN} GTest::gtest ${test_main} GTest::gmock)
   target_compile_definitions(${area}_tests PRIVATE
     QUAVIO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${area}/data"
     QUAVIO_BINARY_DIR="${CMAKE_BINARY_DIR}")

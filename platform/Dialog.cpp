@@ -157,10 +157,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
         if (modal && !child)
             widget->setWindowModality(Qt::ApplicationModal);
         widget->show();
-        if (!child) {
-            widget->raise();
+        if (!child)
             widget->activateWindow();
-        }
     }
     if (focus) {
         if (QWidget* first = widget->nextInFocusChain(); first && widget->isAncestorOf(first))

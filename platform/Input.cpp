@@ -502,3 +502,20 @@ bool AfxWindow::FilterToolTip(QEvent* event) {
         QToolTip::showText(help->globalPos(), text, m_widget);
     return true;
 }
+
+void CWnd::DragAcceptFiles(BOOL bAccept) {
+    AfxWindow* a = GetAfxWindow();
+    if (!a || !a->Widget())
+        return;
+    a->m_acceptFiles = bAccept != FALSE;
+    a->Widget()->setAcceptDrops(a->m_acceptFiles);
+}
+
+BOOL CWnd::EnableToolTips(BOOL bEnable) {
+    AfxWindow* a = GetAfxWindow();
+    if (!a)
+        return FALSE;
+    const BOOL old = a->m_toolTips;
+    a->m_toolTips = bEnable != FALSE;
+    return old;
+}

@@ -23,8 +23,11 @@ bool AfxIsLiveWindowLocked(const AfxWindow* w);
 namespace {
 // Releases the waiting sender when the call has run or was dropped with its window.
 struct CallDone {
-    QSemaphore* semaphore;
+    explicit CallDone(QSemaphore* s) : semaphore(s) {}
+    CallDone(const CallDone&) = delete;
+    CallDone& operator=(const CallDone&) = delete;
     ~CallDone() { semaphore->release(); }
+    QSemaphore* semaphore;
 };
 } // namespace
 
@@ -42,7 +45,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         if (a->TryFastSend(message, wParam, lParam, &result))
             return result;
-        auto guard = std::make_shared<CallDone>(CallDone{&done});
+        auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
             a,
             [a, message, wParam, lParam, &result, guard] {
@@ -104,7 +107,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
         QSemaphore done;
-        auto guard = std::make_shared<CallDone>(CallDone{&done});
+        auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
             a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
             Qt::QueuedConnection);

@@ -163,7 +163,12 @@ AfxWindow* AfxWindow::FromHandle(HWND hWnd) {
 AfxWindow* AfxWindow::FromWidget(const QWidget* w) {
     if (!w)
         return nullptr;
-    return static_cast<AfxWindow*>(w->property("afxWindow").value<void*>());
+    auto* a = static_cast<AfxWindow*>(w->property("afxWindow").value<void*>());
+    if (!a)
+        return nullptr;
+    // During a widget tree's destruction the property can outlive its window.
+    std::shared_lock lock(g_windowsLock);
+    return Windows().count(a) ? a : nullptr;
 }
 
 CWnd* AfxWindow::Wnd() {
@@ -331,6 +336,9 @@ BOOL CWnd::DestroyWindow() {
     a->Send(WM_DESTROY, 0, 0);
     PostNcDestroy();
     if (widget) {
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            if (AfxWindow* c = AfxWindow::FromWidget(child))
+                c->m_destroying = true;
         widget->hide();
         delete widget.data(); // deletes the child widgets and every native window with them
     }

@@ -1,0 +1,142 @@
+// Dialogs: template geometry in dialog units, Japanese glyphs on the picture, the modal loop,
+// modality, and the close request.
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QRawFont>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+
+namespace {
+// The base units computed here from the substitute font itself, as Windows defines them.
+SIZE ReferenceBaseUnits() {
+    QFont f(QStringLiteral("IPAPGothic"));
+    f.setPointSize(9);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return SIZE{(w / 26 + 1) / 2, fm.height()};
+}
+int Scale(int v, int base, int div) { return (v * base + div / 2) / div; }
+
+class CLogDlg : public CDialog {
+public:
+    explicit CLogDlg(UINT id = 102) : CDialog(id) {}
+    std::vector<UINT> sysCommands;
+    int cancels = 0, oks = 0, clicks = 0;
+    void OnSysCommand(UINT nID, LPARAM lParam) {
+        sysCommands.push_back(nID);
+        CDialog::OnSysCommand(nID, lParam);
+    }
+    void OnCancel() override {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+    void OnOK() override {
+        ++oks;
+        CDialog::OnOK();
+    }
+    void OnExecute() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CLogDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_BN_CLICKED(1013, OnExecute)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(DialogTemplate, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
+    const SIZE base = ReferenceBaseUnits();
+    const SIZE ours = AfxGetDialogBaseUnits("ＭＳ Ｐゴシック", 9);
+    EXPECT_EQ(ours.cx, base.cx);
+    EXPECT_EQ(ours.cy, base.cy);
+    CLogDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    QWidget* w = WidgetOf(&dlg);
+    EXPECT_EQ(w->width(), Scale(434, base.cx, 4));
+    EXPECT_EQ(w->height(), Scale(375, base.cy, 8));
+    struct Row {
+        int id, x, y, cx, cy;
+    };
+    const Row rows[] = {{1013, 260, 327, 73, 32}, {1012, 15, 29, 187, 15}, {1005, 244, 111, 50, 10},
+                        {1014, 28, 329, 191, 8},  {1044, 27, 347, 191, 13}, {1043, 7, 136, 420, 82}};
+    for (const Row& r : rows) {
+        QWidget* c = WidgetOf(dlg.GetDlgItem(r.id));
+        ASSERT_NE(c, nullptr) << r.id;
+        EXPECT_EQ(c->geometry(), QRect(Scale(r.x, base.cx, 4), Scale(r.y, base.cy, 8),
+                                       Scale(r.cx, base.cx, 4), Scale(r.cy, base.cy, 8)))
+            << r.id;
+    }
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Quavio"));
+}
+
+TEST(DialogTemplate, PictureShowsJapaneseGlyphs) {
+    CLogDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    QWidget* w = WidgetOf(&dlg);
+    EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"));
+    const QImage picture = w->grab().toImage();
+    picture.save(QStringLiteral(QUAVIO_BINARY_DIR "/dialog102.png"));
+    const QRawFont raw = QRawFont::fromFont(w->font());
+    for (int id : {1014, 1034, 1029, 1033}) {
+        CString text;
+        dlg.GetDlgItemText(id, text);
+        for (char32_t c : AfxQ(text).toUcs4())
+            EXPECT_TRUE(raw.supportsCharacter(c)) << id << " U+" << std::hex << static_cast<unsigned>(c);
+        // The control's area holds ink: dark pixels of the glyphs.
+        const QRect r = WidgetOf(dlg.GetDlgItem(id))->geometry();
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 20) << id;
+    }
+}
+
+TEST(Dialog, DoModalRunsUntilEndDialog) {
+    CLogDlg dlg;
+    QTimer::singleShot(0, [&] { dlg.EndDialog(42); });
+    EXPECT_EQ(dlg.DoModal(), 42);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST(Dialog, CloseBoxIsTheCloseSystemCommandAndCancels) {
+    CLogDlg dlg;
+    QTimer::singleShot(0, [&] { WidgetOf(&dlg)->close(); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.sysCommands, std::vector<UINT>{SC_CLOSE});
+    EXPECT_EQ(dlg.cancels, 1);
+}
+
+TEST(Dialog, EscapeCancelsAndEnterIsOk) {
+    CLogDlg dlg;
+    QTimer::singleShot(0, [&] { QTest::keyClick(WidgetOf(dlg.GetDlgItem(1012)), Qt::Key_Escape); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    CLogDlg dlg2;
+    QTimer::singleShot(0, [&] { QTest::keyClick(WidgetOf(dlg2.GetDlgItem(1012)), Qt::Key_Return); });
+    EXPECT_EQ(dlg2.DoModal(), IDOK);
+    EXPECT_EQ(dlg2.oks, 1);
+}
+
+TEST(Dialog, ModalDialogBlocksInputToOtherWindows) {
+    CLogDlg other;
+    ASSERT_TRUE(other.Create(102));
+    Pump();
+    CLogDlg modal(100);
+    QTimer::singleShot(50, [&] {
+        ClickThroughWindow(WidgetOf(other.GetDlgItem(1013)));
+        QTimer::singleShot(20, [&] { modal.EndDialog(IDOK); });
+    });
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_EQ(other.clicks, 0);
+    ClickThroughWindow(WidgetOf(other.GetDlgItem(1013)));
+    EXPECT_EQ(other.clicks, 1);
+}
+
+TEST(Dialog, UnknownTemplateFails) {
+    CDialog dlg(9999);
+    EXPECT_EQ(dlg.DoModal(), -1);
+}

@@ -1,0 +1,96 @@
+// SendMessage across threads, PostMessage order, and the checkbox and progress fast paths.
+#include <QProgressBar>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "TestUtil.h"
+
+namespace {
+class CPostDlg : public CDialog {
+public:
+    CPostDlg() : CDialog(102) {}
+    std::vector<WPARAM> posts;
+    std::thread::id handledOn;
+    LRESULT OnPost(WPARAM w, LPARAM) {
+        posts.push_back(w);
+        handledOn = std::this_thread::get_id();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPostDlg, CDialog)
+ON_MESSAGE(WM_USER + 5, OnPost)
+END_MESSAGE_MAP()
+
+// Runs f on a worker while the UI thread keeps serving; returns when it is done.
+void OnWorker(const std::function<void()>& f) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        f();
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 20000));
+    t.join();
+}
+} // namespace
+
+TEST(Message, PostQueuesInOrderAndSendFromAWorkerRunsOnTheWindowsThread) {
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    dlg.PostMessage(WM_USER + 5, 1);
+    dlg.PostMessage(WM_USER + 5, 2);
+    EXPECT_TRUE(dlg.posts.empty());
+    Pump();
+    EXPECT_EQ(dlg.posts, (std::vector<WPARAM>{1, 2}));
+    HWND h = dlg.m_hWnd;
+    OnWorker([h] { ::SendMessage(h, WM_USER + 5, 3, 0); });
+    EXPECT_EQ(dlg.posts.back(), 3u);
+    EXPECT_EQ(dlg.handledOn, std::this_thread::get_id());
+}
+
+TEST(Message, WorkerReadsCheckboxStateAsTheUserLeftIt) {
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    HWND box = dlg.GetDlgItem(1002)->m_hWnd;
+    LRESULT before = -1, after = -1;
+    OnWorker([&] { before = ::SendMessage(box, BM_GETCHECK, 0, 0); });
+    ClickThroughWindow(WidgetOf(box));
+    OnWorker([&] { after = ::SendMessage(box, BM_GETCHECK, 0, 0); });
+    EXPECT_EQ(before, BST_UNCHECKED);
+    EXPECT_EQ(after, BST_CHECKED);
+    dlg.CheckDlgButton(1002, BST_UNCHECKED);
+    OnWorker([&] { after = ::SendMessage(box, BM_GETCHECK, 0, 0); });
+    EXPECT_EQ(after, BST_UNCHECKED);
+}
+
+TEST(Message, WorkerProgressUpdatesAreCoalescedToTheLastPosition) {
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    HWND bar = dlg.GetDlgItem(1044)->m_hWnd;
+    LRESULT read = -1;
+    OnWorker([&] {
+        for (int i = 0; i <= 100000; ++i)
+            ::SendMessage(bar, PBM_SETPOS, static_cast<WPARAM>(i / 1000), 0);
+        read = ::SendMessage(bar, PBM_GETPOS, 0, 0);
+    });
+    Pump();
+    EXPECT_EQ(read, 100);
+    EXPECT_EQ(static_cast<QProgressBar*>(WidgetOf(bar))->value(), 100);
+    EXPECT_EQ(::SendMessage(bar, PBM_SETPOS, 250, 0), 100); // clamped to the range 0..100
+    EXPECT_EQ(static_cast<QProgressBar*>(WidgetOf(bar))->value(), 100);
+}
+
+TEST(Message, SendToADeadWindowReturnsZero) {
+    HWND dead;
+    {
+        CPostDlg dlg;
+        ASSERT_TRUE(dlg.Create(102));
+        dead = dlg.m_hWnd;
+    }
+    EXPECT_FALSE(IsWindow(dead));
+    EXPECT_EQ(::SendMessage(dead, WM_GETTEXTLENGTH, 0, 0), 0);
+    LRESULT r = -1;
+    OnWorker([&] { r = ::SendMessage(dead, WM_GETTEXTLENGTH, 0, 0); });
+    EXPECT_EQ(r, 0);
+}

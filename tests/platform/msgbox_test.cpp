@@ -1,0 +1,89 @@
+// Message boxes: a worker's question leaves the dialog usable; the answer reaches the worker.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "TestUtil.h"
+
+namespace {
+class CStopDlg : public CDialog {
+public:
+    CStopDlg() : CDialog(102) {}
+    std::atomic<int> m_nStop{0};
+    void OnStop() { m_nStop = 1; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CStopDlg, CDialog)
+ON_BN_CLICKED(1035, OnStop)
+END_MESSAGE_MAP()
+
+QMessageBox* ShownBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+QAbstractButton* ButtonNamed(QMessageBox* box, const char* name) {
+    for (QAbstractButton* b : box->buttons())
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+} // namespace
+
+TEST(MsgBox, WorkerQuestionLeavesStopUsableAndGetsTheAnswer) {
+    const struct {
+        const char* button;
+        int answer;
+    } rows[] = {{"IDYES", IDYES}, {"IDNO", IDNO}};
+    for (const auto& r : rows) {
+        CStopDlg dlg;
+        QTimer::singleShot(0, [&] {
+            dlg.GetDlgItem(1035)->EnableWindow(TRUE);
+            std::atomic<int> answer{0};
+            std::thread worker([&] { answer = AfxMessageBox("停止しますか？", MB_YESNO); });
+            ASSERT_TRUE(PumpUntil([] { return ShownBox() != nullptr; }));
+            QMessageBox* box = ShownBox();
+            EXPECT_EQ(box->text(), QStringLiteral("停止しますか？"));
+            EXPECT_EQ(box->windowModality(), Qt::NonModal);
+            // Stop is clicked as a user would while the question is up.
+            ClickThroughWindow(WidgetOf(dlg.GetDlgItem(1035)));
+            EXPECT_EQ(dlg.m_nStop.load(), 1);
+            EXPECT_EQ(answer.load(), 0);
+            ClickThroughWindow(ButtonNamed(box, r.button));
+            EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+            worker.join();
+            EXPECT_EQ(answer.load(), r.answer);
+            dlg.EndDialog(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+}
+
+TEST(MsgBox, HandlerAnswersBoxesOnTheCallingThread) {
+    std::vector<std::pair<std::string, UINT>> seen;
+    AfxSetMessageBoxHandler([&](const char* text, UINT type) {
+        seen.emplace_back(text, type);
+        return IDNO;
+    });
+    EXPECT_EQ(AfxMessageBox("停止しますか？", MB_YESNO), IDNO);
+    int fromWorker = 0;
+    std::thread([&] { fromWorker = AfxMessageBox("x", MB_OK); }).join();
+    AfxSetMessageBoxHandler(nullptr);
+    EXPECT_EQ(fromWorker, IDNO);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "停止しますか？");
+    EXPECT_EQ(seen[0].second, MB_YESNO);
+}
+
+TEST(MsgBox, UiThreadBoxIsModalAndAnswered) {
+    QTimer::singleShot(50, [] {
+        QMessageBox* box = ShownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        ButtonNamed(box, "IDOK")->click();
+    });
+    EXPECT_EQ(AfxMessageBox("数値を入力してください。"), IDOK);
+}
