@@ -1,0 +1,14 @@
+// Test main for the toolkit: its windows and pictures need a QApplication on this thread.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "WndImpl.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    AfxInitPlatform();
+    return RUN_ALL_TESTS();
+}
