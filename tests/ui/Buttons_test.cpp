@@ -14,7 +14,6 @@
 #include <memory>
 
 namespace {
-constexpr COLORREF kBack = RGB(220, 230, 198);
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kDisabled = RGB(128, 128, 128);
 constexpr COLORREF kHover = RGB(255, 0, 255);
@@ -31,40 +30,6 @@ struct Host {
     }
     ~Host() { dlg.DestroyWindow(); }
 };
-
-// How a caption is drawn: every pixel that is not background lies between the background and
-// the caption colour, and the strongest reaches most of the way.
-::testing::AssertionResult CaptionIn(const QImage& image, QRect area, COLORREF colour) {
-    const QRgb bg = Qrgb(kBack), c = Qrgb(colour);
-    int inked = 0;
-    double strongest = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (p == bg)
-                continue;
-            // The share t of the caption colour that best explains the pixel.
-            const int channels[3][3] = {{qRed(bg), qRed(c), qRed(p)},
-                                        {qGreen(bg), qGreen(c), qGreen(p)},
-                                        {qBlue(bg), qBlue(c), qBlue(p)}};
-            double num = 0, den = 0;
-            for (const auto& ch : channels) {
-                num += double(ch[2] - ch[0]) * (ch[1] - ch[0]);
-                den += double(ch[1] - ch[0]) * (ch[1] - ch[0]);
-            }
-            const double t = den > 0 ? num / den : 0;
-            for (const auto& ch : channels)
-                if (std::abs(ch[0] + t * (ch[1] - ch[0]) - ch[2]) > 4)
-                    return ::testing::AssertionFailure()
-                           << "pixel " << x << "," << y << " is not between background and "
-                           << "the caption colour";
-            ++inked;
-            strongest = std::max(strongest, t);
-        }
-    if (inked < 10 || strongest < 0.6)
-        return ::testing::AssertionFailure() << inked << " pixels, strongest " << strongest;
-    return ::testing::AssertionSuccess();
-}
 
 enum class Edge { None, Raised, Sunken };
 Edge EdgeOf(const QImage& image) {
