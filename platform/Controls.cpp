@@ -17,6 +17,7 @@
 #include "WndImpl.h"
 
 QIcon AfxIconOf(HICON hIcon);
+QPoint AfxLastMousePos();
 HFONT AfxFontHandleOf(const QFont& font);
 const QFont* AfxFontOf(HFONT hFont);
 
@@ -260,7 +261,7 @@ LRESULT AfxWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION)
-            StartMove(QCursor::pos());
+            StartMove(AfxLastMousePos());
         return 0;
     case WM_SETICON: {
         HICON& slot = wParam == ICON_BIG ? m_iconBig : m_iconSmall;

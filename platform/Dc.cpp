@@ -32,8 +32,22 @@ public:
     QFont font;
     QImage image;
     QRegion region;
+    int selected = 0;           // device contexts that have it selected
+    bool deletePending = false; // deleted while selected: freed when the last one lets go
     explicit AfxGdiData(AfxGdiKind k) : kind(k) {}
 };
+
+// A device context lets go of a selected object; a deleted one is freed then.
+static void Unselect(AfxGdiData*& slot) {
+    if (slot && --slot->selected == 0 && slot->deletePending)
+        delete slot;
+    slot = nullptr;
+}
+static void Select(AfxGdiData*& slot, AfxGdiData* d) {
+    ++d->selected;
+    Unselect(slot);
+    slot = d;
+}
 
 class AfxDcData {
 public:
@@ -42,6 +56,17 @@ public:
     QImage* image = nullptr; // the picture a memory, window or screen DC paints on
     std::unique_ptr<QImage> ownImage;
     QPointer<QWidget> window; // a window DC shows its picture on this widget
+    bool screen = false;      // the screen: its picture is taken when first read
+
+    void EnsureScreenPicture() {
+        if (!screen || image)
+            return;
+        QScreen* s = QGuiApplication::primaryScreen();
+        ownImage = std::make_unique<QImage>(
+            s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32)
+              : QImage(1, 1, QImage::Format_RGB32));
+        Begin(ownImage.get());
+    }
     COLORREF text = RGB(0, 0, 0);
     COLORREF back = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -50,6 +75,7 @@ public:
     AfxGdiData* pen = nullptr;
     AfxGdiData* brush = nullptr;
     AfxGdiData* font = nullptr;
+    AfxGdiData* bitmap = nullptr;
     CGdiObject* penObj = nullptr;
     CGdiObject* brushObj = nullptr;
     CGdiObject* fontObj = nullptr;
@@ -79,6 +105,13 @@ public:
         a->m_retained = std::make_unique<QImage>(*image);
         window->repaint();
         Begin(image);
+    }
+    ~AfxDcData() {
+        End();
+        Unselect(pen);
+        Unselect(brush);
+        Unselect(font);
+        Unselect(bitmap);
     }
     QFont Font() const {
         if (font)
@@ -240,19 +273,23 @@ COLORREF CBrush::GetColor() const {
     bool system = false;
     return AfxBrushColor(*this, &system);
 }
-CBrush* CBrush::FromHandle(HBRUSH hBrush) {
-    // A temporary wrapper per handle, kept for the life of the program (brushes are few).
+// A wrapper object per handle, kept for the life of the program (such handles are few).
+template <typename Wrapper, typename Handle> static Wrapper* PermanentWrapper(Handle h) {
     static std::mutex lock;
-    static std::map<HBRUSH, std::unique_ptr<CBrush>> wrappers;
-    if (!hBrush)
+    static std::map<Handle, std::unique_ptr<Wrapper>> wrappers;
+    if (!h)
         return nullptr;
     std::lock_guard g(lock);
-    auto& w = wrappers[hBrush];
+    auto& w = wrappers[h];
     if (!w) {
-        w = std::make_unique<CBrush>();
-        w->m_hObject = reinterpret_cast<HGDIOBJ>(hBrush);
+        w = std::make_unique<Wrapper>();
+        w->m_hObject = reinterpret_cast<HGDIOBJ>(h);
     }
     return w.get();
+}
+
+CBrush* CBrush::FromHandle(HBRUSH hBrush) {
+    return PermanentWrapper<CBrush>(hBrush);
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC*) {
@@ -286,17 +323,7 @@ int CFont::GetLogFont(LOGFONTA* lf) const {
     return static_cast<int>(sizeof *lf);
 }
 CFont* CFont::FromHandle(HFONT hFont) {
-    static std::mutex lock;
-    static std::map<HFONT, std::unique_ptr<CFont>> wrappers;
-    if (!hFont)
-        return nullptr;
-    std::lock_guard g(lock);
-    auto& w = wrappers[hFont];
-    if (!w) {
-        w = std::make_unique<CFont>();
-        w->m_hObject = reinterpret_cast<HGDIOBJ>(hFont);
-    }
-    return w.get();
+    return PermanentWrapper<CFont>(hFont);
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight) {
@@ -322,6 +349,10 @@ BOOL DeleteObject(HGDIOBJ hObject) {
     AfxGdiData* d = Data(hObject);
     if (!d || d->system)
         return FALSE;
+    if (d->selected > 0) {
+        d->deletePending = true;
+        return FALSE;
+    }
     delete d;
     return TRUE;
 }
@@ -408,8 +439,6 @@ CDC::CDC() : m_pData(new AfxDcData) {
     m_hDC = reinterpret_cast<HDC>(this);
 }
 CDC::~CDC() {
-    if (m_pData)
-        m_pData->End();
     delete m_pData;
 }
 
@@ -421,6 +450,10 @@ BOOL CDC::CreateCompatibleDC(CDC*) {
 BOOL CDC::DeleteDC() {
     m_pData->End();
     m_pData->image = nullptr;
+    Unselect(m_pData->pen);
+    Unselect(m_pData->brush);
+    Unselect(m_pData->font);
+    Unselect(m_pData->bitmap);
     return TRUE;
 }
 
@@ -431,22 +464,33 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
     AfxGdiData* old = nullptr;
     switch (d->kind) {
     case AfxGdiKind::Pen:
-        old = m_pData->pen, m_pData->pen = d, ApplyPen(m_pData);
+        old = m_pData->pen;
+        Select(m_pData->pen, d);
+        ApplyPen(m_pData);
         break;
     case AfxGdiKind::Brush:
-        old = m_pData->brush, m_pData->brush = d, ApplyBrush(m_pData);
+        old = m_pData->brush;
+        Select(m_pData->brush, d);
+        ApplyBrush(m_pData);
         break;
     case AfxGdiKind::Font:
-        old = m_pData->font, m_pData->font = d;
+        old = m_pData->font;
+        Select(m_pData->font, d);
         if (m_pData->painter)
             m_pData->painter->setFont(d->font);
         break;
     case AfxGdiKind::Bitmap:
+        old = m_pData->bitmap;
+        m_pData->End();
+        Select(m_pData->bitmap, d);
         m_pData->Begin(&d->image);
         break;
     case AfxGdiKind::Region:
         break;
     }
+    // A handle freed when it was let go is not handed back.
+    if (old && old != d && old->deletePending && old->selected == 0)
+        old = nullptr;
     return Handle(old);
 }
 CGdiObject* CDC::SelectObject(CGdiObject* pObject) {
@@ -575,6 +619,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF c) {
     return c;
 }
 COLORREF CDC::GetPixel(int x, int y) const {
+    m_pData->EnsureScreenPicture();
     if (!m_pData->image || !m_pData->image->rect().contains(x, y))
         return 0xFFFFFFFF;
     const QColor c = m_pData->image->pixelColor(x, y);
@@ -688,6 +733,9 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
     return StretchBlt(x, y, w, h, src, xs, ys, w, h, rop);
 }
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD) {
+    if (src)
+        src->m_pData->EnsureScreenPicture();
+    m_pData->EnsureScreenPicture();
     if (!m_pData->painter || !src || !src->m_pData->image)
         return FALSE;
     QImage* from = src->m_pData->image;
@@ -728,12 +776,8 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
         if (m_pData->painter)
             m_pData->painter->setFont(w->font());
     } else if (!pWnd) {
-        // The screen: its picture as it is now.
-        QScreen* screen = QGuiApplication::primaryScreen();
-        m_pData->ownImage = std::make_unique<QImage>(
-            screen ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32)
-                   : QImage(1, 1, QImage::Format_RGB32));
-        m_pData->Begin(m_pData->ownImage.get());
+        // The screen: measuring text needs no picture, reading it takes one.
+        m_pData->screen = true;
     }
 }
 CClientDC::~CClientDC() {

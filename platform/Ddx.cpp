@@ -100,40 +100,33 @@ static bool ParseLong(const CString& text, long long& out) {
     return errno == 0 && end == s.c_str() + s.size();
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+// Whole numbers of a range, with the framework's message when the text is not one of them.
+template <typename T>
+static void ExchangeWhole(CDataExchange* pDX, int nIDC, T& value, long long lo, long long hi,
+                          const char* message, const char* format) {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate) {
         long long v = 0;
-        if (!ParseLong(TextOf(h), v) || v < INT32_MIN || v > INT32_MAX) {
-            AfxMessageBox("整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
+        if (!ParseLong(TextOf(h), v) || v < lo || v > hi) {
+            AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }
-        value = static_cast<int>(v);
+        value = static_cast<T>(v);
     } else {
-        CString s;
-        s.Format("%d", value);
-        WriteIfDifferent(h, s);
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        WriteIfDifferent(h, text);
     }
 }
 
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+    ExchangeWhole(pDX, nIDC, value, INT32_MIN, INT32_MAX, "整数を入力してください。", "%d");
+}
+
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
-    HWND h = pDX->PrepareEditCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        long long v = 0;
-        if (!ParseLong(TextOf(h), v) || v < 0 || v > UINT32_MAX) {
-            AfxMessageBox("正の整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
-            pDX->Fail();
-        }
-        value = static_cast<UINT>(v);
-    } else {
-        CString s;
-        s.Format("%u", value);
-        WriteIfDifferent(h, s);
-    }
+    ExchangeWhole(pDX, nIDC, value, 0, UINT32_MAX, "正の整数を入力してください。", "%u");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {

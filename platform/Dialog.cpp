@@ -152,7 +152,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
     const BOOL focus = OnInitDialog();
     if (!::IsWindow(self))
         return FALSE;
-    if (t->style & WS_VISIBLE || modal) {
+    if ((t->style & WS_VISIBLE || modal) && !m_bEnded) {
         // Other windows of the program take no input while a modal dialog is up.
         if (modal && !child)
             widget->setWindowModality(Qt::ApplicationModal);

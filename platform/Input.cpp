@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -119,7 +120,9 @@ char32_t CharOf(const QKeyEvent* k) {
 
 namespace {
 Qt::KeyboardModifiers g_keyMods;
-}
+QPoint g_lastGlobal; // where the mouse was at the last mouse event
+bool g_haveLastGlobal = false;
+} // namespace
 
 short GetKeyState(int nVirtKey) {
     Qt::KeyboardModifiers mods = g_keyMods;
@@ -213,6 +216,10 @@ bool AfxWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+QPoint AfxLastMousePos() {
+    return g_haveLastGlobal ? g_lastGlobal : QCursor::pos();
+}
+
 void AfxWindow::StartMove(const QPoint& globalPos) {
     QWidget* top = m_widget ? m_widget->window() : nullptr;
     if (!top)
@@ -232,6 +239,8 @@ bool AfxWindow::FilterMouse(QEvent* event) {
     auto* m = static_cast<QMouseEvent*>(event);
     g_keyMods = m->modifiers();
     const QPoint global = m->globalPosition().toPoint();
+    g_lastGlobal = global;
+    g_haveLastGlobal = true;
     if (m_widget->isWindow() && m_moving) {
         if (event->type() == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) {
             m_widget->move(m_moveStartWindow + (global - m_moveStartCursor));

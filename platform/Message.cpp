@@ -3,11 +3,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSemaphore>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -22,39 +23,64 @@ bool AfxIsLiveWindowLocked(const AfxWindow* w);
 
 namespace {
 // Releases the waiting sender when the call has run or was dropped with its window.
+// A one-shot signal from the UI thread to a waiting sender (standard primitives, so that the
+// thread sanitizer sees the hand-over).
+class Waiter {
+public:
+    void release() {
+        std::lock_guard g(m_lock);
+        m_done = true;
+        m_cv.notify_all();
+    }
+    void acquire() {
+        std::unique_lock g(m_lock);
+        m_cv.wait(g, [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_done = false;
+};
+
 struct CallDone {
-    explicit CallDone(QSemaphore* s) : semaphore(s) {}
+    explicit CallDone(Waiter* w) : waiter(w) {}
     CallDone(const CallDone&) = delete;
     CallDone& operator=(const CallDone&) = delete;
-    ~CallDone() { semaphore->release(); }
-    QSemaphore* semaphore;
+    ~CallDone() { waiter->release(); }
+    Waiter* waiter;
 };
 } // namespace
+
+// Runs call on the UI thread for a live window and waits for it; 0 when the window is gone
+// (also when it goes away before the call ran). fast may answer at once, without the trip.
+static LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
+                                  const std::function<bool(AfxWindow*, LRESULT*)>& fast = {}) {
+    LRESULT result = 0;
+    Waiter done;
+    {
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return 0;
+        if (fast && fast(a, &result))
+            return result;
+        auto guard = std::make_shared<CallDone>(&done);
+        QMetaObject::invokeMethod(
+            a, [a, &call, &result, guard] { result = call(a); }, Qt::QueuedConnection);
+    }
+    done.acquire();
+    return result;
+}
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (AfxIsUiThread()) {
         AfxWindow* a = AfxWindow::FromHandle(hWnd);
         return a ? a->Send(message, wParam, lParam) : 0;
     }
-    LRESULT result = 0;
-    QSemaphore done;
-    {
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return 0;
-        if (a->TryFastSend(message, wParam, lParam, &result))
-            return result;
-        auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a,
-            [a, message, wParam, lParam, &result, guard] {
-                result = a->Send(message, wParam, lParam);
-            },
-            Qt::QueuedConnection);
-    }
-    done.acquire();
-    return result;
+    return CallOnWindowThread(
+        hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); },
+        [&](AfxWindow* a, LRESULT* r) { return a->TryFastSend(message, wParam, lParam, r); });
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -100,21 +126,9 @@ BOOL IsWindow(HWND hWnd) {
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     // Returns whether the window was disabled before, as on Windows.
-    if (!AfxIsUiThread()) {
-        BOOL r = FALSE;
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return FALSE;
-        QSemaphore done;
-        auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a, [hWnd, bEnable, &r, guard] { r = EnableWindow(hWnd, bEnable); },
-            Qt::QueuedConnection);
-        lock.unlock();
-        done.acquire();
-        return r;
-    }
+    if (!AfxIsUiThread())
+        return static_cast<BOOL>(CallOnWindowThread(
+            hWnd, [&](AfxWindow* a) -> LRESULT { return EnableWindow(a->Handle(), bEnable); }));
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     if (!a || !a->Widget())
         return FALSE;
@@ -128,6 +142,9 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
+    if (!AfxIsUiThread())
+        return static_cast<BOOL>(CallOnWindowThread(
+            hWnd, [](AfxWindow* a) -> LRESULT { return IsWindowEnabled(a->Handle()); }));
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     return a && !(a->m_style & WS_DISABLED) && (!a->Widget() || a->Widget()->isEnabled());
 }
@@ -138,16 +155,14 @@ int GetDlgCtrlID(HWND hWnd) {
 }
 
 HWND GetDlgItem(HWND hDlg, int nID) {
-    AfxWindow* d = AfxWindow::FromHandle(hDlg);
-    if (!d || !d->Widget())
+    // Safe from any thread: the child table is kept under the registry lock.
+    std::shared_lock lock(AfxWindowsLock());
+    auto* d = reinterpret_cast<AfxWindow*>(hDlg);
+    if (!hDlg || !AfxIsLiveWindowLocked(d))
         return nullptr;
-    // The first direct child with that identifier, in creation order.
-    for (QObject* o : d->Widget()->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        AfxWindow* c = w ? AfxWindow::FromWidget(w) : nullptr;
-        if (c && c->m_id == nID && !w->isWindow())
+    for (AfxWindow* c : d->m_children)
+        if (c->m_id == nID)
             return c->Handle();
-    }
     return nullptr;
 }
 

@@ -4,7 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSemaphore>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "WinApp.h"
@@ -110,9 +111,11 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     // From a worker: a non-modal box on the UI thread; the worker waits for the answer while
     // the dialog behind the box stays usable.
     struct Pending {
-        QSemaphore answered;
+        std::mutex lock;
+        std::condition_variable answered;
         int answer = IDCANCEL;
-        bool done = false; // touched on the UI thread only
+        bool given = false; // under lock
+        bool done = false;  // touched on the UI thread only
     };
     auto pending = std::make_shared<Pending>();
     QMetaObject::invokeMethod(
@@ -125,8 +128,10 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
                 if (pending->done)
                     return;
                 pending->done = true;
+                std::lock_guard g(pending->lock);
                 pending->answer = answer;
-                pending->answered.release();
+                pending->given = true;
+                pending->answered.notify_all();
             };
             QObject::connect(box, &QMessageBox::finished, box,
                              [finish, box, nType] { finish(AnswerOf(box, nType)); });
@@ -139,7 +144,8 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
             box->show();
         },
         Qt::QueuedConnection);
-    pending->answered.acquire();
+    std::unique_lock g(pending->lock);
+    pending->answered.wait(g, [&] { return pending->given; });
     return pending->answer;
 }
 

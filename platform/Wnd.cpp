@@ -123,9 +123,19 @@ AfxWindow::AfxWindow(QWidget* widget, AfxKind kind, int id, DWORD style, DWORD e
     widget->setProperty("afxWindow", QVariant::fromValue(static_cast<void*>(this)));
     widget->installEventFilter(this);
     widget->setMouseTracking(true);
+    m_defaultWnd = std::make_unique<CWnd>();
+    m_defaultWnd->m_hWnd = Handle();
+    m_wnd = m_defaultWnd.get();
     {
         std::unique_lock lock(g_windowsLock);
         Windows().insert(this);
+        if (QWidget* p = widget->parentWidget(); p && !widget->isWindow()) {
+            auto* pa = static_cast<AfxWindow*>(p->property("afxWindow").value<void*>());
+            if (pa && Windows().count(pa)) {
+                m_parent = pa;
+                pa->m_children.push_back(this);
+            }
+        }
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QObject::connect(button, &QAbstractButton::toggled, this,
@@ -141,11 +151,17 @@ AfxWindow::~AfxWindow() {
     {
         std::unique_lock lock(g_windowsLock);
         Windows().erase(this);
+        if (m_parent && Windows().count(m_parent)) {
+            auto& c = m_parent->m_children;
+            c.erase(std::remove(c.begin(), c.end(), this), c.end());
+        }
+        for (AfxWindow* child : m_children)
+            child->m_parent = nullptr;
     }
     if (m_widget)
         m_widget->removeEventFilter(this);
-    if (m_wnd)
-        m_wnd->m_hWnd = nullptr;
+    if (CWnd* w = m_wnd.load())
+        w->m_hWnd = nullptr;
     if (m_defaultWnd)
         m_defaultWnd->m_hWnd = nullptr;
     for (auto& w : m_retiredWnds)
@@ -172,19 +188,19 @@ AfxWindow* AfxWindow::FromWidget(const QWidget* w) {
 }
 
 CWnd* AfxWindow::Wnd() {
-    if (!m_wnd) {
-        if (!m_defaultWnd)
-            m_defaultWnd = std::make_unique<CWnd>();
-        m_defaultWnd->m_hWnd = Handle();
-        m_wnd = m_defaultWnd.get();
-    }
-    return m_wnd;
+    if (CWnd* w = m_wnd.load())
+        return w;
+    if (!m_defaultWnd)
+        m_defaultWnd = std::make_unique<CWnd>();
+    m_defaultWnd->m_hWnd = Handle();
+    m_wnd = m_defaultWnd.get();
+    return m_wnd.load();
 }
 
 void AfxWindow::Attach(CWnd* pWnd) {
     if (m_wnd == pWnd)
         return;
-    if (m_wnd && m_wnd == m_defaultWnd.get()) {
+    if (m_defaultWnd && m_wnd.load() == m_defaultWnd.get()) {
         // Pointers handed out earlier stay usable: they keep the handle and send through it.
         m_retiredWnds.push_back(std::move(m_defaultWnd));
     }
@@ -194,8 +210,12 @@ void AfxWindow::Attach(CWnd* pWnd) {
 }
 
 void AfxWindow::Detach(CWnd* pWnd) {
-    if (m_wnd != pWnd)
+    if (m_wnd.load() != pWnd)
         return;
+    if (!m_retiredWnds.empty()) {
+        m_defaultWnd = std::move(m_retiredWnds.back());
+        m_retiredWnds.pop_back();
+    }
     m_wnd = nullptr;
     Wnd();
     UpdateFastFlags();
@@ -203,9 +223,7 @@ void AfxWindow::Detach(CWnd* pWnd) {
 
 void AfxWindow::UpdateFastFlags() {
     // A CWnd whose map handles these messages itself must see each of them.
-    CWnd* w = m_wnd;
-    LRESULT dummy = 0;
-    (void)dummy;
+    CWnd* w = m_wnd.load();
     bool check = true, progress = true;
     if (w) {
         for (const AFX_MSGMAP* map = w->GetMessageMap(); map;

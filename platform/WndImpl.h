@@ -46,7 +46,7 @@ public:
 
     QWidget* Widget() const { return m_widget; }
     CWnd* Wnd(); // the attached CWnd (a permanent default one if none)
-    CWnd* AttachedWnd() const { return m_wnd; }
+    CWnd* AttachedWnd() const { return m_wnd.load(); }
     void Attach(CWnd* pWnd); // pWnd becomes the window's CWnd
     void Detach(CWnd* pWnd); // pWnd goes away; the default CWnd takes over
 
@@ -54,6 +54,10 @@ public:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
     // The control's own handling of a message (what DefWindowProc does for its class).
     LRESULT DefProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The child windows in creation order, for GetDlgItem from any thread (registry lock).
+    std::vector<AfxWindow*> m_children;
+    AfxWindow* m_parent = nullptr;
 
     // Worker fast paths: what BM_GETCHECK and PBM_SETPOS do, without a thread round trip.
     bool TryFastSend(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -105,7 +109,7 @@ private:
     void StartMove(const QPoint& globalPos);
 
     QPointer<QWidget> m_widget;
-    CWnd* m_wnd = nullptr;
+    std::atomic<CWnd*> m_wnd{nullptr}; // read by workers (FromHandle)
     std::unique_ptr<CWnd> m_defaultWnd;
     std::vector<std::unique_ptr<CWnd>> m_retiredWnds;
     bool m_moving = false;

@@ -15,7 +15,9 @@ inline QWidget* WidgetOf(HWND h) {
     AfxWindow* a = AfxWindow::FromHandle(h);
     return a ? a->Widget() : nullptr;
 }
-inline QWidget* WidgetOf(const CWnd* w) { return w ? WidgetOf(w->m_hWnd) : nullptr; }
+inline QWidget* WidgetOf(const CWnd* w) {
+    return w ? WidgetOf(w->m_hWnd) : nullptr;
+}
 
 // Processes events until cond holds or the time runs out; returns cond().
 inline bool PumpUntil(const std::function<bool()>& cond, int ms = 5000) {

@@ -39,7 +39,7 @@ TEST(Ddx, DoublesAreWrittenInTheShortestFormThatReadsBack) {
     const struct {
         double value;
         const char* text;
-    } rows[] = {{12.5, "12.5"}, {0.5, "0.5"}, {6.25, "6.25"}, {500.0, "500"},
+    } rows[] = {{12.5, "12.5"}, {0.5, "0.5"}, {6.25, "6.25"},  {500.0, "500"},
                 {0.1, "0.1"},   {-3.0, "-3"}, {1e20, "1e+20"}, {0.0, "0"}};
     CExchangeDlg dlg;
     ASSERT_TRUE(dlg.Create(102));

@@ -20,7 +20,9 @@ SIZE ReferenceBaseUnits() {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return SIZE{(w / 26 + 1) / 2, fm.height()};
 }
-int Scale(int v, int base, int div) { return (v * base + div / 2) / div; }
+int Scale(int v, int base, int div) {
+    return (v * base + div / 2) / div;
+}
 
 class CLogDlg : public CDialog {
 public:
@@ -61,8 +63,9 @@ TEST(DialogTemplate, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
     struct Row {
         int id, x, y, cx, cy;
     };
-    const Row rows[] = {{1013, 260, 327, 73, 32}, {1012, 15, 29, 187, 15}, {1005, 244, 111, 50, 10},
-                        {1014, 28, 329, 191, 8},  {1044, 27, 347, 191, 13}, {1043, 7, 136, 420, 82}};
+    const Row rows[] = {{1013, 260, 327, 73, 32}, {1012, 15, 29, 187, 15},
+                        {1005, 244, 111, 50, 10}, {1014, 28, 329, 191, 8},
+                        {1044, 27, 347, 191, 13}, {1043, 7, 136, 420, 82}};
     for (const Row& r : rows) {
         QWidget* c = WidgetOf(dlg.GetDlgItem(r.id));
         ASSERT_NE(c, nullptr) << r.id;
@@ -85,7 +88,8 @@ TEST(DialogTemplate, PictureShowsJapaneseGlyphs) {
         CString text;
         dlg.GetDlgItemText(id, text);
         for (char32_t c : AfxQ(text).toUcs4())
-            EXPECT_TRUE(raw.supportsCharacter(c)) << id << " U+" << std::hex << static_cast<unsigned>(c);
+            EXPECT_TRUE(raw.supportsCharacter(c))
+                << id << " U+" << std::hex << static_cast<unsigned>(c);
         // The control's area holds ink: dark pixels of the glyphs.
         const QRect r = WidgetOf(dlg.GetDlgItem(id))->geometry();
         int dark = 0;
@@ -116,7 +120,8 @@ TEST(Dialog, EscapeCancelsAndEnterIsOk) {
     QTimer::singleShot(0, [&] { QTest::keyClick(WidgetOf(dlg.GetDlgItem(1012)), Qt::Key_Escape); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     CLogDlg dlg2;
-    QTimer::singleShot(0, [&] { QTest::keyClick(WidgetOf(dlg2.GetDlgItem(1012)), Qt::Key_Return); });
+    QTimer::singleShot(0,
+                       [&] { QTest::keyClick(WidgetOf(dlg2.GetDlgItem(1012)), Qt::Key_Return); });
     EXPECT_EQ(dlg2.DoModal(), IDOK);
     EXPECT_EQ(dlg2.oks, 1);
 }

@@ -56,7 +56,8 @@ TEST(Menu, WindowMenuEditsByPosition) {
     m->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
     m->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_APP_ABOUT, "バージョン情報...\tF10");
     m->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_HELP, "ﾍﾙﾌﾟ\tF1");
-    EXPECT_EQ(Ids(m), (std::vector<UINT>{ID_HELP, ID_APP_ABOUT, 0, SC_MOVE, SC_MINIMIZE, SC_CLOSE}));
+    EXPECT_EQ(Ids(m),
+              (std::vector<UINT>{ID_HELP, ID_APP_ABOUT, 0, SC_MOVE, SC_MINIMIZE, SC_CLOSE}));
     CString text;
     m->GetMenuString(ID_APP_ABOUT, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "バージョン情報...\tF10");

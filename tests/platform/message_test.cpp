@@ -94,3 +94,24 @@ TEST(Message, SendToADeadWindowReturnsZero) {
     OnWorker([&] { r = ::SendMessage(dead, WM_GETTEXTLENGTH, 0, 0); });
     EXPECT_EQ(r, 0);
 }
+
+TEST(Message, WorkerAddressesControlsThroughTheDialog) {
+    // As the run does: controls looked up by identifier on the worker, then messages sent.
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    dlg.CheckDlgButton(1003, BST_CHECKED);
+    LRESULT checked = -1;
+    BOOL wasEnabled = TRUE;
+    OnWorker([&] {
+        checked = dlg.SendDlgItemMessage(1003, BM_GETCHECK);
+        dlg.GetDlgItem(1014)->SetWindowText("FFT計算中");
+        wasEnabled = dlg.GetDlgItem(1035)->IsWindowEnabled();
+        dlg.GetDlgItem(1035)->EnableWindow(TRUE);
+    });
+    EXPECT_EQ(checked, BST_CHECKED);
+    EXPECT_FALSE(wasEnabled);
+    EXPECT_TRUE(WidgetOf(dlg.GetDlgItem(1035))->isEnabled());
+    CString text;
+    dlg.GetDlgItemText(1014, text);
+    EXPECT_EQ(text, "FFT計算中");
+}

@@ -28,8 +28,8 @@ UINT RunUntilStopped(LPVOID) {
 TEST(Thread, SuspendedThreadRunsOnlyAfterResumeAtBelowNormalPriority) {
     g_runs = 0;
     const int base = getpriority(PRIO_PROCESS, 0);
-    CWinThread* t = AfxBeginThread(CountRun, nullptr, THREAD_PRIORITY_BELOW_NORMAL, 0,
-                                   CREATE_SUSPENDED);
+    CWinThread* t =
+        AfxBeginThread(CountRun, nullptr, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);
     t->m_bAutoDelete = FALSE;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -48,8 +48,8 @@ TEST(Thread, SuspendedThreadRunsOnlyAfterResumeAtBelowNormalPriority) {
 TEST(Thread, TerminateIsAStopRequestAndTheOwnerJoins) {
     g_runs = 0;
     g_release = false;
-    CWinThread* t = AfxBeginThread(RunUntilStopped, nullptr, THREAD_PRIORITY_NORMAL, 0,
-                                   CREATE_SUSPENDED);
+    CWinThread* t =
+        AfxBeginThread(RunUntilStopped, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     t->m_bAutoDelete = FALSE;
     ::ResumeThread(t->m_hThread);
     EXPECT_EQ(WaitForSingleObject(t->m_hThread, 20), WAIT_TIMEOUT);
