@@ -12,4 +12,6 @@ CString GetRegistryKeyNameIn(const CString& folder) {
     return ini.GetString("SAVE", "RegPos", "VARKO");
 }
 
-CString GetRegistryKeyName() { return GetRegistryKeyNameIn(GetModuleDir()); }
+CString GetRegistryKeyName() {
+    return GetRegistryKeyNameIn(GetModuleDir());
+}

@@ -30,6 +30,4 @@ function(quavio_version_block target)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_block.cpp)
   configure_file(${QUAVIO_VERSION_TEMPLATE} ${out} @ONLY)
   target_sources(${target} PRIVATE ${out})
-  set_source_files_properties(${out} PROPERTIES
-    INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/platform)
 endfunction()

@@ -8,9 +8,9 @@
 namespace quavio {
 
 enum class FileReadResult {
-    Ok,        // a regular file, read whole
-    Missing,   // nothing at the path
-    Unusable,  // not a regular file, unreadable or larger than the limit
+    Ok,       // a regular file, read whole
+    Missing,  // nothing at the path
+    Unusable, // not a regular file, unreadable or larger than the limit
 };
 
 // Reads the regular file at path into text; never blocks on a FIFO or device.

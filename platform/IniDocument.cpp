@@ -6,8 +6,12 @@ namespace quavio {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -49,7 +53,9 @@ std::string FromUtf16Le(std::string_view bytes) {
     return out;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 } // namespace
 
@@ -181,7 +187,8 @@ void CIniDocument::Set(std::string_view section, std::string_view key, std::stri
     }
     size_t k = FindKey(s, key);
     if (k != std::string::npos) {
-        m_lines[k] = Classify(std::move(text));
+        // The key keeps the spelling it has in the file.
+        m_lines[k] = Classify(m_lines[k].name + "=" + std::string(value));
         return;
     }
     // After the section's last non-blank line, so blank separator lines stay in place.
@@ -220,8 +227,7 @@ bool CIniDocument::IsStorableSection(std::string_view section) {
 
 bool CIniDocument::IsStorableKey(std::string_view key) {
     return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
-           key.find('\0') == std::string_view::npos && key.front() != '[' &&
-           TrimBlanks(key) == key;
+           key.find('\0') == std::string_view::npos && key.front() != '[' && TrimBlanks(key) == key;
 }
 
 bool CIniDocument::IsStorableValue(std::string_view value) {

@@ -17,8 +17,8 @@ public:
 
     // The trimmed value of the first key of that name in the first section of that name.
     bool Find(std::string_view section, std::string_view key, std::string& value) const;
-    // Replaces the first match's value, else adds the key to the first matching section,
-    // else adds the section at the end.
+    // Replaces the first match's value (the key keeps its spelling), else adds the key to the first
+    // matching section, else adds the section at the end.
     void Set(std::string_view section, std::string_view key, std::string_view value);
     bool RemoveKey(std::string_view section, std::string_view key);
     bool RemoveSection(std::string_view section);

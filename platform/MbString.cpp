@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-UINT GetACP() { return CP_UTF8; }
+UINT GetACP() {
+    return CP_UTF8;
+}
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
     if (codePage == CP_ACP)
@@ -55,14 +57,17 @@ void Clear(char* buf, std::size_t size) {
 int SplitPathCP(UINT codePage, const char* path, char* drive, std::size_t driveSize, char* dir,
                 std::size_t dirSize, char* name, std::size_t nameSize, char* ext,
                 std::size_t extSize) {
-    if ((!drive) != (driveSize == 0) || (!dir) != (dirSize == 0) ||
-        (!name) != (nameSize == 0) || (!ext) != (extSize == 0))
+    if ((!drive) != (driveSize == 0) || (!dir) != (dirSize == 0) || (!name) != (nameSize == 0) ||
+        (!ext) != (extSize == 0))
         return EINVAL;
-    if (!path) {
+    auto clearAll = [&] {
         Clear(drive, driveSize);
         Clear(dir, dirSize);
         Clear(name, nameSize);
         Clear(ext, extSize);
+    };
+    if (!path) {
+        clearAll();
         return EINVAL;
     }
     const char* p = path;
@@ -89,10 +94,7 @@ int SplitPathCP(UINT codePage, const char* path, char* drive, std::size_t driveS
               Put(name, nameSize, nameStart, static_cast<std::size_t>(extStart - nameStart)) &&
               Put(ext, extSize, extStart, static_cast<std::size_t>(end - extStart));
     if (!ok) {
-        Clear(drive, driveSize);
-        Clear(dir, dirSize);
-        Clear(name, nameSize);
-        Clear(ext, extSize);
+        clearAll();
         return ERANGE;
     }
     return 0;

@@ -3,9 +3,12 @@
 #include "FileIo.h"
 #include "IniDocument.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +65,27 @@ bool ParseInt(const std::string& text, int& out) {
     }
     return true;
 }
+
+// Holds an exclusive lock on a folder, so that two programs updating the same file one value at
+// a time do not lose each other's values.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 bool IsFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -142,6 +166,9 @@ BOOL CProfileStore::WriteInt(const char* section, const char* entry, int value) 
     if (m_path.empty() || !section || !entry || !CIniDocument::IsStorableSection(section) ||
         !CIniDocument::IsStorableKey(entry))
         return FALSE;
+    if (!quavio::MakeFolders(m_folder, 0700))
+        return FALSE;
+    FolderLock lock(m_folder);
     quavio::CIniDocument doc;
     std::string old;
     int stored = 0;
@@ -150,7 +177,5 @@ BOOL CProfileStore::WriteInt(const char* section, const char* entry, int value) 
         return TRUE; // already there: no rewrite
     // Missing or damaged: doc is empty and the file is written afresh.
     doc.Set(section, entry, std::to_string(value));
-    if (!quavio::MakeFolders(m_folder, 0700))
-        return FALSE;
     return quavio::WriteFileAtomically(m_path, doc.Serialize(), 0600) ? TRUE : FALSE;
 }

@@ -22,7 +22,8 @@ public:
     // The stored value, or def when it is missing, not a whole number in the 32-bit range, or
     // the file is missing, damaged or unreadable.
     int GetInt(const char* section, const char* entry, int def);
-    // Writes the value, replacing the file atomically; TRUE also when it was already stored.
+    // Writes the value, replacing the file atomically under a lock on its folder (so programs
+    // writing at the same time lose no value); TRUE also when it was already stored.
     // A damaged file in the place of the store is replaced; a folder there is not.
     BOOL WriteInt(const char* section, const char* entry, int value);
 

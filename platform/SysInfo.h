@@ -11,7 +11,9 @@ constexpr WORD SUBLANG_DEFAULT = 0x01;
 constexpr LANGID MAKELANGID(WORD primary, WORD sub) {
     return static_cast<LANGID>((sub << 10) | primary);
 }
-constexpr WORD PRIMARYLANGID(LANGID id) { return static_cast<WORD>(id & 0x3FF); }
+constexpr WORD PRIMARYLANGID(LANGID id) {
+    return static_cast<WORD>(id & 0x3FF);
+}
 
 // The language of the user's locale settings, read anew at each call: the first non-empty of
 // LC_ALL, LC_MESSAGES and LANG, as setlocale resolves the messages category ("ja_JP.UTF-8" is

@@ -55,6 +55,8 @@ public:
         return true;
     }
 
+    std::uint64_t Size() const { return m_size; }
+
 private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
@@ -113,8 +115,11 @@ std::vector<unsigned char> LoadBlock(const char* path) {
     unsigned char eh[kElfHeaderSize];
     if (!f.Read(0, kElfHeaderSize, eh))
         return {};
-    if (std::memcmp(eh, "\x7F" "ELF", 4) != 0 || eh[4] != 2 /* 64-bit */ ||
-        eh[5] != 1 /* little-endian */)
+    if (std::memcmp(eh,
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        eh[4] != 2 /* 64-bit */ || eh[5] != 1 /* little-endian */)
         return {};
     std::uint64_t shoff = Le(eh + 40, 8);
     std::uint64_t shentsize = Le(eh + 58, 2);
@@ -132,7 +137,9 @@ std::vector<unsigned char> LoadBlock(const char* path) {
         if (shstrndx == kShnXindex)
             shstrndx = zero.link;
     }
-    if (shnum == 0 || shnum > kMaxSections || shstrndx >= shnum)
+    // The whole section table must lie inside the file.
+    if (shnum == 0 || shnum > kMaxSections || shstrndx >= shnum || shoff > f.Size() ||
+        shnum * shentsize > f.Size() - shoff)
         return {};
     Section names;
     if (!ReadSection(f, shoff, shentsize, shstrndx, names) || names.type == kShtNobits ||
@@ -147,8 +154,8 @@ std::vector<unsigned char> LoadBlock(const char* path) {
         if (!ReadSection(f, shoff, shentsize, i, s))
             return {};
         // The name must end with its terminator inside the table.
-        if (s.name >= table.size() || table.compare(s.name, wanted.size() + 1,
-                                                    wanted.c_str(), wanted.size() + 1) != 0)
+        if (s.name >= table.size() ||
+            table.compare(s.name, wanted.size() + 1, wanted.c_str(), wanted.size() + 1) != 0)
             continue;
         if (s.type == kShtNobits || s.size < quavio::kVersionBlockSize)
             return {};

@@ -23,7 +23,9 @@ BOOL CIniCreate::WriteString(const CString& section, const CString& key, const C
     return WritePrivateProfileStringA(section, key, value, m_strPath);
 }
 
-void CIniCreate::SetPath(const CString& path) { m_strPath = path; }
+void CIniCreate::SetPath(const CString& path) {
+    m_strPath = path;
+}
 
 UINT CIniCreate::GetInt(const CString& section, const CString& key, int def) {
     return GetPrivateProfileIntA(section, key, def, m_strPath);

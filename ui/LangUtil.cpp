@@ -2,7 +2,9 @@
 
 #include "SysInfo.h"
 
-bool IsJapaneseSystem() { return (GetSystemDefaultLangID() & 0x3FF) == LANG_JAPANESE; }
+bool IsJapaneseSystem() {
+    return (GetSystemDefaultLangID() & 0x3FF) == LANG_JAPANESE;
+}
 
 bool IsWinXPOrLaterVersion(unsigned major, unsigned minor) {
     return major > 5 || (major == 5 && minor >= 1);

@@ -52,8 +52,7 @@ CString GetFileVersionText(CString modulePath) {
     void* value = nullptr;
     UINT length = 0;
     if (!GetFileVersionInfoA(modulePath, handle, size, block.data()) ||
-        !VerQueryValueA(block.data(), "\\", &value, &length) ||
-        length < sizeof(VS_FIXEDFILEINFO))
+        !VerQueryValueA(block.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
         return text;
     VS_FIXEDFILEINFO info;
     std::memcpy(&info, value, sizeof info);

@@ -1,0 +1,114 @@
+// Shared by the tests: a temporary folder per test and environment variables restored after.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace quavio::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quavio-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Make everything removable again (tests take write permissions away).
+        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::string str() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Sets (or, with nullopt, unsets) a variable for the scope and restores the old state.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, std::optional<std::string> value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& data) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// Every regular file below root, as paths relative to it.
+inline std::vector<std::string> ListFiles(const std::filesystem::path& root) {
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files.push_back(std::filesystem::relative(e.path(), root).string());
+    return files;
+}
+
+// What the opener stand-in (tests/tools/argv_recorder) wrote: its process id, nice value and
+// arguments.
+struct ArgvRecord {
+    long pid = 0;
+    int nice = 0;
+    std::vector<std::string> argv;
+};
+
+inline ArgvRecord ParseArgvRecord(const std::string& text) {
+    ArgvRecord r;
+    size_t a = text.find('\n');
+    size_t b = text.find('\n', a + 1);
+    if (a == std::string::npos || b == std::string::npos)
+        return r;
+    r.pid = std::stol(text.substr(0, a));
+    r.nice = std::stoi(text.substr(a + 1, b - a - 1));
+    for (size_t pos = b + 1; pos < text.size();) {
+        size_t end = text.find('\0', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        r.argv.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return r;
+}
+
+} // namespace quavio::test
