@@ -1,7 +1,7 @@
 // CColorButton: the caption moves by one pixel while pressed; the frame stays.
 #include "ColorButton.h"
 
-#include "DrawUtil.h"
+#include "WndUtil.h"
 
 BEGIN_MESSAGE_MAP(CColorButton, CLinkButton)
 END_MESSAGE_MAP()

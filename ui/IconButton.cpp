@@ -2,7 +2,7 @@
 // caption centred in the part right of left + 32.
 #include "IconButton.h"
 
-#include "DrawUtil.h"
+#include "WndUtil.h"
 #include "WinApp.h"
 
 BEGIN_MESSAGE_MAP(CIconButton, CColorButton)

@@ -1,7 +1,7 @@
 // CLinkButton: hover tracking with leave notification, and the caption's colour by state.
 #include "LinkButton.h"
 
-#include "DrawUtil.h"
+#include "WndUtil.h"
 
 BEGIN_MESSAGE_MAP(CLinkButton, CButton)
 ON_WM_MOUSEMOVE()
@@ -45,7 +45,7 @@ void CLinkButton::DrawCaption(CDC* pDC, UINT itemState, const CRect& rect) {
     const COLORREF color = (itemState & ODS_DISABLED) ? m_crDisabled
                            : m_bHover                 ? m_crHover
                                                       : m_crText;
-    DrawTextColor(pDC, text, rect, color, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextColor(pDC, text, rect, color, DT_CENTER | DT_VCENTER | DT_SINGLELINE, nullptr);
 }
 
 void CLinkButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {

@@ -17,25 +17,20 @@ constexpr COLORREF kLinkNew = RGB(0, 0, 255);
 constexpr COLORREF kLinkUsed = RGB(128, 0, 128);
 } // namespace
 
-BEGIN_MESSAGE_MAP(CMyAboutDlg, CDialog)
+BEGIN_MESSAGE_MAP(CMyAboutDlg, CBaseColorDialog)
 ON_BN_CLICKED(kIdLink, OnLink)
 ON_WM_CTLCOLOR()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
-ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CMyAboutDlg::CMyAboutDlg(COLORREF crBack, COLORREF crText, CWnd* pParent)
-    : CDialog(kTemplate, pParent),
+    : CBaseColorDialog(kTemplate, pParent, crBack, crText, FALSE, FALSE),
       m_btnOK(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kIconOK)), nullptr, crBack,
               crText, kDisabled, kHover, 0),
-      m_crLink(kLinkNew), m_btnLink(crBack, kLinkNew, kDisabled, kHover), m_crText(crText),
-      m_brBack(crBack) {}
+      m_crLink(kLinkNew), m_btnLink(crBack, kLinkNew, kDisabled, kHover) {}
 
-CMyAboutDlg::~CMyAboutDlg() {
-    if (m_hWnd)
-        DestroyWindow();
-}
+CMyAboutDlg::~CMyAboutDlg() = default;
 
 void CMyAboutDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, kIdLink, m_btnLink);
@@ -43,7 +38,7 @@ void CMyAboutDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CMyAboutDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CBaseColorDialog::OnInitDialog();
     ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
     CRect client;
     GetClientRect(&client);
@@ -71,23 +66,16 @@ void CMyAboutDlg::OnLink() {
 }
 
 HBRUSH CMyAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-    HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-    if (nCtlColor == CTLCOLOR_DLG)
-        brush = m_brBack;
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetTextColor(m_crText);
-        pDC->SetBkMode(TRANSPARENT);
-        brush = m_brBack;
-        if (pWnd && pWnd->GetDlgCtrlID() == kIdLink)
-            pDC->SetTextColor(m_crLink);
-    }
+    HBRUSH brush = CBaseColorDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (nCtlColor == CTLCOLOR_STATIC && pWnd && pWnd->GetDlgCtrlID() == kIdLink)
+        pDC->SetTextColor(m_crLink);
     return brush;
 }
 
 void CMyAboutDlg::OnLButtonDown(UINT nFlags, CPoint point) {
     m_ptDrag = point;
     m_bDragAnchor = true;
-    CDialog::OnLButtonDown(nFlags, point);
+    CBaseColorDialog::OnLButtonDown(nFlags, point);
 }
 
 void CMyAboutDlg::OnMouseMove(UINT nFlags, CPoint point) {
@@ -106,12 +94,8 @@ void CMyAboutDlg::OnMouseMove(UINT nFlags, CPoint point) {
     } else if (!(nFlags & MK_LBUTTON)) {
         m_bDragAnchor = false;
     }
-    CDialog::OnMouseMove(nFlags, point);
-}
-
-void CMyAboutDlg::OnClose() {
-    UpdateData(TRUE);
-    EndDialog(IDCANCEL);
+    // Default handling, not the base dialog's drag by the caption.
+    CWnd::OnMouseMove(nFlags, point);
 }
 
 void CMyAboutDlg::OnOK() {

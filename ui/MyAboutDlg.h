@@ -7,14 +7,14 @@
 //     dlg.DoModal();
 #pragma once
 
-#include "Dialog.h"
+#include "BaseColorDialog.h"
 #include "IconButton.h"
 #include "LinkButton.h"
 #include "MemDC.h"
 
 #include <functional>
 
-class CMyAboutDlg : public CDialog {
+class CMyAboutDlg : public CBaseColorDialog {
 public:
     CMyAboutDlg(COLORREF crBack, COLORREF crText, CWnd* pParent = nullptr);
     ~CMyAboutDlg() override;
@@ -35,13 +35,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override {}
 
     void OnLink();
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
-    void OnClose();
 
     DECLARE_MESSAGE_MAP()
 
@@ -49,6 +47,4 @@ private:
     // A drag needs an anchor: the press point, or, for a drag that did not start with a press
     // in the dialog, the first point seen with the button down.
     bool m_bDragAnchor = false;
-    COLORREF m_crText;
-    CBrush m_brBack;
 };

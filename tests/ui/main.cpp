@@ -1,12 +1,12 @@
-// Test main for the toolkit: its windows and pictures need a QApplication on this thread.
+// Test main for the dialog toolkit: its windows need a QApplication on this thread.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "WndImpl.h"
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     AfxInitPlatform();

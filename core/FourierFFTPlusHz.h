@@ -1,0 +1,29 @@
+// The spectrum engine: a fast transform that knows the sampling frequency, with the bin
+// frequency and power tables, mean removal, band cut and autocorrelation of a run.
+#pragma once
+
+#include "FourierFFT.h"
+
+class CFourierFFTPlusHz : public CFourierFFT {
+public:
+    CMemBuffBase<double> m_bufHz;       // element k: frequency of bin k in Hz, k*fs/N
+    CMemBuffBase<double> m_bufPower;    // element k: squared magnitude of output bin k
+    CMemBuffBase<double> m_bufAutoCorr; // element j: autocorrelation at lag j over lag 0
+
+    CFourierFFTPlusHz() = default;
+    ~CFourierFFTPlusHz() override;
+
+    // Sizes and clears the three tables, then the series and twiddle tables; 1 or 0.
+    int Create(int count) override;
+    // Releases the three tables, then the series and twiddle tables; returns 1.
+    int Free() override;
+    // Forward transform, then the frequency and power tables for fs Hz; the result of Forward.
+    virtual int ForwardHz(double fs);
+
+    // Subtracts the mean of the input's real parts from them and returns it.
+    double RemoveMean();
+    // Clears output bins (with their mirror bins) whose frequency is outside [low, high].
+    void BandCut(double low, double high);
+    // Normalised autocorrelation from the spectrum in the input series; returns 1.
+    int AutoCorrelation();
+};

@@ -1,0 +1,357 @@
+// "%lf" item scanner: glibc's scanning rules for the extent, std::from_chars for the value.
+#include "NumScan.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEnd = -1;
+
+inline int Lower(int c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+inline bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsXDigit(int c) {
+    return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
+
+// Rough binary magnitude of a token whose value from_chars found out of range: only its sign
+// matters (positive: overflow to infinity, negative: underflow to zero).
+double OutOfRangeValue(const char* s, const char* e, bool hex) {
+    const int digitBits = hex ? 4 : 1; // decimal positions are compared against 0 only
+    std::int64_t pos = 0;              // position of the first non-zero digit, in digits
+    bool seenNonZero = false, dot = false;
+    std::int64_t intDigits = 0, leadFrac = 0;
+    const char* q = s;
+    for (; q < e; ++q) {
+        int c = static_cast<unsigned char>(*q);
+        if (c == '.') {
+            dot = true;
+        } else if (hex ? IsXDigit(c) : IsDigit(c)) {
+            if (!seenNonZero && c != '0') {
+                seenNonZero = true;
+                pos = dot ? -leadFrac - 1 : 0;
+            }
+            if (seenNonZero && !dot)
+                ++intDigits;
+            if (!seenNonZero && dot)
+                ++leadFrac;
+        } else {
+            break;
+        }
+    }
+    if (!seenNonZero)
+        return 0.0;
+    std::int64_t mag = (pos == 0 ? intDigits - 1 : pos) * digitBits;
+    if (q < e && Lower(static_cast<unsigned char>(*q)) == (hex ? 'p' : 'e')) {
+        const char* r = q + 1;
+        bool neg = false;
+        if (r < e && (*r == '+' || *r == '-'))
+            neg = *r++ == '-';
+        std::int64_t x = 0;
+        for (; r < e && IsDigit(static_cast<unsigned char>(*r)); ++r)
+            if (x < (std::int64_t(1) << 40))
+                x = x * 10 + (*r - '0');
+        mag += neg ? -x : x;
+    }
+    return mag >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// Eight ASCII digits (first character most significant) as one number (SWAR).
+inline std::uint64_t EightDigitsValue(std::uint64_t v) {
+    v = ((v & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+// Appends the digits at q to m (modulo 2^64); returns the end of the digits. Eight bytes are
+// looked at a time, so a run of digits costs one branch per eight.
+inline const char* ReadDigits(const char* q, const char* end, std::uint64_t& m) {
+    static constexpr std::uint64_t kPow10u[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+    constexpr std::uint64_t kZeros = 0x3030303030303030;
+    while (end - q >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, q, 8);
+        // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A carry out of a
+        // byte >= 0xFA only disturbs bytes after the first non-digit.
+        const std::uint64_t bad = ((v & 0xF0F0F0F0F0F0F0F0) ^ kZeros) |
+                                  (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ kZeros);
+        const int n = bad ? __builtin_ctzll(bad) / 8 : 8;
+        if (n == 0)
+            return q;
+        const std::uint64_t w = n == 8 ? v : (v << (8 * (8 - n))) | (kZeros >> (8 * n));
+        m = m * kPow10u[n] + EightDigitsValue(w);
+        q += n;
+        if (n < 8)
+            return q;
+    }
+    while (q < end && IsDigit(static_cast<unsigned char>(*q)))
+        m = m * 10 + static_cast<unsigned>(*q++ - '0');
+    return q;
+}
+
+// The common item: [sign] digits [. digits] [e [sign] digits] ended by white space, with at
+// most 19 digits and a small exponent. The value is then one exact multiplication or division
+// of two exactly representable doubles, hence correctly rounded as strtod's. Anything else
+// (0x, inf, nan, long mantissas, cut items, other endings) returns false for the full rules.
+bool ScanPlainDecimal(const char* p, const char* end, bool atEof, double* value,
+                      std::size_t* consumed) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    bool neg = false;
+    if (q < end && (*q == '-' || *q == '+'))
+        neg = *q++ == '-';
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    const char* d0 = q;
+    q = ReadDigits(q, end, m);
+    digits = static_cast<int>(q - d0);
+    if (digits > 0 && *d0 == '0' && q - d0 == 1 && q < end && Lower(*q) == 'x')
+        return false;
+    if (q < end && *q == '.') {
+        const char* f0 = ++q;
+        q = ReadDigits(q, end, m);
+        frac = static_cast<int>(q - f0);
+        digits += frac;
+    }
+    if (digits == 0 || digits > 19)
+        return false;
+    int e10 = 0;
+    if (q < end && Lower(*q) == 'e') {
+        ++q;
+        bool eneg = false;
+        if (q < end && (*q == '-' || *q == '+'))
+            eneg = *q++ == '-';
+        const char* x0 = q;
+        while (q < end && IsDigit(static_cast<unsigned char>(*q)) && q - x0 < 6)
+            e10 = e10 * 10 + (*q++ - '0');
+        if (q == x0 || q - x0 >= 6)
+            return false;
+        if (eneg)
+            e10 = -e10;
+    }
+    if (q < end ? !IsScanSpace(static_cast<unsigned char>(*q)) : !atEof)
+        return false;
+    e10 -= frac;
+    if (m > (std::uint64_t(1) << 53) || e10 < -22 || e10 > 22)
+        return false;
+    double v = static_cast<double>(m);
+    v = e10 < 0 ? v / kPow10[-e10] : v * kPow10[e10];
+    *value = neg ? -v : v;
+    *consumed = static_cast<std::size_t>(q - p);
+    return true;
+}
+
+} // namespace
+
+ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
+                      std::size_t* consumed) {
+    if (ScanPlainDecimal(p, end, atEof, value, consumed))
+        return ScanResult::Number;
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    std::size_t i = 0; // characters read so far
+    int c = 0;
+    // Reads the next character into c (kEnd at the end of input) or asks for more text.
+#define QV_READ()                                                                                  \
+    do {                                                                                           \
+        if (i < n)                                                                                 \
+            c = static_cast<unsigned char>(p[i++]);                                                \
+        else if (atEof)                                                                            \
+            c = kEnd;                                                                              \
+        else                                                                                       \
+            return ScanResult::NeedMore;                                                           \
+    } while (0)
+#define QV_FAIL()                                                                                  \
+    do {                                                                                           \
+        *consumed = i;                                                                             \
+        return ScanResult::Failure;                                                                \
+    } while (0)
+
+    QV_READ();
+    bool neg = false;
+    std::size_t signLen = 0;
+    if (c == '-' || c == '+') {
+        neg = c == '-';
+        signLen = 1;
+        QV_READ();
+        if (c == kEnd)
+            QV_FAIL();
+    }
+    // "nan" and "inf"/"infinity": the character that breaks the word is taken (not put back).
+    if (Lower(c) == 'n' || Lower(c) == 'i') {
+        const char* word = Lower(c) == 'n' ? "an" : "nf";
+        for (const char* w = word; *w; ++w) {
+            QV_READ();
+            if (c == kEnd || Lower(c) != *w)
+                QV_FAIL();
+        }
+        double v = std::numeric_limits<double>::quiet_NaN();
+        if (word[0] == 'n') {
+            v = std::numeric_limits<double>::infinity();
+            QV_READ();
+            if (c != kEnd) {
+                if (Lower(c) == 'i') {
+                    for (const char* w = "nity"; *w; ++w) {
+                        QV_READ();
+                        if (c == kEnd || Lower(c) != *w)
+                            QV_FAIL();
+                    }
+                } else {
+                    --i; // put back
+                }
+            }
+        }
+        *value = neg ? -v : v;
+        *consumed = i;
+        return ScanResult::Number;
+    }
+
+    bool hex = false, gotDigit = false, gotDot = false, gotE = false;
+    int expChar = 'e';
+    if (c == '0') {
+        QV_READ();
+        if (Lower(c) == 'x') {
+            hex = true;
+            expChar = 'p';
+            QV_READ();
+        } else {
+            gotDigit = true;
+        }
+    }
+    std::size_t len = i - (c == kEnd ? 0 : 1); // characters taken into the number so far
+    for (;;) {
+        if (IsDigit(c)) {
+            gotDigit = true;
+        } else if (!gotE && hex && IsXDigit(c)) {
+            gotDigit = true;
+        } else if (gotE && Lower(static_cast<unsigned char>(p[len - 1])) == expChar &&
+                   (c == '-' || c == '+')) {
+        } else if (gotDigit && !gotE && Lower(c) == expChar) {
+            gotE = gotDot = true;
+        } else if (!gotDot && c == '.') {
+            gotDot = true;
+        } else {
+            if (c != kEnd)
+                --i; // put back
+            break;
+        }
+        len = i;
+        QV_READ();
+        if (c == kEnd)
+            break;
+    }
+    *consumed = i;
+    if (i == signLen || (hex && i == signLen + 2))
+        return ScanResult::Failure;
+
+    // The value is what strtod makes of the taken text.
+    const char* s = p + signLen + (hex ? 2 : 0);
+    const char* e = p + i;
+    double v = 0.0;
+    auto r = std::from_chars(s, e, v, hex ? std::chars_format::hex : std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) {
+        if (!hex)
+            return ScanResult::Failure;
+        v = 0.0; // "0x." : strtod takes the leading "0"
+    } else if (r.ec == std::errc::result_out_of_range) {
+        v = OutOfRangeValue(s, e, hex);
+    }
+    *value = neg ? -v : v;
+    return ScanResult::Number;
+#undef QV_READ
+#undef QV_FAIL
+}
+
+namespace {
+constexpr std::size_t kReadSize = std::size_t(1) << 20;
+}
+
+CNumberReader::CNumberReader(int fd, std::int64_t offset)
+    : m_fd(fd), m_buf(kReadSize), m_nBufOffset(offset) {}
+
+bool CNumberReader::Refill() {
+    if (m_bEof)
+        return false;
+    if (m_nBeg > 0) {
+        std::memmove(m_buf.data(), m_buf.data() + m_nBeg, m_nEnd - m_nBeg);
+        m_nEnd -= m_nBeg;
+        m_nBufOffset += static_cast<std::int64_t>(m_nBeg);
+        m_nBeg = 0;
+    }
+    if (m_buf.size() - m_nEnd < kReadSize / 2)
+        m_buf.resize(m_buf.size() * 2); // an item longer than the buffer
+    for (;;) {
+        ssize_t got = pread(m_fd, m_buf.data() + m_nEnd, m_buf.size() - m_nEnd,
+                            m_nBufOffset + static_cast<std::int64_t>(m_nEnd));
+        if (got > 0) {
+            m_nEnd += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        m_bEof = true; // end of file, or a read error, which ends the input as for fgetc
+        return false;
+    }
+}
+
+int CNumberReader::Next(double* value) {
+    for (;;) {
+        const char* b = m_buf.data();
+        while (m_nBeg < m_nEnd) {
+            unsigned char c = static_cast<unsigned char>(b[m_nBeg]);
+            if (!IsScanSpace(c))
+                break;
+            m_nNewlines += c == '\n';
+            ++m_nBeg;
+        }
+        if (m_nBeg == m_nEnd) {
+            if (!Refill())
+                return -1;
+            continue;
+        }
+        std::size_t used = 0;
+        ScanResult r = ScanLfItem(b + m_nBeg, b + m_nEnd, m_bEof, value, &used);
+        if (r == ScanResult::NeedMore) {
+            Refill(); // at the end of the file the item is scanned again with atEof set
+            continue;
+        }
+        if (r == ScanResult::Failure) {
+            m_nFailStart = Offset();
+            m_nBeg += used;
+            return 0;
+        }
+        m_nBeg += used;
+        return 1;
+    }
+}
+
+void CNumberReader::CountRemainingNewlines(std::int64_t limit) {
+    if (m_nFailStart < 0)
+        return; // the scan reached the end: every byte was seen
+    std::int64_t off = m_nFailStart;
+    std::vector<char> chunk(kReadSize);
+    while (m_nNewlines <= limit) {
+        ssize_t got = pread(m_fd, chunk.data(), chunk.size(), off);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        const char* q = chunk.data();
+        const char* e = q + got;
+        while ((q = static_cast<const char*>(std::memchr(q, '\n', e - q))) != nullptr) {
+            ++m_nNewlines;
+            ++q;
+        }
+        off += got;
+    }
+}

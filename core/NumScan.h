@@ -1,0 +1,79 @@
+// Reading doubles from text exactly as the C library's "%lf" conversion (glibc, "C" locale) does:
+// the same extent of text consumed, the same success or failure and the same value, bit for bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class ScanResult {
+    Number,   // a value was converted
+    Failure,  // matching failure: the text is not a number
+    NeedMore, // the text ends before the item does and more text may follow
+};
+
+// Scans one item that starts at p (the first character after the white space, p < end).
+// atEof tells whether end is the end of the input. On Number and Failure, *consumed is the
+// number of characters the conversion takes from the stream (what fscanf leaves read).
+ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
+                      std::size_t* consumed);
+
+// True for the characters "%lf" skips before an item: blank, \t, \n, \v, \f, \r.
+inline bool IsScanSpace(unsigned char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// Reads the items of a file one by one, as repeated fscanf("%lf") calls would, through large
+// pread() buffers from a given file offset. It also counts the '\n' bytes it passes.
+class CNumberReader {
+public:
+    CNumberReader(int fd, std::int64_t offset);
+
+    // 1: a value, 0: matching failure, -1: end of input (a read error also ends the input).
+    int Next(double* value);
+    // Stream position after the last item, as ftell() would give after the same fscanf calls.
+    std::int64_t Offset() const { return m_nBufOffset + static_cast<std::int64_t>(m_nBeg); }
+    // '\n' bytes passed so far (in white space; an item never holds one).
+    std::int64_t Newlines() const { return m_nNewlines; }
+    // After a failure or the end: counts the remaining '\n' bytes of the file, from the start of
+    // the failed item on, stopping once the total exceeds limit.
+    void CountRemainingNewlines(std::int64_t limit);
+
+private:
+    bool Refill();
+
+    int m_fd;
+    std::vector<char> m_buf;
+    std::size_t m_nBeg = 0;
+    std::size_t m_nEnd = 0;
+    std::int64_t m_nBufOffset; // file offset of m_buf[0]
+    std::int64_t m_nNewlines = 0;
+    std::int64_t m_nFailStart = -1;
+    bool m_bEof = false;
+};
+
+// What one pass over a data file finds: the '\n' count, the "%lf" items, and the first values
+// themselves, kept in blocks within a budget of about three values per line.
+struct TextScanSummary {
+    static constexpr std::size_t kBlock = std::size_t(1) << 16;
+
+    std::int64_t nNewlines = 0;
+    bool bTooManyLines = false;     // more than the pass's line limit: the pass stopped
+    std::int64_t nValues = 0;       // successful conversions before the end or a failure
+    bool bScanOk = false;           // the items ended at the end of input, not at a failure
+    std::int64_t nEndOffset = 0;    // stream position after the last item (or the failure)
+    std::int64_t nCached = 0;       // values 0 .. nCached-1 are kept
+    std::int64_t nResumeOffset = 0; // stream position after value nCached-1
+    std::vector<std::unique_ptr<double[]>> blocks;
+    std::vector<std::int64_t> blockOffsets; // stream position before each block's first value
+    // The file the pass read (device, inode, size, modification time).
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t size = 0, mtimeNs = 0;
+
+    double Value(std::int64_t n) const { return blocks[n / kBlock][n % kBlock]; }
+};
+
+// One pass over the file behind fd from its start. A file with more than maxLines newlines
+// stops the pass early and sets bTooManyLines.
+std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines);

@@ -1,0 +1,11 @@
+// Running a piece of work on a window's thread while the caller waits, as a sent message does.
+#pragma once
+
+#include <functional>
+
+#include "AfxTypes.h"
+
+// Runs fn on the thread that owns the window: directly when called there, otherwise queued
+// to that thread while the caller waits. FALSE, without running fn, when the window is gone
+// (also when it goes away before the call was served).
+BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn);
