@@ -3,8 +3,7 @@
 
 #include "File.h"
 #include "ImageBlock.h"
-
-#include <vector>
+#include "MemBuffBase.h"
 
 namespace {
 constexpr DWORD kHeadBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
@@ -86,17 +85,21 @@ LPBITMAPINFOHEADER CImgFileBmp::Read(CFile& file, LPBITMAPINFOHEADER& pBlock) {
         pBlock = TakeImageBlock(pBlock, w, h);
         if (!pBlock)
             return nullptr;
-        std::vector<RGBQUAD> table(256);
-        if (file.Read(table.data(), 256 * sizeof(RGBQUAD)) != 256 * sizeof(RGBQUAD))
+        CMemBuffBase<tagRGBQUAD> table;
+        CMemBuffBase<unsigned char> index;
+        table.Resize(256);
+        index.Resize(static_cast<int>(indexRow));
+        if (!table.m_pBuff || !index.m_pBuff)
             return nullptr;
-        std::vector<BYTE> index(indexRow);
+        if (file.Read(table.m_pBuff, 256 * sizeof(RGBQUAD)) != 256 * sizeof(RGBQUAD))
+            return nullptr;
         const std::size_t row = ImageRowBytes(w);
         BYTE* out = ImageBlockBits(pBlock);
         for (LONG y = 0; y < h; ++y, out += row) {
-            if (file.Read(index.data(), static_cast<UINT>(indexRow)) != indexRow)
+            if (file.Read(index.m_pBuff, static_cast<UINT>(indexRow)) != indexRow)
                 return nullptr;
             for (LONG x = 0; x < w; ++x) {
-                const RGBQUAD& c = table[index[static_cast<std::size_t>(x)]];
+                const tagRGBQUAD& c = table.m_pBuff[index.m_pBuff[x]];
                 out[3 * x] = c.rgbBlue;
                 out[3 * x + 1] = c.rgbGreen;
                 out[3 * x + 2] = c.rgbRed;
