@@ -1,9 +1,10 @@
 // CFile: open modes, reads, writes, seeks and the exceptions they raise.
 #include "File.h"
 
+#include "../TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,14 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quavio-file-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    quavio::test::TempDir tmp;
+    const fs::path dir = tmp.path();
     std::string Path(const char* name) const { return (dir / name).string(); }
-    fs::path dir;
 };
 } // namespace
 

@@ -34,17 +34,6 @@ void ExpectPattern(CDib& dib, int w, int h) {
     dc.DeleteDC();
 }
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 using DibTest = TempDirTest;
 } // namespace
 
@@ -125,7 +114,7 @@ TEST_F(DibTest, SaveBmpWritesWhatWasLoadedAndDrawn) {
     EXPECT_EQ(b[bottomLeft + 1], qGreen(c));
     EXPECT_EQ(b[bottomLeft + 2], qRed(c));
     // And an independent reader sees the same corners.
-    EXPECT_EQ(Shell("identify -format '%w %h %[fx:int(255*p{4,0}.r)],%[fx:int(255*p{4,0}.b)] "
+    EXPECT_EQ(RunCapture("identify -format '%w %h %[fx:int(255*p{4,0}.r)],%[fx:int(255*p{4,0}.b)] "
                     "%[fx:int(255*p{0,2}.g)]' '" + out + "'"),
               "5 3 1,3 " + std::to_string(qGreen(c)));
 }

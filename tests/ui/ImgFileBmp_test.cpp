@@ -27,18 +27,6 @@ Block RandomBlock(LONG w, LONG h, unsigned seed) {
     return b;
 }
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 using BmpTest = TempDirTest;
 
 } // namespace
@@ -136,7 +124,7 @@ TEST_F(BmpTest, ImageMagickReadsOurFiles) {
     const std::string path = Path("im.bmp");
     ASSERT_EQ(CImgFileBmp().Save(ImageBlockBits(block.get()), block.get(), path.c_str()), 1);
     const std::string out =
-        Shell("identify -format '%m %w %h %z ' '" + path +
+        RunCapture("identify -format '%m %w %h %z ' '" + path +
             "' && for p in 0,0 4,0 0,2 4,2 2,1; do identify -format "
             "\"%[fx:int(255*p{$p}.r)],%[fx:int(255*p{$p}.g)],%[fx:int(255*p{$p}.b)] \" '" +
             path + "'; done");

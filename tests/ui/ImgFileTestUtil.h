@@ -1,10 +1,13 @@
-// Shared helpers of the image file tests: a temporary folder and raw little-endian file bytes.
+// Shared helpers of the image file tests: a temporary folder, raw little-endian file bytes,
+// the output of a command.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "../TestSupport.h"
+
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,15 +16,22 @@
 
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quavio-img-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    quavio::test::TempDir tmp;
+    const std::filesystem::path dir = tmp.path();
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
 };
+
+// What the command writes on its standard output.
+inline std::string RunCapture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -40,17 +40,6 @@ CString VersionLine(CMyAboutDlg& dlg) {
     return line;
 }
 
-std::string RunCapture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 using AboutFiles = TempDirTest;
 } // namespace
 
