@@ -18,9 +18,13 @@ QImage* AfxBitmapImage(HGDIOBJ hObject);
 namespace {
 constexpr std::size_t kMaxSectionBytes = 0x7FFFFFFF;
 
-void FreeSectionMemory(void* p) { std::free(p); }
+void FreeSectionMemory(void* p) {
+    std::free(p);
+}
 
-std::size_t RowBytes(LONG w) { return (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3}; }
+std::size_t RowBytes(LONG w) {
+    return (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+}
 
 HBITMAP NewSection(LONG w, LONG h, void** ppvBits) {
     if (ppvBits)
@@ -43,11 +47,13 @@ HBITMAP NewSection(LONG w, LONG h, void** ppvBits) {
 }
 
 // Sections are the only bitmaps in BGR888; compatible bitmaps hold RGB32 pictures.
-bool IsSection(const QImage& image) { return image.format() == QImage::Format_BGR888; }
+bool IsSection(const QImage& image) {
+    return image.format() == QImage::Format_BGR888;
+}
 } // namespace
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
-                         HANDLE hSection, DWORD) {
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                         DWORD) {
     if (ppvBits)
         *ppvBits = nullptr;
     if (!pbmi || usage != DIB_RGB_COLORS || hSection)
@@ -117,7 +123,15 @@ HANDLE LoadImage(HINSTANCE, LPCTSTR name, UINT type, int cx, int cy, UINT flags)
     return section;
 }
 
-HRSRC FindResource(HMODULE, LPCTSTR, LPCTSTR) { return nullptr; }
-HANDLE LoadResource(HMODULE, HRSRC) { return nullptr; }
-DWORD SizeofResource(HMODULE, HRSRC) { return 0; }
-void* LockResource(HANDLE) { return nullptr; }
+HRSRC FindResource(HMODULE, LPCTSTR, LPCTSTR) {
+    return nullptr;
+}
+HANDLE LoadResource(HMODULE, HRSRC) {
+    return nullptr;
+}
+DWORD SizeofResource(HMODULE, HRSRC) {
+    return 0;
+}
+void* LockResource(HANDLE) {
+    return nullptr;
+}

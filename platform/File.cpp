@@ -47,7 +47,9 @@ CFile::CFile(LPCTSTR fileName, UINT openFlags) {
         throw new CFileException(e);
 }
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile() {
+    Abort();
+}
 
 BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* pError) {
     Abort();

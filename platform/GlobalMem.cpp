@@ -36,7 +36,9 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
     return --hMem->locks > 0;
 }
 
-SIZE_T GlobalSize(HGLOBAL hMem) { return hMem ? hMem->size : 0; }
+SIZE_T GlobalSize(HGLOBAL hMem) {
+    return hMem ? hMem->size : 0;
+}
 
 HGLOBAL GlobalFree(HGLOBAL hMem) {
     if (hMem) {

@@ -16,8 +16,12 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // Reference-counted objects; the creator holds the first reference.
 class IUnknown {
@@ -35,7 +39,8 @@ private:
 // A read stream over the bytes of a global memory block.
 class IStream : public IUnknown {
 public:
-    IStream(HGLOBAL hGlobal, BOOL deleteOnRelease) : m_hGlobal(hGlobal), m_bDelete(deleteOnRelease) {}
+    IStream(HGLOBAL hGlobal, BOOL deleteOnRelease)
+        : m_hGlobal(hGlobal), m_bDelete(deleteOnRelease) {}
     // Copies up to count bytes from the current position; the number copied goes to *pRead.
     HRESULT Read(void* buffer, ULONG count, ULONG* pRead);
 

@@ -6,8 +6,8 @@
 BEGIN_MESSAGE_MAP(CColorButton, CLinkButton)
 END_MESSAGE_MAP()
 
-CColorButton::CColorButton(COLORREF crBack, COLORREF crText, COLORREF crDisabled,
-                           COLORREF crHover, int nFrameStyle)
+CColorButton::CColorButton(COLORREF crBack, COLORREF crText, COLORREF crDisabled, COLORREF crHover,
+                           int nFrameStyle)
     : CLinkButton(crBack, crText, crDisabled, crHover), m_nFrameStyle(nFrameStyle) {}
 
 void CColorButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {

@@ -17,7 +17,8 @@ namespace {
 // Row y counted from the top of a section described by ds.
 BYTE* SectionRow(const DIBSECTION& ds, LONG y) {
     const LONG row = ds.dsBmih.biHeight < 0 ? y : ds.dsBm.bmHeight - 1 - y;
-    return static_cast<BYTE*>(ds.dsBm.bmBits) + static_cast<std::size_t>(row) * ds.dsBm.bmWidthBytes;
+    return static_cast<BYTE*>(ds.dsBm.bmBits) +
+           static_cast<std::size_t>(row) * ds.dsBm.bmWidthBytes;
 }
 } // namespace
 

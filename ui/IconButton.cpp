@@ -2,8 +2,8 @@
 // caption centred in the part right of left + 32.
 #include "IconButton.h"
 
-#include "WndUtil.h"
 #include "WinApp.h"
+#include "WndUtil.h"
 
 BEGIN_MESSAGE_MAP(CIconButton, CColorButton)
 END_MESSAGE_MAP()

@@ -44,7 +44,9 @@ LPBITMAPINFOHEADER AllocImageBlock(LONG w, LONG h) {
     return block;
 }
 
-void FreeImageBlock(LPBITMAPINFOHEADER pBlock) { std::free(pBlock); }
+void FreeImageBlock(LPBITMAPINFOHEADER pBlock) {
+    std::free(pBlock);
+}
 
 LPBITMAPINFOHEADER TakeImageBlock(LPBITMAPINFOHEADER pSupplied, LONG w, LONG h) {
     if (!pSupplied)

@@ -17,7 +17,9 @@ void CLinkButton::PreSubclassWindow() {
     CButton::PreSubclassWindow();
 }
 
-BOOL CLinkButton::AttachDlgItem(UINT nID, CWnd* pParent) { return SubclassDlgItem(nID, pParent); }
+BOOL CLinkButton::AttachDlgItem(UINT nID, CWnd* pParent) {
+    return SubclassDlgItem(nID, pParent);
+}
 
 void CLinkButton::OnMouseMove(UINT nFlags, CPoint point) {
     if (!m_bHover) {

@@ -40,18 +40,18 @@ CGdiObject* CMemDC::CreateMonochrome(CDC* pDC, int cx, int cy) {
     return SelectOwnBitmap();
 }
 
-BOOL CMemDC::StretchFrom(CDC* pSrcDC, int xd1, int yd1, int xd2, int yd2, int xs1, int ys1,
-                         int xs2, int ys2, int rop) {
+BOOL CMemDC::StretchFrom(CDC* pSrcDC, int xd1, int yd1, int xd2, int yd2, int xs1, int ys1, int xs2,
+                         int ys2, int rop) {
     SetStretchBltMode(COLORONCOLOR);
     return StretchBlt(xd1, yd1, xd2 - xd1, yd2 - yd1, pSrcDC, xs1, ys1, xs2 - xs1, ys2 - ys1,
                       static_cast<DWORD>(rop));
 }
 
-BOOL CMemDC::StretchTo(CDC* pDstDC, int xd1, int yd1, int xd2, int yd2, int xs1, int ys1,
-                       int xs2, int ys2, int rop) {
+BOOL CMemDC::StretchTo(CDC* pDstDC, int xd1, int yd1, int xd2, int yd2, int xs1, int ys1, int xs2,
+                       int ys2, int rop) {
     pDstDC->SetStretchBltMode(COLORONCOLOR);
-    return pDstDC->StretchBlt(xd1, yd1, xd2 - xd1, yd2 - yd1, this, xs1, ys1, xs2 - xs1,
-                              ys2 - ys1, static_cast<DWORD>(rop));
+    return pDstDC->StretchBlt(xd1, yd1, xd2 - xd1, yd2 - yd1, this, xs1, ys1, xs2 - xs1, ys2 - ys1,
+                              static_cast<DWORD>(rop));
 }
 
 void CMemDC::DeleteBitmap() {

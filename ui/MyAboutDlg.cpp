@@ -26,8 +26,8 @@ END_MESSAGE_MAP()
 
 CMyAboutDlg::CMyAboutDlg(COLORREF crBack, COLORREF crText, CWnd* pParent)
     : CBaseColorDialog(kTemplate, pParent, crBack, crText, FALSE, FALSE),
-      m_btnOK(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kIconOK)), nullptr, crBack,
-              crText, kDisabled, kHover, 0),
+      m_btnOK(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kIconOK)), nullptr, crBack, crText,
+              kDisabled, kHover, 0),
       m_crLink(kLinkNew), m_btnLink(crBack, kLinkNew, kDisabled, kHover) {}
 
 CMyAboutDlg::~CMyAboutDlg() = default;
@@ -114,15 +114,15 @@ void CMyAboutDlg::OnOK() {
     c.StretchFrom(&screen, 0, 0, W, H, left, top, left + W, top + H, SRCCOPY);
 
     CWnd popup;
-    popup.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_CHILD | WS_VISIBLE, left - W / 2,
-                   top - H / 2, 3 * W, 3 * H, nullptr, nullptr);
+    popup.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_CHILD | WS_VISIBLE, left - W / 2, top - H / 2,
+                   3 * W, 3 * H, nullptr, nullptr);
     CDC* pDC = popup.GetDC();
     int index = 0;
     for (const CAboutFrame& f : GetAboutFrames(W, H)) {
         a.StretchFrom(&b, 0, 0, 3 * W, 3 * H, 0, 0, 3 * W, 3 * H, SRCCOPY);
         a.FillSolidRect(f.rcShadow.left, f.rcShadow.top, W, H, RGB(0, 0, 0));
-        a.StretchFrom(&c, f.rcPicture.left, f.rcPicture.top, f.rcPicture.right,
-                      f.rcPicture.bottom, 0, 0, W, H, SRCCOPY);
+        a.StretchFrom(&c, f.rcPicture.left, f.rcPicture.top, f.rcPicture.right, f.rcPicture.bottom,
+                      0, 0, W, H, SRCCOPY);
         a.StretchTo(pDC, 0, 0, 3 * W, 3 * H, 0, 0, 3 * W, 3 * H, SRCCOPY);
         if (m_fnOnFrame)
             m_fnOnFrame(index, a);

@@ -47,7 +47,9 @@ int FocusDots(const QImage& image) {
     return n;
 }
 
-QPushButton* Push(CWnd& w) { return static_cast<QPushButton*>(WidgetOf(&w)); }
+QPushButton* Push(CWnd& w) {
+    return static_cast<QPushButton*>(WidgetOf(&w));
+}
 } // namespace
 
 TEST(ButtonsTest, AttachingMakesAPushButtonOwnerDrawn) {

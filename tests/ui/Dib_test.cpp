@@ -13,7 +13,9 @@
 #include <cstring>
 
 namespace {
-QRgb PatternPixel(int x, int y) { return qRgb(40 * x % 256, 50 * y % 256, 255 - 30 * x); }
+QRgb PatternPixel(int x, int y) {
+    return qRgb(40 * x % 256, 50 * y % 256, 255 - 30 * x);
+}
 QImage Pattern(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
@@ -21,7 +23,9 @@ QImage Pattern(int w, int h) {
             image.setPixel(x, y, PatternPixel(x, y));
     return image;
 }
-COLORREF Ref(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+COLORREF Ref(QRgb c) {
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
 
 // Every pixel of the bitmap, seen through a device context it is selected into.
 void ExpectPattern(CDib& dib, int w, int h) {
@@ -115,7 +119,8 @@ TEST_F(DibTest, SaveBmpWritesWhatWasLoadedAndDrawn) {
     EXPECT_EQ(b[bottomLeft + 2], qRed(c));
     // And an independent reader sees the same corners.
     EXPECT_EQ(RunCapture("identify -format '%w %h %[fx:int(255*p{4,0}.r)],%[fx:int(255*p{4,0}.b)] "
-                    "%[fx:int(255*p{0,2}.g)]' '" + out + "'"),
+                         "%[fx:int(255*p{0,2}.g)]' '" +
+                         out + "'"),
               "5 3 1,3 " + std::to_string(qGreen(c)));
 }
 

@@ -86,7 +86,8 @@ TEST_F(BmpTest, RowsArePaddedToFourBytes) {
 
 TEST_F(BmpTest, SaveRefusesSizesWithoutPixels) {
     const BYTE pixels[16] = {};
-    for (const auto& [w, h] : {std::pair{0, 1}, {1, 0}, {-2, 2}, {2, -2}, {0x7FFFFFFF, 0x7FFFFFFF}}) {
+    for (const auto& [w, h] :
+         {std::pair{0, 1}, {1, 0}, {-2, 2}, {2, -2}, {0x7FFFFFFF, 0x7FFFFFFF}}) {
         BITMAPINFOHEADER head{};
         head.biWidth = w;
         head.biHeight = h;
@@ -125,9 +126,9 @@ TEST_F(BmpTest, ImageMagickReadsOurFiles) {
     ASSERT_EQ(CImgFileBmp().Save(ImageBlockBits(block.get()), block.get(), path.c_str()), 1);
     const std::string out =
         RunCapture("identify -format '%m %w %h %z ' '" + path +
-            "' && for p in 0,0 4,0 0,2 4,2 2,1; do identify -format "
-            "\"%[fx:int(255*p{$p}.r)],%[fx:int(255*p{$p}.g)],%[fx:int(255*p{$p}.b)] \" '" +
-            path + "'; done");
+                   "' && for p in 0,0 4,0 0,2 4,2 2,1; do identify -format "
+                   "\"%[fx:int(255*p{$p}.r)],%[fx:int(255*p{$p}.g)],%[fx:int(255*p{$p}.b)] \" '" +
+                   path + "'; done");
     EXPECT_EQ(out, "BMP3 5 3 8 0,0,7 40,0,7 0,40,7 40,40,7 20,20,7 ");
 }
 
@@ -163,8 +164,8 @@ TEST_F(BmpTest, RefusesOtherBitCountsAndPlanes) {
     struct Case {
         int bits, planes;
     };
-    for (const Case c : {Case{4, 1}, Case{32, 1}, Case{1, 1}, Case{16, 1}, Case{24, 0},
-                         Case{24, 2}, Case{8, 3}}) {
+    for (const Case c :
+         {Case{4, 1}, Case{32, 1}, Case{1, 1}, Case{16, 1}, Case{24, 0}, Case{24, 2}, Case{8, 3}}) {
         ByteWriter f = BmpHead(2, 2, c.bits, c.planes);
         f.bytes.resize(f.bytes.size() + 4096, 0x55);
         WriteBytes(Path("x.bmp"), f.bytes);

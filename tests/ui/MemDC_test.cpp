@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-COLORREF SourceColour(int x, int y) { return RGB(6 * x, 6 * y, 77); }
+COLORREF SourceColour(int x, int y) {
+    return RGB(6 * x, 6 * y, 77);
+}
 
 // A memory device context of w × h whose pixel (x, y) is SourceColour(x, y).
 void Paint(CMemDC& dc, int w, int h) {

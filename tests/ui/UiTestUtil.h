@@ -12,9 +12,13 @@
 #include "../platform/TestUtil.h"
 
 // What the widget shows, painted as it paints itself.
-inline QImage Picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage Picture(QWidget* w) {
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
-inline QRgb Qrgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline QRgb Qrgb(COLORREF c) {
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // A mouse movement over the widget, with the buttons and keys given.
 inline void MoveMouse(QWidget* w, QPoint local, Qt::MouseButtons buttons = Qt::NoButton,
@@ -34,7 +38,7 @@ constexpr COLORREF kBack = RGB(220, 230, 198);
 // How a caption is drawn: every pixel that is not background lies between the background and
 // the caption colour, and the strongest reaches most of the way.
 inline ::testing::AssertionResult CaptionIn(const QImage& image, QRect area, COLORREF colour,
-                                           COLORREF back = kBack) {
+                                            COLORREF back = kBack) {
     const QRgb bg = Qrgb(back), c = Qrgb(colour);
     int inked = 0;
     double strongest = 0;
@@ -66,7 +70,6 @@ inline ::testing::AssertionResult CaptionIn(const QImage& image, QRect area, COL
     return ::testing::AssertionSuccess();
 }
 
-
 // Two pictures alike pixel for pixel; otherwise where they differ.
 inline ::testing::AssertionResult SameImage(const QImage& a, const QImage& b) {
     if (a.size() != b.size())
@@ -84,6 +87,6 @@ inline ::testing::AssertionResult SameImage(const QImage& a, const QImage& b) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << n << " pixels differ within (" << box.left() << "," << box.top() << ")-("
-           << box.right() << "," << box.bottom() << "), first "
-           << std::hex << a.pixel(box.topLeft()) << " vs " << b.pixel(box.topLeft());
+           << box.right() << "," << box.bottom() << "), first " << std::hex
+           << a.pixel(box.topLeft()) << " vs " << b.pixel(box.topLeft());
 }
