@@ -96,7 +96,10 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* pError) {
 }
 
 void CFile::Throw(int osError) const {
-    throw new CFileException(CFileException::OsErrorToException(osError), osError, m_strFileName);
+    // An open file refused a transfer in a direction it was not opened for.
+    const int cause = osError == EBADF && m_fd >= 0 ? CFileException::accessDenied
+                                                    : CFileException::OsErrorToException(osError);
+    throw new CFileException(cause, osError, m_strFileName);
 }
 
 UINT CFile::Read(void* buffer, UINT count) {

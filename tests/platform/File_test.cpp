@@ -82,7 +82,7 @@ TEST_F(FileTest, ErrorsThrowFileExceptionPointers) {
         f.Write("y", 1); // opened for reading only
         FAIL() << "no exception";
     } catch (CFileException* e) {
-        EXPECT_EQ(e->m_cause, CFileException::invalidFile);
+        EXPECT_EQ(e->m_cause, CFileException::accessDenied);
         EXPECT_EQ(e->m_strFileName, path.c_str());
         e->Delete();
     }
