@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-ipafont-gothic xdg-utils
   # an independent reader of the picture files the tests write
   imagemagick
+  # a real X server for the tests that look at shaped windows on the screen
+  xvfb xauth
 )
 if [ "${1:-}" = "--bench" ]; then
   # the side-by-side benchmark script also runs the numpy peer and times whole commands

@@ -277,3 +277,35 @@ TEST(AboutDlgTest, CloseRequestEndsWithoutAnimation) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(frames, 0);
 }
+
+// Under a real X server (Xvfb) the window region shapes what is seen: outside the ellipse the
+// screen behind shows. The check runs in a child of this test program on its own X display.
+TEST(AboutDlgTest, ScreenShowsAnEllipseUnderX) {
+    if (getenv("QUAVIO_XVFB_CHILD")) {
+        OpenAbout about;
+        QWidget* w = about.Widget();
+        about.dlg.MoveWindow(100, 100, w->width(), w->height());
+        Activate(w);
+        Pump(300);
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        const int W = w->width(), H = w->height();
+        const QRgb behind = screen.pixel(50, 50); // the empty screen
+        auto at = [&](int x, int y) { return screen.pixel(100 + x, 100 + y); };
+        std::printf("[corners %d %d %d %d]\n", at(0, 0) == behind, at(W - 1, 0) == behind,
+                    at(0, H - 1) == behind, at(W - 1, H - 1) == behind);
+        std::printf("[inside %d %d %d]\n", at(W / 2, 4) == Qrgb(kBack), at(6, H / 2) == Qrgb(kBack),
+                    at(W / 2, H - 5) == Qrgb(kBack));
+        std::printf("[left end %d]\n", at(0, H / 2) == behind);
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string out = RunCapture(
+        "QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 800x600x24' '" +
+        std::string(self) + "' --gtest_filter=AboutDlgTest.ScreenShowsAnEllipseUnderX 2>&1");
+    EXPECT_NE(out.find("[corners 1 1 1 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[inside 1 1 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[left end 1]"), std::string::npos) << out;
+}
