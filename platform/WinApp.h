@@ -98,6 +98,12 @@ HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
 HACCEL LoadAccelerators(HINSTANCE hInstance, UINT nID);
 // A key-down message matching an entry sends WM_COMMAND (HIWORD 1) to hWnd; TRUE if it did.
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+inline HACCEL LoadAcceleratorsA(HINSTANCE hInstance, LPCTSTR lpTableName) {
+    return LoadAccelerators(hInstance, lpTableName);
+}
+inline int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
+    return TranslateAccelerator(hWnd, hAccTable, lpMsg);
+}
 constexpr int MSGF_DIALOGBOX = 0;
 constexpr int MSGF_MENU = 2;
 

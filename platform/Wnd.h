@@ -12,6 +12,13 @@ class CMenu;
 class CDataExchange;
 
 // ---- Message maps -------------------------------------------------------------------------
+// Usage, in the class: DECLARE_MESSAGE_MAP(); in its source file:
+//   BEGIN_MESSAGE_MAP(CFFTDlg, CBaseColorDialog)
+//   ON_WM_SYSCOMMAND()
+//   ON_BN_CLICKED(1013, OnExecute)
+//   END_MESSAGE_MAP()
+// Handlers are named bare (OnExecute, not &CFFTDlg::OnExecute); a handler that is virtual is
+// reached through its virtual slot.
 // A handler thunk calls one member function with the message's arguments unpacked; it returns
 // FALSE when the message is to go on to the next entry, the base class or the default handling.
 using AFX_PMSG = BOOL (*)(CCmdTarget* target, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -145,3 +145,48 @@ TEST(Dialog, UnknownTemplateFails) {
     CDialog dlg(9999);
     EXPECT_EQ(dlg.DoModal(), -1);
 }
+
+namespace {
+class CPostInitDlg : public CDialog {
+public:
+    CPostInitDlg() : CDialog(102) {}
+    bool visibleAtPostInit = false;
+    int postInits = 0;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        SetIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(128) : LoadIcon(nullptr, 128u), TRUE);
+        PostMessage(WM_USER + 1000);
+        return TRUE;
+    }
+    LRESULT OnPostInit(WPARAM, LPARAM) {
+        ++postInits;
+        visibleAtPostInit = IsWindowVisible();
+        EndDialog(IDOK);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPostInitDlg, CDialog)
+ON_MESSAGE(WM_USER + 1000, OnPostInit)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Dialog, MessagePostedDuringInitialisationArrivesOnceTheDialogIsUp) {
+    CPostInitDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.postInits, 1);
+    EXPECT_TRUE(dlg.visibleAtPostInit);
+}
+
+TEST(Dialog, IconsOfTheResources) {
+    HICON program = LoadIcon(nullptr, 128u);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(AfxGetIconSize(program).cx, 32);
+    EXPECT_EQ(AfxGetIconSize(LoadIcon(nullptr, 136u)).cx, 32);
+    EXPECT_EQ(LoadIcon(nullptr, 4711u), nullptr);
+    CDialog dlg(102);
+    ASSERT_TRUE(dlg.Create(102));
+    EXPECT_EQ(dlg.SetIcon(program, TRUE), nullptr);
+    EXPECT_EQ(dlg.GetIcon(TRUE), program);
+    EXPECT_FALSE(WidgetOf(&dlg)->windowIcon().isNull());
+}
