@@ -54,8 +54,8 @@ struct CallDone {
 
 // Runs call on the UI thread for a live window and waits for it; 0 when the window is gone
 // (also when it goes away before the call ran). fast may answer at once, without the trip.
-static LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
-                                  const std::function<bool(AfxWindow*, LRESULT*)>& fast = {}) {
+LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
+                           const std::function<bool(AfxWindow*, LRESULT*)>& fast = {}) {
     LRESULT result = 0;
     Waiter done;
     {

@@ -1,27 +1,11 @@
 #include "WndCall.h"
 
-#include <QSemaphore>
-#include <atomic>
-#include <memory>
-#include <shared_mutex>
-
 #include "WinApp.h"
 #include "WndImpl.h"
 
-std::shared_mutex& AfxWindowsLock();
-bool AfxIsLiveWindowLocked(const AfxWindow* w);
-
-namespace {
-// Releases the waiting caller when the call has run or was dropped with its window. Never
-// copied: only the one held by the queued call may release.
-struct CallDone {
-    explicit CallDone(QSemaphore* s) : semaphore(s) {}
-    CallDone(const CallDone&) = delete;
-    CallDone& operator=(const CallDone&) = delete;
-    ~CallDone() { semaphore->release(); }
-    QSemaphore* semaphore;
-};
-} // namespace
+// The layer's blocking call on a window's thread (Message.cpp).
+LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
+                           const std::function<bool(AfxWindow*, LRESULT*)>& fast);
 
 BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
     if (AfxIsUiThread()) {
@@ -30,22 +14,13 @@ BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
         fn();
         return TRUE;
     }
-    QSemaphore done;
-    std::atomic<bool> ran{false};
-    {
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return FALSE;
-        auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a,
-            [&fn, &ran, guard] {
-                fn();
-                ran = true;
-            },
-            Qt::QueuedConnection);
-    }
-    done.acquire();
-    return ran ? TRUE : FALSE;
+    // 0 comes back when the window is gone before the call ran.
+    return CallOnWindowThread(hWnd,
+                              [&fn](AfxWindow*) -> LRESULT {
+                                  fn();
+                                  return 1;
+                              },
+                              {}) != 0
+               ? TRUE
+               : FALSE;
 }

@@ -287,6 +287,10 @@ BOOL CBaseDialog::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT*) {
     if (!(info->uFlags & TTF_IDISHWND))
         return FALSE;
     const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(pNMHDR->idFrom));
+    // Labels without an identifier of their own (IDC_STATIC) are no tools: the lookup would find
+    // the first of them and show its text over another.
+    if (id == IDC_STATIC)
+        return FALSE;
     CWnd* control = GetDlgItem(id);
     if (!control)
         return FALSE;

@@ -542,6 +542,30 @@ TEST(BaseDialog, TooltipsShowTheControlsOwnText) {
     EXPECT_EQ(Hover(dlg, kCut), QStringLiteral("高周波数カット"));
 }
 
+TEST(BaseDialog, LabelsWithoutAnIdentifierShowNoOtherLabelsText) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    Activate(WidgetOf(&dlg));
+    // "Hz" beside the sampling frequency is an IDC_STATIC label, as are several others.
+    QWidget* hz = nullptr;
+    for (QWidget* w : WidgetOf(&dlg)->findChildren<QWidget*>())
+        if (AfxWindow* a = AfxWindow::FromWidget(w);
+            a && a->m_id == IDC_STATIC && a->Wnd()->GetWindowTextLength() == 2) {
+            CString t;
+            a->Wnd()->GetWindowText(t);
+            if (t == "Hz")
+                hz = w;
+        }
+    ASSERT_NE(hz, nullptr);
+    QToolTip::hideText();
+    PumpUntil([] { return !QToolTip::isVisible(); }, 2000);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), hz->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(hz, &hover);
+    EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() != QStringLiteral("Hz"))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
 TEST(BaseDialog, ToolTipRequestsThatNameNoControlGetNoText) {
     CTestDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
@@ -661,6 +685,19 @@ TEST(BaseDialog, SetItemTextFromAWorkerThread) {
     EXPECT_EQ(status, "データ読み込み中");
     EXPECT_EQ(cut, text);
     EXPECT_EQ(ClientRectOf(dlg, kCut).right, before.left + GuiTextSize(text).width() + 7);
+}
+
+TEST(BaseDialog, SetItemTextFromAWorkerAfterTheWindowIsGoneReturns) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    dlg.DestroyWindow();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        dlg.SetItemText(kStatus, "データ読み込み中", TRUE);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    worker.join();
 }
 
 // ---- Redraw, ChangeMenu ------------------------------------------------------------------------
