@@ -309,3 +309,46 @@ TEST(AboutDlgTest, ScreenShowsAnEllipseUnderX) {
     EXPECT_NE(out.find("[inside 1 1 1]"), std::string::npos) << out;
     EXPECT_NE(out.find("[left end 1]"), std::string::npos) << out;
 }
+
+// Under a real X server the frames reach the screen while the animation runs, although no
+// messages are served meanwhile.
+TEST(AboutDlgTest, AnimationIsSeenOnTheScreenUnderX) {
+    if (getenv("QUAVIO_XVFB_CHILD")) {
+        CMyAboutDlg dlg(kBack, kBlack, nullptr);
+        int W = 0, H = 0, seen = 0, compared = 0;
+        dlg.m_fnOnFrame = [&](int index, CMemDC& frame) {
+            if (index != 20)
+                return;
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const QPoint popup(300 - W / 2, 250 - H / 2);
+            for (int y = 0; y < 3 * H; y += 7)
+                for (int x = 0; x < 3 * W; x += 7) {
+                    ++compared;
+                    seen += screen.pixel(popup + QPoint(x, y)) == Qrgb(frame.GetPixel(x, y));
+                }
+        };
+        QTimer::singleShot(200, [&] {
+            QWidget* w = WidgetOf(&dlg);
+            dlg.MoveWindow(300, 250, w->width(), w->height());
+            Pump(200);
+            CRect r;
+            dlg.GetWindowRect(&r);
+            W = r.Width(), H = r.Height();
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        dlg.DoModal();
+        std::printf("[top frame on screen %d of %d]\n", seen, compared);
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string out = RunCapture(
+        "QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1400x1300x24' '" +
+        std::string(self) + "' --gtest_filter=AboutDlgTest.AnimationIsSeenOnTheScreenUnderX 2>&1");
+    int seen = -1, compared = 0;
+    const auto at = out.find("[top frame on screen ");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::sscanf(out.c_str() + at, "[top frame on screen %d of %d]", &seen, &compared);
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(seen, compared) << out;
+}
