@@ -14,42 +14,44 @@
 namespace {
 constexpr int W = 290, H = 314;
 
-void BM_AboutFrame_MemDC(benchmark::State& state) {
+// The three memory device contexts of the animation and the top frame's geometry.
+struct Scene {
     CDC screen;
     CMemDC a, b, c;
-    a.Create(&screen, 3 * W, 3 * H);
-    b.Create(&screen, 3 * W, 3 * H);
-    c.Create(&screen, W, H);
-    b.FillSolidRect(0, 0, 3 * W, 3 * H, RGB(40, 60, 80));
-    c.FillSolidRect(0, 0, W, H, RGB(220, 230, 198));
     const CAboutFrame f = GetAboutFrames(W, H)[20];
-    for (auto _ : state) {
+    Scene() {
+        a.Create(&screen, 3 * W, 3 * H);
+        b.Create(&screen, 3 * W, 3 * H);
+        c.Create(&screen, W, H);
+        b.FillSolidRect(0, 0, 3 * W, 3 * H, RGB(40, 60, 80));
+        c.FillSolidRect(0, 0, W, H, RGB(220, 230, 198));
+    }
+    void Compose() {
         a.StretchFrom(&b, 0, 0, 3 * W, 3 * H, 0, 0, 3 * W, 3 * H, SRCCOPY);
         a.FillSolidRect(f.rcShadow.left, f.rcShadow.top, W, H, RGB(0, 0, 0));
         a.StretchFrom(&c, f.rcPicture.left, f.rcPicture.top, f.rcPicture.right, f.rcPicture.bottom,
                       0, 0, W, H, SRCCOPY);
-        benchmark::DoNotOptimize(a.GetPixel(0, 0));
+    }
+};
+
+void BM_AboutFrame_MemDC(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.a.GetPixel(0, 0));
     }
 }
 
 // The whole frame as the program shows it: composed, then copied onto the popup window.
 void BM_AboutFrame_MemDC_ToWindow(benchmark::State& state) {
-    CDC screen;
-    CMemDC a, b, c;
-    a.Create(&screen, 3 * W, 3 * H);
-    b.Create(&screen, 3 * W, 3 * H);
-    c.Create(&screen, W, H);
-    const CAboutFrame f = GetAboutFrames(W, H)[20];
+    Scene scene;
     CWnd popup;
     popup.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_CHILD | WS_VISIBLE, 0, 0, 3 * W, 3 * H,
                    nullptr, nullptr);
     CDC* pDC = popup.GetDC();
     for (auto _ : state) {
-        a.StretchFrom(&b, 0, 0, 3 * W, 3 * H, 0, 0, 3 * W, 3 * H, SRCCOPY);
-        a.FillSolidRect(f.rcShadow.left, f.rcShadow.top, W, H, RGB(0, 0, 0));
-        a.StretchFrom(&c, f.rcPicture.left, f.rcPicture.top, f.rcPicture.right, f.rcPicture.bottom,
-                      0, 0, W, H, SRCCOPY);
-        a.StretchTo(pDC, 0, 0, 3 * W, 3 * H, 0, 0, 3 * W, 3 * H, SRCCOPY);
+        scene.Compose();
+        scene.a.StretchTo(pDC, 0, 0, 3 * W, 3 * H, 0, 0, 3 * W, 3 * H, SRCCOPY);
     }
     popup.ReleaseDC(pDC);
     popup.DestroyWindow();

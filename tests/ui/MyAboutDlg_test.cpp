@@ -41,6 +41,15 @@ CString VersionLine(CMyAboutDlg& dlg) {
 }
 
 using AboutFiles = TempDirTest;
+// Runs one test of this program in a child on its own Xvfb display of the given screen size,
+// with QUAVIO_XVFB_CHILD set; returns what the child wrote.
+std::string RunUnderXvfb(const std::string& test, const char* screen) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return "";
+    return RunCapture("QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 " +
+                      std::string(screen) + "' '" + self + "' --gtest_filter=" + test + " 2>&1");
+}
 } // namespace
 
 TEST(AboutDlgTest, VersionLineNamesTheRunningExecutable) {
@@ -300,11 +309,7 @@ TEST(AboutDlgTest, ScreenShowsAnEllipseUnderX) {
         std::printf("[left end %d]\n", at(0, H / 2) == behind);
         return;
     }
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string out = RunCapture(
-        "QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 800x600x24' '" +
-        std::string(self) + "' --gtest_filter=AboutDlgTest.ScreenShowsAnEllipseUnderX 2>&1");
+    const std::string out = RunUnderXvfb("AboutDlgTest.ScreenShowsAnEllipseUnderX", "800x600x24");
     EXPECT_NE(out.find("[corners 1 1 1 1]"), std::string::npos) << out;
     EXPECT_NE(out.find("[inside 1 1 1]"), std::string::npos) << out;
     EXPECT_NE(out.find("[left end 1]"), std::string::npos) << out;
@@ -340,11 +345,8 @@ TEST(AboutDlgTest, AnimationIsSeenOnTheScreenUnderX) {
         std::printf("[top frame on screen %d of %d]\n", seen, compared);
         return;
     }
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string out = RunCapture(
-        "QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1400x1300x24' '" +
-        std::string(self) + "' --gtest_filter=AboutDlgTest.AnimationIsSeenOnTheScreenUnderX 2>&1");
+    const std::string out =
+        RunUnderXvfb("AboutDlgTest.AnimationIsSeenOnTheScreenUnderX", "1400x1300x24");
     int seen = -1, compared = 0;
     const auto at = out.find("[top frame on screen ");
     ASSERT_NE(at, std::string::npos) << out;
