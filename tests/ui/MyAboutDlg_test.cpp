@@ -354,3 +354,22 @@ TEST(AboutDlgTest, AnimationIsSeenOnTheScreenUnderX) {
     EXPECT_GT(compared, 1000);
     EXPECT_EQ(seen, compared) << out;
 }
+
+TEST(AboutDlgTest, OpensWithTheFocusOnOk) {
+    CMyAboutDlg dlg(kBack, kBlack, nullptr);
+    bool onOk = false;
+    int dots = 0;
+    QTimer::singleShot(100, [&] {
+        Pump(50);
+        QWidget* ok = WidgetOf(&dlg.m_btnOK);
+        onOk = QApplication::focusWidget() == ok;
+        // The OK button shows its focus rectangle 4 pixels inside its edge.
+        const QImage image = Picture(ok);
+        for (int y = 4; y < image.height() - 4; ++y)
+            dots += image.pixel(4, y) != Qrgb(kBack);
+        dlg.SendMessage(WM_CLOSE);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(onOk);
+    EXPECT_GT(dots, 3);
+}
