@@ -11,7 +11,6 @@
 #include <vector>
 
 using ULONG = std::uint32_t;
-using HRESULT = LONG;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
