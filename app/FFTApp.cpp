@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "FFTDlg.h"
+#include "MyAboutDlg.h"
 
 namespace {
 constexpr UINT IDR_ACCELERATOR = 129;
@@ -77,5 +78,6 @@ void CFFTApp::OnHelp() {
 }
 
 void CFFTApp::OnAppAbout() {
-    // The about box is not part of the program yet: the command shows nothing.
+    CMyAboutDlg dlg(RGB(220, 230, 198), RGB(0, 0, 0), nullptr);
+    dlg.DoModal();
 }

@@ -199,7 +199,8 @@ LONG GetWindowLong(HWND hWnd, int index) {
     switch (index) {
     case GWL_STYLE: {
         DWORD s = a->m_style;
-        if (a->Widget() && a->Widget()->isVisible())
+        // WS_VISIBLE is the window's own flag: a child of a dialog not yet shown still has it.
+        if (a->Widget() && !a->Widget()->isHidden())
             s |= WS_VISIBLE;
         else
             s &= ~WS_VISIBLE;

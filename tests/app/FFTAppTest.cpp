@@ -188,3 +188,31 @@ TEST(FFTApp, AboutIsRoutedToTheApplication) {
 }
 
 } // namespace
+
+namespace {
+// F10 shows the about box, modal over the main dialog; a close request ends it.
+TEST(FFTApp, AboutShowsTheAboutBox) {
+    TempDir dir;
+    EnvGuard config("XDG_CONFIG_HOME", dir.str());
+    CFFTApp app;
+    app.m_pszAppName = "quavio_test";
+    app.InitApp(129);
+    CFFTDlg dlg;
+    ASSERT_TRUE(dlg.Create(CFFTDlg::IDD));
+    app.m_pMainWnd = &dlg;
+    QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
+    bool shown = false, mainBlocked = false;
+    QTimer::singleShot(200, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        shown = box && box != window && box->isVisible();
+        mainBlocked = box && box->windowModality() != Qt::NonModal;
+        if (box)
+            box->close();
+    });
+    QTest::keyClick(window, Qt::Key_F10); // returns when the box has been closed
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(mainBlocked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    app.m_pMainWnd = nullptr;
+}
+} // namespace
