@@ -85,9 +85,17 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return result;
         return a->Send(message, wParam, lParam);
     }
-    return CallOnWindowThread(
-        hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); },
-        [&](AfxWindow* a, LRESULT* r) { return a->TryFastSend(message, wParam, lParam, r); });
+    {
+        // The fast answers first, before any call object is made: a run asks once per cell.
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return 0;
+        LRESULT result = 0;
+        if (a->TryFastSend(message, wParam, lParam, &result))
+            return result;
+    }
+    return CallOnWindowThread(hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); });
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
