@@ -110,10 +110,19 @@ TEST(BaseDialog, RightClickShowsTheEditedWindowMenuInTheSystemLanguage) {
         EXPECT_EQ(IdsOf(items), kEditedMenu);
         EXPECT_EQ(items[0].text, c.help);
         EXPECT_EQ(items[1].text, c.about);
-        // Move, Minimize and Close keep their texts; they are the system's own words.
+        // Move, Minimize and Close keep their texts; they are the system's own words, as on a
+        // dialog whose window menu is left alone.
         CMenu* menu = dlg.GetSystemMenu(FALSE);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->GetMenuItemCount(), 6);
+        CDialog standard(100);
+        ASSERT_TRUE(standard.Create(100));
+        for (size_t i = 3; i < items.size(); ++i) {
+            CString own;
+            standard.GetSystemMenu(FALSE)->GetMenuString(items[i].id, own, MF_BYCOMMAND);
+            EXPECT_FALSE(own.IsEmpty());
+            EXPECT_EQ(items[i].text, own) << i;
+        }
         // The menu opens at the mouse pointer.
         POINT cursor;
         GetCursorPos(&cursor);
