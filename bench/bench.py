@@ -2,7 +2,8 @@
 """Side-by-side benchmarks of Quavio against the tools a user would pick instead.
 
 Every figure is measured in this one run, on this machine, and quoted with its ratio to a peer:
-1. the batch program end to end (all columns, both optional stages),
+1. the batch program end to end (all columns, both optional stages), and the same run through
+   the dialog and its worker thread beside it (bench_dialog),
 2. the same job as a numpy script (bench/numpy_peer.py),
 3. the floor: reading the input's bytes and writing the three tables' bytes,
 4. the transform alone against FFTW and numpy (bench_fft, bench/numpy_fft.py),
@@ -98,6 +99,17 @@ def main():
             f"{kb / 1024:.0f} | {kb * 1024 / n:.0f} |")
         for o in np_outs + [o + ".floor" for o in outs]:
             os.remove(o)
+
+    say()
+    say("The dialog's run beside the batch run (2^20 lines, every column, both stages; "
+        "the dialog through its shown window and worker thread, offscreen):")
+    dialog = os.path.join(build, "bench", "bench_dialog")
+    if os.path.exists(dialog):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        res = subprocess.run([dialog, "--benchmark_format=json"], capture_output=True, text=True,
+                             env=env, check=True)
+        summary = [l for l in res.stdout.splitlines() if "dialog/batch" in l]
+        say(f"- {summary[-1] if summary else 'no result'}")
 
     say()
     say("Transform alone (Forward, complex, one thread), median per call:")

@@ -149,7 +149,22 @@ void AfxApplyStyle(AfxWindow* a, DWORD oldStyle) {
         w->setVisible((s & WS_VISIBLE) != 0);
     if (w->isWindow() && ((oldStyle ^ s) & WS_CAPTION)) {
         const bool visible = w->isVisible();
-        w->setWindowFlag(Qt::FramelessWindowHint, !(s & WS_CAPTION));
+        // Qt drops the frameless hint while any title-bar button hint is set: without a
+        // caption the window has none of them.
+        Qt::WindowFlags f = w->windowFlags();
+        const Qt::WindowFlags titleBar = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                         Qt::WindowContextHelpButtonHint;
+        if (s & WS_CAPTION) {
+            f &= ~Qt::FramelessWindowHint;
+            f |= Qt::WindowTitleHint;
+            if (s & WS_SYSMENU)
+                f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        } else {
+            f &= ~titleBar;
+            f |= Qt::FramelessWindowHint;
+        }
+        w->setWindowFlags(f);
         if (visible)
             w->show();
     }

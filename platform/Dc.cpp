@@ -800,3 +800,14 @@ int ReleaseDC(HWND, HDC hDC) {
     delete CDC::FromHandle(hDC);
     return 1;
 }
+
+// ---- Bitmaps on a given picture (DIB sections, platform/DibSection.cpp) -----------------------
+HGDIOBJ AfxCreateBitmapOnImage(const QImage& image) {
+    auto* d = new AfxGdiData(AfxGdiKind::Bitmap);
+    d->image = image;
+    return Handle(d);
+}
+QImage* AfxBitmapImage(HGDIOBJ hObject) {
+    AfxGdiData* d = Data(hObject);
+    return d && d->kind == AfxGdiKind::Bitmap ? &d->image : nullptr;
+}

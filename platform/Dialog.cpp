@@ -189,8 +189,14 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
             widget->activateWindow();
     }
     if (focus) {
-        if (QWidget* first = widget->nextInFocusChain(); first && widget->isAncestorOf(first))
-            first->setFocus(Qt::TabFocusReason);
+        // The first control that takes the focus by Tab (an icon or a label does not).
+        for (QWidget* w = widget->nextInFocusChain(); w && w != widget; w = w->nextInFocusChain()) {
+            if (widget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+                !w->isHidden()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
     }
     return TRUE;
 }

@@ -76,11 +76,26 @@ LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (AfxIsUiThread()) {
         AfxWindow* a = AfxWindow::FromHandle(hWnd);
-        return a ? a->Send(message, wParam, lParam) : 0;
+        if (!a)
+            return 0;
+        // A checkbox read is answered from its mirror here too (a run on this thread reads
+        // one per table cell); a CWnd that handles the message itself still gets it.
+        LRESULT result = 0;
+        if (message == BM_GETCHECK && a->TryFastSend(message, wParam, lParam, &result))
+            return result;
+        return a->Send(message, wParam, lParam);
     }
-    return CallOnWindowThread(
-        hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); },
-        [&](AfxWindow* a, LRESULT* r) { return a->TryFastSend(message, wParam, lParam, r); });
+    {
+        // The fast answers first, before any call object is made: a run asks once per cell.
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return 0;
+        LRESULT result = 0;
+        if (a->TryFastSend(message, wParam, lParam, &result))
+            return result;
+    }
+    return CallOnWindowThread(hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); });
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -111,7 +126,8 @@ bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result
             const int lo = m_lower.load(), hi = m_upper.load();
             const int pos = std::clamp(static_cast<int>(wParam), lo, std::max(lo, hi));
             *result = m_pos.exchange(pos);
-            if (!m_posPending.exchange(true))
+            // The bar is only redrawn for a new position (a table sets it once per row).
+            if (*result != pos && !m_posPending.exchange(true))
                 QMetaObject::invokeMethod(
                     this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
             return true;
@@ -191,7 +207,8 @@ LONG GetWindowLong(HWND hWnd, int index) {
     switch (index) {
     case GWL_STYLE: {
         DWORD s = a->m_style;
-        if (a->Widget() && a->Widget()->isVisible())
+        // WS_VISIBLE is the window's own flag: a child of a dialog not yet shown still has it.
+        if (a->Widget() && !a->Widget()->isHidden())
             s |= WS_VISIBLE;
         else
             s &= ~WS_VISIBLE;

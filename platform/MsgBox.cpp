@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "WinApp.h"
 #include "WndImpl.h"
@@ -14,6 +17,12 @@
 namespace {
 std::mutex g_handlerLock;
 AfxMessageBoxHandler g_handler;
+
+// The boxes shown for workers that still wait for their answer (UI thread only).
+std::vector<QPointer<QMessageBox>>& WorkerBoxes() {
+    static std::vector<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
 
 QMessageBox* MakeBox(const char* text, UINT type, QWidget* owner) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -141,6 +150,9 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
                        : (nType & MB_TYPEMASK) == MB_OK  ? IDOK
                                                          : IDCANCEL);
             });
+            auto& boxes = WorkerBoxes();
+            boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
+            boxes.push_back(box);
             box->show();
         },
         Qt::QueuedConnection);
@@ -153,4 +165,16 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     CString text;
     text.Format("%u", nIDPrompt);
     return AfxMessageBox(text, nType, nIDHelp);
+}
+
+void AfxDismissWorkerMessageBoxes() {
+    if (!AfxIsUiThread())
+        return; // the boxes belong to the user-interface thread
+    auto boxes = std::move(WorkerBoxes());
+    WorkerBoxes().clear();
+    for (const QPointer<QMessageBox>& box : boxes)
+        if (box) {
+            box->done(QDialog::Rejected); // no button clicked: the box's cancel answer
+            box->deleteLater();
+        }
 }

@@ -16,3 +16,7 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = -1);
 // an empty function restores the real boxes. The handler runs on the calling thread.
 using AfxMessageBoxHandler = std::function<int(const char* text, UINT type)>;
 void AfxSetMessageBoxHandler(AfxMessageBoxHandler handler);
+
+// Ends every box that a worker is waiting on, as if it had been closed without a button (IDNO
+// for MB_YESNO, IDCANCEL otherwise). For a window that closes while its worker asks.
+void AfxDismissWorkerMessageBoxes();

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -338,8 +339,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR, LPCTSTR lpszWindowName, DWORD dwSt
     widget->setGeometry(x, y, nWidth, nHeight);
     if (!child && (dwStyle & (WS_POPUP | WS_CHILD)) && !(dwStyle & WS_CAPTION))
         widget->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (dwStyle & WS_VISIBLE)
+    if (dwStyle & WS_VISIBLE) {
         widget->show();
+        // A visible top-level window is on the screen when it has been created, so that what
+        // is drawn on it at once is seen: the window system's exposure is waited for (input
+        // stays queued meanwhile).
+        if (!child && widget->windowHandle()) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!widget->windowHandle()->isExposed() && waited.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        }
+    }
     return TRUE;
 }
 

@@ -10,6 +10,10 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # the platform layer and the dialogs
   qt6-base-dev libgl-dev fonts-ipafont-gothic xdg-utils
+  # an independent reader of the picture files the tests write
+  imagemagick
+  # a real X server for the tests that look at shaped windows on the screen
+  xvfb xauth
 )
 if [ "${1:-}" = "--bench" ]; then
   # the side-by-side benchmark script also runs the numpy peer and times whole commands

@@ -1,0 +1,124 @@
+// The dialog's run beside the batch run of the same file, side by side in one process: a
+// 2^20-line file, every column of the three tables and both optional stages. The dialog run
+// goes through the shown window, its worker thread and the control messages; the batch run
+// calls the same run driver on the calling thread. Run with QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BatchRun.h"
+#include "FFTApp.h"
+#include "WndImpl.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+fs::path g_dir;
+CBatchOptions g_options;
+std::vector<double> g_batch, g_dialog;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_Run_Batch(benchmark::State& state) {
+    for (auto _ : state) {
+        CBatchDlg dlg;
+        dlg.m_pLog = nullptr;
+        dlg.Prepare(g_options);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (dlg.Run() != RunResult::Normal)
+            state.SkipWithError("the batch run did not end normally");
+        const double s = Seconds(t0);
+        g_batch.push_back(s);
+        state.SetIterationTime(s);
+    }
+}
+
+// The same settings in the shown dialog; Execute pressed as a button click, the run on the
+// dialog's worker while this thread serves the window.
+void BM_Run_Dialog(benchmark::State& state) {
+    for (auto _ : state) {
+        CBatchDlg dlg; // the dialog class with the fields set as the options say
+        dlg.m_pLog = nullptr;
+        dlg.Prepare(g_options);
+        QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
+        window->show();
+        QApplication::processEvents();
+        const auto t0 = std::chrono::steady_clock::now();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, 1013)));
+        // As the dialog's own loop: this thread sleeps until a message comes (the timer makes
+        // sure it looks again after the worker's last one).
+        QTimer wake;
+        wake.start(10);
+        while (dlg.IsRunning())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const double s = Seconds(t0);
+        if (dlg.GetRunResult() != RunResult::Normal)
+            state.SkipWithError("the dialog run did not end normally");
+        g_dialog.push_back(s);
+        state.SetIterationTime(s);
+        dlg.DestroyWindow();
+    }
+}
+
+BENCHMARK(BM_Run_Batch)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_Dialog)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    AfxInitPlatform();
+    benchmark::Initialize(&argc, argv);
+    g_dir = fs::temp_directory_path() / ("quavio-bench-dialog-" + std::to_string(::getpid()));
+    fs::create_directories(g_dir);
+    const fs::path input = g_dir / "signal.txt";
+    // The benchmarks' own signal (bench/gen_signal.cpp), as bench.py gives the batch program.
+    const std::string gen = std::string(QUAVIO_GENSIGNAL) + " 1048576 '" + input.string() + "'";
+    if (std::system(gen.c_str()) != 0)
+        return 1;
+    g_options.strInput = input.c_str();
+    g_options.nColumn = 2;
+    g_options.dHz = 1000;
+    g_options.dCutLow = 0;
+    g_options.dCutHigh = 200;
+    g_options.bIFFT = g_options.bZiko = true;
+    g_options.strFFT = (g_dir / "FFT.d").c_str();
+    g_options.strIFFT = (g_dir / "IFFT.d").c_str();
+    g_options.strZIKO = (g_dir / "FZIKO.d").c_str();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double batch = Median(g_batch), dialog = Median(g_dialog);
+    if (batch > 0 && dialog > 0)
+        std::printf("2^20 lines, all columns, both stages: batch %.3f s, dialog %.3f s, "
+                    "dialog/batch %.2f (medians of %zu and %zu runs)\n",
+                    batch, dialog, dialog / batch, g_batch.size(), g_dialog.size());
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+    return 0;
+}

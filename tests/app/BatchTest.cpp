@@ -1,0 +1,223 @@
+// The batch program as scripts use it: its options, its status texts on standard error, its
+// exit codes, and Ctrl+C as Stop answered Yes.
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "../RunHarness.h"
+
+using namespace quavio::test;
+
+namespace {
+
+class BatchTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path input = dir.path() / "wave.txt";
+    void SetUp() override { WriteColumn(input, Tone(256, 1.0, 1.0, 9, 0.3, 70)); }
+};
+
+TEST_F(BatchTest, HelpListsTheOptionsAndEveryExitCode) {
+    std::string err;
+    // --help writes to standard output; read it through a file.
+    const fs::path out = dir.path() / "help.txt";
+    const std::string cmd = std::string(QUAVIO_BATCH) + " --help > '" + out.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string help = ReadFile(out);
+    for (const char* option :
+         {"--column N", "--hz HZ", "--cut-low HZ", "--cut-high HZ", "--ifft", "--ziko",
+          "--fft-out PATH", "--ifft-out PATH", "--ziko-out PATH", "--fft-columns LIST",
+          "--ifft-columns LIST", "--ziko-columns LIST", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    for (RunResult r :
+         {RunResult::Normal, RunResult::CannotOpen, RunResult::BadFile, RunResult::ReadError,
+          RunResult::NoDataMemory, RunResult::NoEngineMemory, RunResult::FFTWriteError,
+          RunResult::IFFTWriteError, RunResult::ZikoWriteError, RunResult::StoppedIDFT,
+          RunResult::StoppedZiko}) {
+        char line[256];
+        std::snprintf(line, sizeof line, "  %2d  %s\n", BatchExitCode(r), RunResultText(r));
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(BatchTest, ExitCodesAreDistinctAndZeroOnlyForANormalEnd) {
+    std::set<int> codes = {kBatchExitInternal, kBatchExitUsage};
+    for (RunResult r :
+         {RunResult::CannotOpen, RunResult::BadFile, RunResult::ReadError, RunResult::NoDataMemory,
+          RunResult::NoEngineMemory, RunResult::FFTWriteError, RunResult::IFFTWriteError,
+          RunResult::ZikoWriteError, RunResult::StoppedIDFT, RunResult::StoppedZiko}) {
+        EXPECT_NE(BatchExitCode(r), 0);
+        EXPECT_TRUE(codes.insert(BatchExitCode(r)).second) << RunResultText(r);
+    }
+    EXPECT_EQ(BatchExitCode(RunResult::Normal), 0);
+}
+
+struct ExitCase {
+    const char* what;
+    std::vector<std::string> args; // "IN" stands for the input, "DIR" for the folder
+    int code;
+    std::string last; // the last line on standard error
+    std::vector<std::string> files;
+};
+
+TEST_F(BatchTest, ExitCodesOfRuns) {
+    const std::string missing = "DIR/no/such/dir/t.d";
+    const std::vector<ExitCase> cases = {
+        {"default tables",
+         {"--hz", "256", "--ifft", "--ziko", "IN"},
+         0,
+         "正常終了",
+         {"wave.txt", "wave_FFT.d", "wave_FZIKO.d", "wave_IFFT.d"}},
+        {"spectrum only", {"IN"}, 0, "正常終了", {"wave.txt", "wave_FFT.d"}},
+        {"no spectrum table", {"--fft-out", "", "IN"}, 0, "正常終了", {"wave.txt"}},
+        {"missing input", {"DIR/none.txt"}, 3, "ファイルが開きません", {"wave.txt"}},
+        {"spectrum table fails",
+         {"--fft-out", missing, "IN"},
+         8,
+         "FFTデータ書き込み中にエラーが発生したので計算を止めます",
+         {"wave.txt"}},
+        {"spectrum table on a full disk",
+         {"--fft-out", "/dev/full", "IN"},
+         8,
+         "FFTデータ書き込み中にエラーが発生したので計算を止めます",
+         {"wave.txt"}},
+        {"inverse table fails",
+         {"--ifft", "--ifft-out", "", "IN"},
+         9,
+         "IFFTデータ書き込み中にエラーが発生したので計算を止めます",
+         {"wave.txt", "wave_FFT.d"}},
+        {"autocorrelation table fails",
+         {"--ziko", "--ziko-out", "/dev/full", "IN"},
+         10,
+         "自己相関関数データ書き込み中にエラーが発生したので計算を止めます",
+         {"wave.txt", "wave_FFT.d"}},
+        {"unknown option", {"--fast", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"no input", {"--hz", "5"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"two inputs", {"IN", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"not a number", {"--hz", "1,5", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"column out of range",
+         {"--fft-columns", "1,12", "IN"},
+         2,
+         "(see quavio-batch --help)",
+         {"wave.txt"}},
+        {"missing value", {"IN", "--column"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : ListFiles(dir.path()))
+            if (f != "wave.txt")
+                fs::remove(dir.path() / f);
+        std::vector<std::string> args;
+        for (std::string a : c.args) {
+            if (a == "IN")
+                a = input.string();
+            else if (a.rfind("DIR", 0) == 0)
+                a = dir.str() + a.substr(3);
+            args.push_back(a);
+        }
+        std::string err;
+        EXPECT_EQ(RunBatchExe(args, &err), c.code) << err;
+        const auto lines = Lines(err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.last);
+        auto files = ListFiles(dir.path());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files);
+    }
+}
+
+TEST_F(BatchTest, StatusTextsAreReportedInOrder) {
+    std::string err;
+    ASSERT_EQ(RunBatchExe({"--hz", "256", "--ifft", "--ziko", input.string()}, &err), 0);
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines(err))
+        if (l.rfind("QStandardPaths", 0) != 0) // Qt's own note on a missing runtime folder
+            lines.push_back(l);
+    EXPECT_EQ(lines, kCompleteRun);
+}
+
+TEST_F(BatchTest, OptionsSetTheRun) {
+    // Cut limits, chosen columns and the defaults that derive from the input's name.
+    std::string err;
+    ASSERT_EQ(RunBatchExe({"--hz", "256", "--cut-low", "0", "--cut-high", "0", "--ifft",
+                           "--ifft-columns", "3", "--fft-columns", "1,2,8", input.string()},
+                          &err),
+              0)
+        << err;
+    const Table fft = ReadTable(dir.path() / "wave_FFT.d");
+    ASSERT_EQ(fft.rows.size(), 128u);
+    EXPECT_EQ(fft.rows[8].size(), 3u);
+    EXPECT_EQ(fft.rows[8][0], 9);
+    EXPECT_EQ(fft.rows[8][1], 9) << "256 Hz over 256 samples: 1 Hz a bin";
+    EXPECT_NEAR(fft.rows[8][2], 1.0, 1e-6);
+    const Table ifft = ReadTable(dir.path() / "wave_IFFT.d");
+    ASSERT_EQ(ifft.rows.size(), 256u);
+    for (const auto& row : ifft.rows) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_NEAR(row[0], 1.0, 1e-9) << "every bin cut: the mean";
+    }
+    // --cut-high defaults to half the sampling frequency: every bin kept.
+    ASSERT_EQ(RunBatchExe({"--hz", "256", "--ifft", input.string()}, &err), 0);
+    const Table kept = ReadTable(dir.path() / "wave_IFFT.d");
+    const std::vector<double> x = Tone(256, 1.0, 1.0, 9, 0.3, 70);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(kept.rows[i][2], x[i], 1e-5);
+}
+
+// Ctrl+C ends the run as Stop answered Yes: the table keeps its complete rows.
+TEST_F(BatchTest, InterruptStopsAfterTheLastCompleteRow) {
+    std::string text;
+    for (int i = 0; i < (1 << 21); ++i)
+        text += (i % 3) ? "1\n" : "4\n";
+    WriteFile(input, text);
+    const std::string out = (dir.path() / "FFT.d").string();
+    std::vector<std::string> all = {QUAVIO_BATCH, "--ifft", "--ziko",
+                                    "--fft-out",  out,      input.string()};
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string err;
+    char buf[256];
+    bool sent = false;
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+        err.append(buf, static_cast<size_t>(n));
+        if (!sent && err.find("FFT出力中\n") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ::kill(pid, SIGINT);
+            sent = true;
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    const auto lines = Lines(err);
+    const Table t = ReadTable(out);
+    EXPECT_TRUE(t.format) << "complete rows only";
+    if (t.rows.size() < (1u << 20)) {
+        EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(RunResult::StoppedIDFT)) << err;
+        EXPECT_EQ(lines.back(), "ユーザによりIDFT計算は停止されました");
+        EXPECT_FALSE(fs::exists(dir.path() / "wave_IFFT.d"));
+    } else {
+        // The table was complete before the signal came: the stop ends the run after it.
+        EXPECT_NE(WEXITSTATUS(status), 0) << err;
+    }
+    for (size_t k = 0; k < t.rows.size(); ++k)
+        ASSERT_EQ(t.rows[k][0], static_cast<double>(k + 1));
+}
+
+} // namespace
