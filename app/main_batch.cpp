@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     }
     // The dialog's window is made, never shown: no display is needed.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    AfxQuietToolkitMessages();
     char* qtArgv[] = {argv[0], nullptr};
     int qtArgc = 1;
     return AfxWinMain(qtArgc, qtArgv);

@@ -1,6 +1,7 @@
 // The application object: start-up, command routing, accelerators and the profile functions.
 #include "WinApp.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -165,4 +166,15 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
         return 1;
     }
     return 0;
+}
+
+namespace {
+void QuietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+} // namespace
+
+void AfxQuietToolkitMessages() {
+    qInstallMessageHandler(QuietMessageHandler);
 }

@@ -160,6 +160,9 @@ HINSTANCE AfxGetResourceHandle();
 BOOL AfxEnableControlContainer();
 // Runs the program: constructs the Qt application and calls the application object's
 // InitInstance, then Run or ExitInstance. The program's main() calls this.
+// Drops the toolkit's own notices and warnings (for example about the desktop session) from
+// standard error, keeping its errors: for a headless program whose standard error is its report.
+void AfxQuietToolkitMessages();
 int AfxWinMain(int argc, char** argv);
 
 // Common controls (nothing to register on this platform).
