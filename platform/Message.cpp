@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -73,7 +74,68 @@ LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& 
     return result;
 }
 
+namespace {
+// Handles this thread validated, with the destroy epoch at the time (see AfxDestroyEpoch).
+struct FastHandle {
+    HWND hWnd = nullptr;
+    AfxWindow* window = nullptr;
+    std::uint64_t epoch = 0;
+};
+thread_local FastHandle t_fastHandles[64];
+
+// This thread's reader slot, taken at its first use and given back when the thread ends; none
+// when all are taken (the thread then validates every handle under the lock).
+struct ReaderSlotClaim {
+    AfxFastReaderSlot* slot = nullptr;
+    ReaderSlotClaim() {
+        AfxFastReaderSlot* table = AfxFastReaderSlots();
+        for (int i = 0; i < kAfxFastReaderSlots && !slot; ++i) {
+            bool free = false;
+            if (table[i].taken.compare_exchange_strong(free, true))
+                slot = &table[i];
+        }
+    }
+    ~ReaderSlotClaim() {
+        if (slot)
+            slot->taken.store(false);
+    }
+};
+thread_local ReaderSlotClaim t_readerSlot;
+
+// Answers the messages a run sends once per table cell or row (checkbox state, progress
+// position) from the control's atomic mirror, without a lock, a lookup or a thread trip.
+// On the window's own thread only BM_GETCHECK: there a new position is shown at once.
+bool TryFastMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message != BM_GETCHECK && message != PBM_SETPOS && message != PBM_GETPOS)
+        return false;
+    thread_local int t_ui = -1;
+    if (t_ui < 0 && QCoreApplication::instance())
+        t_ui = AfxIsUiThread() ? 1 : 0;
+    if (message != BM_GETCHECK && t_ui != 0)
+        return false;
+    FastHandle& h = t_fastHandles[(reinterpret_cast<std::uintptr_t>(hWnd) >> 4) % 64];
+    bool done = false;
+    if (AfxFastReaderSlot* slot = t_readerSlot.slot) {
+        slot->busy.store(true);
+        if (h.hWnd == hWnd && hWnd && h.epoch == AfxDestroyEpoch().load())
+            done = h.window->TryFastSend(message, wParam, lParam, result);
+        slot->busy.store(false, std::memory_order_release);
+        if (done || (h.hWnd == hWnd && h.epoch == AfxDestroyEpoch().load()))
+            return done;
+    }
+    std::shared_lock lock(AfxWindowsLock());
+    auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+    if (!hWnd || !AfxIsLiveWindowLocked(a))
+        return false;
+    h = FastHandle{hWnd, a, AfxDestroyEpoch().load()};
+    return a->TryFastSend(message, wParam, lParam, result);
+}
+} // namespace
+
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT fast = 0;
+    if (TryFastMessage(hWnd, message, wParam, lParam, &fast))
+        return fast;
     if (AfxIsUiThread()) {
         AfxWindow* a = AfxWindow::FromHandle(hWnd);
         if (!a)

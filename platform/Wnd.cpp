@@ -14,7 +14,9 @@
 #include <QScreen>
 #include <QWindow>
 #include <mutex>
+#include <atomic>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "Dc.h"
@@ -114,6 +116,26 @@ std::unordered_set<const AfxWindow*>& Windows() {
 std::shared_mutex& AfxWindowsLock() {
     return g_windowsLock;
 }
+
+// Lock-free use of a handle validated earlier (the per-cell checkbox reads of a run): a reader
+// marks its slot busy and trusts its validation while AfxDestroyEpoch() has not moved; a window's
+// destructor moves the epoch, then waits for every busy reader, which may have missed the move.
+std::atomic<std::uint64_t>& AfxDestroyEpoch() {
+    static std::atomic<std::uint64_t> epoch{0};
+    return epoch;
+}
+AfxFastReaderSlot* AfxFastReaderSlots() {
+    static AfxFastReaderSlot table[kAfxFastReaderSlots];
+    return table;
+}
+namespace {
+void WaitForFastReaders() {
+    AfxFastReaderSlot* table = AfxFastReaderSlots();
+    for (int i = 0; i < kAfxFastReaderSlots; ++i)
+        while (table[i].busy.load())
+            std::this_thread::yield();
+}
+} // namespace
 bool AfxIsLiveWindowLocked(const AfxWindow* w) {
     return Windows().count(w) != 0;
 }
@@ -152,6 +174,8 @@ AfxWindow::~AfxWindow() {
     {
         std::unique_lock lock(g_windowsLock);
         Windows().erase(this);
+        AfxDestroyEpoch().fetch_add(1);
+        WaitForFastReaders();
         if (m_parent && Windows().count(m_parent)) {
             auto& c = m_parent->m_children;
             c.erase(std::remove(c.begin(), c.end(), this), c.end());

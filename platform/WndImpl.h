@@ -31,6 +31,15 @@ enum class AfxKind {
     Progress
 };
 
+// One reader slot per thread that uses handles without the registry lock (see Wnd.cpp).
+struct alignas(64) AfxFastReaderSlot {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> busy{false};
+};
+constexpr int kAfxFastReaderSlots = 64;
+AfxFastReaderSlot* AfxFastReaderSlots();
+std::atomic<std::uint64_t>& AfxDestroyEpoch();
+
 class AfxWindow : public QObject {
 public:
     AfxWindow(QWidget* widget, AfxKind kind, int id, DWORD style, DWORD exStyle);
