@@ -84,6 +84,50 @@ TEST_F(FFTAppTest, StoredValuesAreLoadedAndMissingOnesWrittenBack) {
     app.InitInstance();
 }
 
+// Every member of the record, in the order of its value names.
+std::vector<int*> RecordMembers(CFFTApp& a) {
+    std::vector<int*> m{&a.m_nHz, &a.m_nCutHi, &a.m_nCutLow, &a.m_nColumn};
+    for (int& v : a.m_nDftOutput)
+        m.push_back(&v);
+    m.push_back(&a.m_nIdft);
+    for (int& v : a.m_nIdftOutput)
+        m.push_back(&v);
+    m.push_back(&a.m_nZiko);
+    for (int& v : a.m_nZikoOutput)
+        m.push_back(&v);
+    return m;
+}
+
+TEST_F(FFTAppTest, EveryValueRoundTripsThroughTheSettingsFile) {
+    app.SetRegistryKey("VARKO");
+    const std::vector<int*> members = RecordMembers(app);
+    ASSERT_EQ(members.size(), 23u);
+    for (size_t i = 0; i < members.size(); ++i)
+        *members[i] = i == 0 ? -7 : static_cast<int>(1000 + i); // distinct, one negative
+    app.SaveSettings();
+    const auto stored = StoredValues(SettingsFile());
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(stored.at(kValueNames[i]), std::to_string(*members[i])) << kValueNames[i];
+
+    CStartApp again;
+    again.m_pszAppName = "quavio_test";
+    again.SetRegistryKey("VARKO");
+    again.LoadSettings();
+    const std::vector<int*> loaded = RecordMembers(again);
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(*loaded[i], *members[i]) << kValueNames[i];
+}
+
+TEST_F(FFTAppTest, DamagedSettingsFileGivesTheDefaults) {
+    fs::create_directories(SettingsFile().parent_path());
+    WriteFile(SettingsFile(), std::string("\x01\x02[data\nHz=abc\nretu=\0\xff", 22));
+    app.SetRegistryKey("VARKO");
+    app.LoadSettings();
+    for (int* v : RecordMembers(app))
+        EXPECT_EQ(*v, v == &app.m_nColumn ? 1 : 0);
+    EXPECT_EQ(StoredValues(SettingsFile()).size(), 23u) << "written back whole";
+}
+
 // The real start-up: the modal dialog shows the stored values; closing it stores them.
 TEST_F(FFTAppTest, DialogShowsTheSettingsAndTheCloseStoresThem) {
     fs::create_directories(SettingsFile().parent_path());
