@@ -40,7 +40,7 @@ protected:
     }
     // Drops the input, chooses column 2 and 1000 Hz, ticks everything.
     void SetUpRun() {
-        Drop(dlg.Window(), {QString::fromStdString(input.string())});
+        DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});
         Type(dlg.W(1024), "2");
         Type(dlg.W(1015), "1000");
         TickEverything(dlg);
@@ -228,14 +228,14 @@ TEST_F(FFTDlgTest, DroppedFileNamesTheTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
-        Drop(dlg.Window(), {c.dropped});
+        DropFilesOn(dlg.Window(), {c.dropped});
         EXPECT_EQ(dlg.Text(1012), c.dropped.toStdString());
         EXPECT_EQ(dlg.Text(1019), c.base + "_FFT.d");
         EXPECT_EQ(dlg.Text(1021), c.base + "_IFFT.d");
         EXPECT_EQ(dlg.Text(1023), c.base + "_FZIKO.d");
     }
     // Of several files the last one decides.
-    Drop(dlg.Window(), {"/a/one.txt", "/b/two.txt"});
+    DropFilesOn(dlg.Window(), {"/a/one.txt", "/b/two.txt"});
     EXPECT_EQ(dlg.Text(1012), "/b/two.txt");
     EXPECT_EQ(dlg.Text(1019), "/b/two_FFT.d");
 }
@@ -328,7 +328,7 @@ TEST_F(FFTDlgTest, FieldsEditedDuringARunChangeOnlyTheNextRun) {
     Type(dlg.W(1015), "50");
     Type(dlg.W(1019), QString::fromStdString(other.string()));
     Type(dlg.W(1024), "1");
-    Drop(dlg.Window(), {"/elsewhere/data.txt"});
+    DropFilesOn(dlg.Window(), {"/elsewhere/data.txt"});
     dlg.Go();
     ASSERT_TRUE(WaitForRun(dlg));
     EXPECT_EQ(dlg.GetRunResult(), RunResult::Normal);
@@ -406,7 +406,7 @@ TEST_F(DialogTest, WindowDestroyedDuringARunEndsTheRunFirst) {
     WriteColumns(input, rows);
     CRecordingDlg dlg;
     ASSERT_TRUE(dlg.Create(CFFTDlg::IDD));
-    Drop(dlg.Window(), {QString::fromStdString(input.string())});
+    DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});
     for (int id : kAllSpectrum)
         Click(dlg.W(id));
     dlg.HoldAt("FFT出力中", 20);

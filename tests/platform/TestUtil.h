@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -51,4 +53,18 @@ inline void ClickThroughWindow(QWidget* w, Qt::MouseButton button = Qt::LeftButt
     QWidget* top = w->window();
     const QPoint p = w->mapTo(top, w->rect().center());
     QTest::mouseClick(top->windowHandle(), button, Qt::NoModifier, p);
+}
+
+// A drop of files from the desktop's file manager on a window: drag enter, then drop.
+inline void DropFilesOn(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
 }

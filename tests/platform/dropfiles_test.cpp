@@ -27,26 +27,13 @@ public:
 BEGIN_MESSAGE_MAP(CDropDlg, CDialog)
 ON_WM_DROPFILES()
 END_MESSAGE_MAP()
-
-void Drop(QWidget* target, const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data.setUrls(urls);
-    const QPoint at(10, 10);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
 } // namespace
 
 TEST(DropFiles, NamesArriveInDropOrder) {
     CDropDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
     dlg.DragAcceptFiles(TRUE);
-    Drop(WidgetOf(&dlg), {"/data/wave.txt", "/データ/二.txt", "/tmp/c d.txt"});
+    DropFilesOn(WidgetOf(&dlg), {"/data/wave.txt", "/データ/二.txt", "/tmp/c d.txt"});
     EXPECT_EQ(dlg.count, 3u);
     EXPECT_EQ(dlg.names,
               (std::vector<std::string>{"/data/wave.txt", "/データ/二.txt", "/tmp/c d.txt"}));
@@ -57,7 +44,7 @@ TEST(DropFiles, LongNameIsCutToTheBuffer) {
     ASSERT_TRUE(dlg.Create(102));
     dlg.DragAcceptFiles(TRUE);
     const QString longName = "/" + QString(400, 'a');
-    Drop(WidgetOf(&dlg), {longName});
+    DropFilesOn(WidgetOf(&dlg), {longName});
     ASSERT_EQ(dlg.names.size(), 1u);
     EXPECT_EQ(dlg.names[0].size(), static_cast<size_t>(MAX_PATH - 1));
     EXPECT_EQ(dlg.names[0], longName.left(MAX_PATH - 1).toStdString());
@@ -66,6 +53,6 @@ TEST(DropFiles, LongNameIsCutToTheBuffer) {
 TEST(DropFiles, WindowThatDoesNotAcceptFilesGetsNothing) {
     CDropDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
-    Drop(WidgetOf(&dlg), {"/data/wave.txt"});
+    DropFilesOn(WidgetOf(&dlg), {"/data/wave.txt"});
     EXPECT_EQ(dlg.count, 0u);
 }

@@ -471,22 +471,6 @@ TEST(BaseDialog, InChildModeTheParentIsLeftAlone) {
 }
 
 // ---- Dropped files ---------------------------------------------------------------------------
-namespace {
-// A drop from the desktop's file manager: enter, then drop, on the dialog's window.
-void DropOn(QWidget* target, const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls.push_back(QUrl::fromLocalFile(p));
-    data.setUrls(urls);
-    const QPointF at(10, 10);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-} // namespace
-
 TEST(BaseDialog, ThreeDroppedFilesArriveOneAtATimeInDropOrderAndTheDialogComesToTheFront) {
     CTestDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
@@ -495,7 +479,7 @@ TEST(BaseDialog, ThreeDroppedFilesArriveOneAtATimeInDropOrderAndTheDialogComesTo
     ASSERT_TRUE(other.Create(100));
     Activate(WidgetOf(&other)); // another window is in front when the files arrive
     ASSERT_EQ(::GetForegroundWindow(), other.m_hWnd);
-    DropOn(WidgetOf(&dlg), {"/data/wave.txt", "/データ/二番目.txt", "/tmp/with space.csv"});
+    DropFilesOn(WidgetOf(&dlg), {"/data/wave.txt", "/データ/二番目.txt", "/tmp/with space.csv"});
     EXPECT_EQ(dlg.drops, (std::vector<std::string>{"/data/wave.txt", "/データ/二番目.txt",
                                                    "/tmp/with space.csv"}));
     // Activation is asynchronous here: the dialog is in front once the desktop has done it.
@@ -507,7 +491,7 @@ TEST(BaseDialog, DroppedNamesAreCutTo259Characters) {
     ASSERT_TRUE(dlg.Create(102));
     const std::string exact = "/" + std::string(258, 'a');
     const std::string longer = "/" + std::string(400, 'b');
-    DropOn(WidgetOf(&dlg), {QString::fromStdString(exact), QString::fromStdString(longer)});
+    DropFilesOn(WidgetOf(&dlg), {QString::fromStdString(exact), QString::fromStdString(longer)});
     ASSERT_EQ(dlg.drops.size(), 2u);
     EXPECT_EQ(dlg.drops[0], exact);
     EXPECT_EQ(dlg.drops[1], longer.substr(0, 259));
@@ -516,7 +500,7 @@ TEST(BaseDialog, DroppedNamesAreCutTo259Characters) {
 TEST(BaseDialog, ADropWithoutFilesHandsNothingOver) {
     CTestDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
-    DropOn(WidgetOf(&dlg), {});
+    DropFilesOn(WidgetOf(&dlg), {});
     EXPECT_TRUE(dlg.drops.empty());
 }
 
