@@ -1,14 +1,19 @@
 // Controls: the window procedures of buttons, checkboxes, group boxes, edits, statics, progress.
 #include "Controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <QWindow>
 #include <cstring>
 
@@ -65,6 +70,54 @@ void SetStaticIcon(QLabel* label, HICON icon) {
 }
 } // namespace
 
+namespace {
+// A group box as Windows draws it: an etched frame whose top line runs through the middle of
+// the title, the title on the dialog's background (the palette's window colour, which the colour
+// request sets) and nothing painted inside. The platform style puts the title above the frame and
+// shades the inside, which would hide boxes nested in it and show as a panel in a coloured dialog.
+class GroupBoxStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || !box) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QFontMetrics fm(widget ? widget->font() : painter->font());
+        const QRect r = option->rect;
+        const int top = fm.height() / 2;
+        const QRect frame(r.left(), r.top() + top, r.width() - 2, r.height() - top - 2);
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(option->palette.color(QPalette::Mid));
+        painter->drawRect(frame);
+        painter->setPen(option->palette.color(QPalette::Light));
+        painter->drawRect(frame.translated(1, 1));
+        if (!box->text.isEmpty()) {
+            const int gap = fm.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
+            const QRect title(r.left() + fm.averageCharWidth() + 1, r.top(),
+                              fm.horizontalAdvance(box->text) + 2 * gap, fm.height());
+            painter->fillRect(title, option->palette.color(QPalette::Window));
+            const bool enabled = option->state & State_Enabled;
+            painter->setPen(option->palette.color(enabled ? QPalette::Active : QPalette::Disabled,
+                                                  QPalette::WindowText));
+            painter->drawText(title, Qt::AlignCenter | Qt::TextShowMnemonic, box->text);
+        }
+        painter->restore();
+    }
+};
+
+QStyle* GroupBoxStyleInstance() {
+    static QPointer<GroupBoxStyle> style;
+    if (!style) {
+        style = new GroupBoxStyle();
+        style->setParent(qApp);
+    }
+    return style;
+}
+} // namespace
+
 AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD style, int id,
                                     const QRect& rect, QWidget* parent) {
     const AfxKind kind = KindOf(cls, style);
@@ -84,6 +137,7 @@ AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD sty
         break;
     case AfxKind::GroupBox:
         w = new QGroupBox(parent);
+        w->setStyle(GroupBoxStyleInstance());
         break;
     case AfxKind::Edit: {
         auto* e = new QLineEdit(parent);

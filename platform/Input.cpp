@@ -433,6 +433,14 @@ bool AfxWindow::FilterPaint(QEvent*) {
                     pal.setColor(QPalette::Base, c);
                     w->setPalette(pal);
                 }
+            } else if (m_kind == AfxKind::GroupBox) {
+                // Only the title sits on the brush; the inside shows what lies behind the box.
+                QPalette pal = w->palette();
+                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+                if (pal.color(QPalette::Window) != c) {
+                    pal.setColor(QPalette::Window, c);
+                    w->setPalette(pal);
+                }
             } else {
                 painter.fillRect(w->rect(),
                                  QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));

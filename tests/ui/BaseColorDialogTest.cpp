@@ -98,6 +98,26 @@ TEST(BaseColorDialog, BackgroundAtFreeSpotsAndAroundTheControls) {
     EXPECT_NE(Q(GetSysColor(COLOR_BTNFACE)), Q(kBack));
 }
 
+TEST(BaseColorDialog, GroupBoxesShowTheBackgroundInsideAndNestedBoxesStayVisible) {
+    CColorDlg dlg(GetSysColor(COLOR_BTNTEXT));
+    ASSERT_TRUE(dlg.Create(102));
+    const QImage pic = Picture(dlg);
+    // Free spots inside the input group (7, 7, 420, 44) and inside the FFT group's nested
+    // "出力項目" box (237, 64, 184, 62): the dialog's own background, no shaded panel.
+    for (QPoint du : {QPoint(100, 47), QPoint(236, 40), QPoint(380, 117)}) {
+        const QRect px = DialogUnits(du.x(), du.y(), 0, 0);
+        EXPECT_EQ(pic.pixelColor(px.topLeft()), Q(kBack)) << du.x() << "," << du.y();
+    }
+    // The nested box's frame and title are drawn over the outer box: its top line and its
+    // title carry ink where the outer box has only background.
+    const QRect nested = DialogUnits(237, 64, 184, 62);
+    int ink = 0;
+    for (int x = nested.left(); x < nested.left() + nested.width() / 3; ++x)
+        for (int y = nested.top(); y < nested.top() + 12; ++y)
+            ink += qGray(pic.pixel(x, y)) < 140;
+    EXPECT_GT(ink, 20);
+}
+
 TEST(BaseColorDialog, StaticTextsInTheTextColourOverTheBackgroundInJapaneseGlyphs) {
     const COLORREF text = RGB(150, 0, 40); // a colour that nothing else has
     CColorDlg dlg(text);
