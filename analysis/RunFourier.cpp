@@ -14,8 +14,11 @@ HWND CFFTDlg::Item(int id) const {
 }
 
 bool CFFTDlg::IsItemChecked(int id) const {
-    // The handles were looked up on the dialog's thread; a checkbox read is cheap from here.
-    return ::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    // Read anew at each call (a column ticked during a run counts from its next cell on),
+    // through the reader bound when the dialog was set up: a few loads, no message dispatch.
+    if (id < kFirstItem || id > kLastItem)
+        return false;
+    return m_checks[id - kFirstItem].GetCheck() == BST_CHECKED;
 }
 
 void CFFTDlg::SetStatus(const char* text) {
@@ -58,20 +61,32 @@ void CFFTDlg::EndRun(RunResult result) {
     OnRunStatus(text);
 }
 
+// A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
+// cell, and a row that somehow outgrows it is written out first.
 void CFFTDlg::WriteCellDouble(int id, double value) {
     if (!IsItemChecked(id))
         return;
-    char cell[32];
-    const int n = FormatCellDouble(cell, value);
-    m_write.WriteText(cell, static_cast<std::size_t>(n));
+    if (m_nRow > sizeof m_row - 32) {
+        m_write.WriteText(m_row, m_nRow);
+        m_nRow = 0;
+    }
+    m_nRow += static_cast<std::size_t>(FormatCellDouble(m_row + m_nRow, value));
 }
 
 void CFFTDlg::WriteCellInt(int id, int value) {
     if (!IsItemChecked(id))
         return;
-    char cell[32];
-    const int n = FormatCellInt(cell, value);
-    m_write.WriteText(cell, static_cast<std::size_t>(n));
+    if (m_nRow > sizeof m_row - 32) {
+        m_write.WriteText(m_row, m_nRow);
+        m_nRow = 0;
+    }
+    m_nRow += static_cast<std::size_t>(FormatCellInt(m_row + m_nRow, value));
+}
+
+void CFFTDlg::EndRow() {
+    m_row[m_nRow++] = '\n';
+    m_write.WriteText(m_row, m_nRow);
+    m_nRow = 0;
 }
 
 double CFFTDlg::SubtractMean() {

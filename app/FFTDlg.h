@@ -43,6 +43,8 @@ public:
     // One cell of the current table row, written only while the checkbox id is ticked.
     void WriteCellDouble(int id, double value);
     void WriteCellInt(int id, int value);
+    // Ends the current table row: its cells and "\n", written to the open table at once.
+    void EndRow();
     // 1: ended normally (also after a stop); 0: no path, nothing written; -1: the table was
     // asked for but could not be created or written completely.
     int CalcFFT();
@@ -128,6 +130,10 @@ private:
     void BrowseResult(CString& strPath, const char* suffix, const char* filter, const char* title);
 
     HWND m_hItem[kLastItem - kFirstItem + 1] = {};
+    CCheckReader m_checks[kLastItem - kFirstItem + 1];
+    // The current table row: its cells are gathered here and written with its line feed.
+    char m_row[12 * 32];
+    std::size_t m_nRow = 0;
     std::atomic<RunResult> m_nRunResult{RunResult::None};
     std::atomic<bool> m_bRunning{false};
     // Set by the close command: a run in progress stops without asking, then the window closes.
