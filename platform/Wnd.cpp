@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
-#include <mutex>
 #include <atomic>
+#include <mutex>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_set>
@@ -267,8 +267,8 @@ void AfxWindow::UpdateFastFlags() {
     }
     m_fastCheck = check;
     m_fastProgress = progress;
-    m_checkState->fast.store(
-        check && (m_kind == AfxKind::CheckBox || m_kind == AfxKind::RadioButton));
+    m_checkState->fast.store(check &&
+                             (m_kind == AfxKind::CheckBox || m_kind == AfxKind::RadioButton));
 }
 
 LRESULT AfxWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
