@@ -2,7 +2,6 @@
 // the stages in their fixed order; the cell writers of every result table.
 #include "FFTDlg.h"
 
-#include "CellFormat.h"
 #include "MemBuffBase.h"
 #include "MsgBox.h"
 #include "PowerOfTwo.h"
@@ -11,14 +10,6 @@
 
 HWND CFFTDlg::Item(int id) const {
     return id >= kFirstItem && id <= kLastItem ? m_hItem[id - kFirstItem] : nullptr;
-}
-
-bool CFFTDlg::IsItemChecked(int id) const {
-    // Read anew at each call (a column ticked during a run counts from its next cell on),
-    // through the reader bound when the dialog was set up: a few loads, no message dispatch.
-    if (id < kFirstItem || id > kLastItem)
-        return false;
-    return m_checks[id - kFirstItem].GetCheck() == BST_CHECKED;
 }
 
 void CFFTDlg::SetStatus(const char* text) {
@@ -59,34 +50,6 @@ void CFFTDlg::EndRun(RunResult result) {
         SetItemText(1014, text, FALSE);
     m_nRunResult = result;
     OnRunStatus(text);
-}
-
-// A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
-// cell, and a row that somehow outgrows it is written out first.
-void CFFTDlg::WriteCellDouble(int id, double value) {
-    if (!IsItemChecked(id))
-        return;
-    if (m_nRow > sizeof m_row - 32) {
-        m_write.WriteText(m_row, m_nRow);
-        m_nRow = 0;
-    }
-    m_nRow += static_cast<std::size_t>(FormatCellDouble(m_row + m_nRow, value));
-}
-
-void CFFTDlg::WriteCellInt(int id, int value) {
-    if (!IsItemChecked(id))
-        return;
-    if (m_nRow > sizeof m_row - 32) {
-        m_write.WriteText(m_row, m_nRow);
-        m_nRow = 0;
-    }
-    m_nRow += static_cast<std::size_t>(FormatCellInt(m_row + m_nRow, value));
-}
-
-void CFFTDlg::EndRow() {
-    m_row[m_nRow++] = '\n';
-    m_write.WriteText(m_row, m_nRow);
-    m_nRow = 0;
 }
 
 double CFFTDlg::SubtractMean() {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "BaseColorDialog.h"
+#include "CellFormat.h"
 #include "Controls.h"
 #include "FourierFFTPlusHz.h"
 #include "NumberEditBox.h"
@@ -147,3 +148,40 @@ private:
 // The path without its extension: drive, folder and file title ("C:\data\wave.txt" gives
 // "C:\data\wave"); a dot in a folder name is not an extension.
 CString GetPathNoExt(const CString& path);
+
+// The cell writers run once per table cell: defined here, so that the stages inline them.
+inline bool CFFTDlg::IsItemChecked(int id) const {
+    // Read anew at each call (a column ticked during a run counts from its next cell on),
+    // through the reader bound when the dialog was set up: a few loads, no message dispatch.
+    if (id < kFirstItem || id > kLastItem)
+        return false;
+    return m_checks[id - kFirstItem].GetCheck() == BST_CHECKED;
+}
+
+// A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
+// cell, and a row that somehow outgrows it is written out first.
+inline void CFFTDlg::WriteCellDouble(int id, double value) {
+    if (!IsItemChecked(id))
+        return;
+    if (m_nRow > sizeof m_row - 32) {
+        m_write.WriteText(m_row, m_nRow);
+        m_nRow = 0;
+    }
+    m_nRow += static_cast<std::size_t>(FormatCellDouble(m_row + m_nRow, value));
+}
+
+inline void CFFTDlg::WriteCellInt(int id, int value) {
+    if (!IsItemChecked(id))
+        return;
+    if (m_nRow > sizeof m_row - 32) {
+        m_write.WriteText(m_row, m_nRow);
+        m_nRow = 0;
+    }
+    m_nRow += static_cast<std::size_t>(FormatCellInt(m_row + m_nRow, value));
+}
+
+inline void CFFTDlg::EndRow() {
+    m_row[m_nRow++] = '\n';
+    m_write.WriteText(m_row, m_nRow);
+    m_nRow = 0;
+}
