@@ -135,6 +135,7 @@ private:
     // The current table row: its cells are gathered here and written with its line feed.
     char m_row[12 * 32];
     std::size_t m_nRow = 0;
+    char* CellSpace(); // room for one more cell in m_row
     std::atomic<RunResult> m_nRunResult{RunResult::None};
     std::atomic<bool> m_bRunning{false};
     // Set by the close command: a run in progress stops without asking, then the window closes.
@@ -160,24 +161,26 @@ inline bool CFFTDlg::IsItemChecked(int id) const {
 
 // A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
 // cell, and a row that somehow outgrows it is written out first.
-inline void CFFTDlg::WriteCellDouble(int id, double value) {
-    if (!IsItemChecked(id))
-        return;
+inline char* CFFTDlg::CellSpace() {
     if (m_nRow > sizeof m_row - 32) {
         m_write.WriteText(m_row, m_nRow);
         m_nRow = 0;
     }
-    m_nRow += static_cast<std::size_t>(FormatCellDouble(m_row + m_nRow, value));
+    return m_row + m_nRow;
+}
+
+inline void CFFTDlg::WriteCellDouble(int id, double value) {
+    if (!IsItemChecked(id))
+        return;
+    char* cell = CellSpace();
+    m_nRow += static_cast<std::size_t>(FormatCellDouble(cell, value));
 }
 
 inline void CFFTDlg::WriteCellInt(int id, int value) {
     if (!IsItemChecked(id))
         return;
-    if (m_nRow > sizeof m_row - 32) {
-        m_write.WriteText(m_row, m_nRow);
-        m_nRow = 0;
-    }
-    m_nRow += static_cast<std::size_t>(FormatCellInt(m_row + m_nRow, value));
+    char* cell = CellSpace();
+    m_nRow += static_cast<std::size_t>(FormatCellInt(cell, value));
 }
 
 inline void CFFTDlg::EndRow() {

@@ -127,12 +127,13 @@ def main():
             f"{kb / 1024:.0f} MB ({kb * 1024 / n:.0f} B/sample)", "120 B/sample + 50 MB",
             f"{limit_mb:.0f} MB", f"{kb / 1024 / limit_mb:.2f} of the limit", "at most 1")
         per_sample[e] = t_batch / n
-    base = min(per_sample)
-    for e in sorted(per_sample):
-        # N log2 N growth keeps the time per sample proportional to log2 N.
-        expected = per_sample[base] * e / base
+    # N log2 N growth keeps the time per sample proportional to log2 N: each size against the
+    # one before it (the smallest size carries the program's fixed start-up cost).
+    sizes = sorted(per_sample)
+    for prev, e in zip(sizes, sizes[1:]):
+        expected = per_sample[prev] * e / prev
         row("time per sample (growth)", f"2^{e}", f"{per_sample[e] * 1e9:.0f} ns",
-            f"N log2 N from 2^{base}", f"{expected * 1e9:.0f} ns",
+            f"2^{prev} scaled by log2 N", f"{expected * 1e9:.0f} ns",
             f"{per_sample[e] / expected:.2f} of N log2 N", "at most 1")
 
     # The dialog through its window and worker thread beside the batch run.
