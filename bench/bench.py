@@ -24,8 +24,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "out")
 
 
-def timed(cmd):
-    """Runs cmd; returns (wall seconds, peak resident kB of that process)."""
+def timed(cmd, outputs=()):
+    """Runs cmd; returns (wall seconds, peak resident kB of that process). Its output files are
+    removed and earlier writes flushed first, so that every run starts from the same state (no
+    run waits for the write-back of the one before)."""
+    for path in outputs:
+        if os.path.exists(path):
+            os.remove(path)
+    os.sync()
     t = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -105,15 +111,15 @@ def main():
         cmd = [batch, "--column", "2", "--hz", "1000", "--cut-low", "0", "--cut-high", "200",
                "--ifft", "--ziko", "--fft-out", outs[0], "--ifft-out", outs[1],
                "--ziko-out", outs[2], inp]
-        t_batch, kb = median_of(args.runs, lambda: timed(cmd))
+        t_batch, kb = median_of(args.runs, lambda: timed(cmd, outs))
         np_outs = [o + ".np" for o in outs]
         np_cmd = ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0",
                   "200"] + np_outs
-        t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd))
+        t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd, np_outs))
         sizes = [os.path.getsize(o) for o in outs]
         floor_cmd = ["sh", "-c", f"cat '{inp}' >/dev/null && " + " && ".join(
             f"head -c {s} /dev/zero > '{o}.floor'" for s, o in zip(sizes, outs))]
-        t_floor, _ = median_of(args.runs, lambda: timed(floor_cmd))
+        t_floor, _ = median_of(args.runs, lambda: timed(floor_cmd, [o + ".floor" for o in outs]))
         for o in np_outs + [o + ".floor" for o in outs]:
             os.remove(o)
         at20 = " at 2^20" if e != 20 else ""
