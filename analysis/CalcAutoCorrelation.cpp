@@ -22,7 +22,7 @@ int CFFTDlg::CalcAutoCorrelation() {
         WriteCellInt(1030, j);
         WriteCellDouble(1031, j / m_run.m_dHz);
         WriteCellDouble(1032, r[j]);
-        m_write.WriteText("\n", 1);
+        EndRow();
         if (m_write.HasError())
             break;
     }

@@ -25,18 +25,19 @@ int CFFTDlg::CalcFFT() {
             break; // row k is not written
         const CComplexNum& x = out[k];
         const double p = power[k];
+        const double amplitude = std::pow(p, 0.5); // columns 4 and 8: computed once
         WriteCellInt(1002, k);
         WriteCellDouble(1003, hz[k]);
         WriteCellDouble(1004, p);
-        WriteCellDouble(1005, std::pow(p, 0.5));
+        WriteCellDouble(1005, amplitude);
         WriteCellDouble(1006, x.re);
         WriteCellDouble(1007, x.im);
         WriteCellDouble(1008, p / dN);
-        WriteCellDouble(1009, 2 * std::pow(p, 0.5) / dN);
+        WriteCellDouble(1009, 2 * amplitude / dN);
         WriteCellDouble(1010, 2 * x.re / dN);
         WriteCellDouble(1011, 2 * x.im / dN);
         WriteCellDouble(1025, x.Phase());
-        m_write.WriteText("\n", 1);
+        EndRow();
         if (m_write.HasError())
             break; // the disk is full or failing: the table cannot be complete
     }

@@ -29,7 +29,7 @@ int CFFTDlg::CalcIFFT(double dMean) {
         WriteCellInt(1026, i);
         WriteCellDouble(1027, i / m_run.m_dHz);
         WriteCellDouble(1028, out[i].re + dMean);
-        m_write.WriteText("\n", 1);
+        EndRow();
         if (m_write.HasError())
             break;
     }

@@ -2,7 +2,6 @@
 // the stages in their fixed order; the cell writers of every result table.
 #include "FFTDlg.h"
 
-#include "CellFormat.h"
 #include "MemBuffBase.h"
 #include "MsgBox.h"
 #include "PowerOfTwo.h"
@@ -11,11 +10,6 @@
 
 HWND CFFTDlg::Item(int id) const {
     return id >= kFirstItem && id <= kLastItem ? m_hItem[id - kFirstItem] : nullptr;
-}
-
-bool CFFTDlg::IsItemChecked(int id) const {
-    // The handles were looked up on the dialog's thread; a checkbox read is cheap from here.
-    return ::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void CFFTDlg::SetStatus(const char* text) {
@@ -56,22 +50,6 @@ void CFFTDlg::EndRun(RunResult result) {
         SetItemText(1014, text, FALSE);
     m_nRunResult = result;
     OnRunStatus(text);
-}
-
-void CFFTDlg::WriteCellDouble(int id, double value) {
-    if (!IsItemChecked(id))
-        return;
-    char cell[32];
-    const int n = FormatCellDouble(cell, value);
-    m_write.WriteText(cell, static_cast<std::size_t>(n));
-}
-
-void CFFTDlg::WriteCellInt(int id, int value) {
-    if (!IsItemChecked(id))
-        return;
-    char cell[32];
-    const int n = FormatCellInt(cell, value);
-    m_write.WriteText(cell, static_cast<std::size_t>(n));
 }
 
 double CFFTDlg::SubtractMean() {

@@ -78,9 +78,12 @@ void CFFTDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CFFTDlg::OnInitDialog() {
     CBaseColorDialog::OnInitDialog();
-    // The worker reaches the controls through these handles, looked up once here.
-    for (int id = kFirstItem; id <= kLastItem; ++id)
+    // The worker reaches the controls through these handles, looked up once here, and reads
+    // the checkboxes through readers bound to them.
+    for (int id = kFirstItem; id <= kLastItem; ++id) {
         m_hItem[id - kFirstItem] = ::GetDlgItem(m_hWnd, id);
+        m_checks[id - kFirstItem].Bind(m_hItem[id - kFirstItem]);
+    }
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     ApplySettings();

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "BaseColorDialog.h"
+#include "CellFormat.h"
 #include "Controls.h"
 #include "FourierFFTPlusHz.h"
 #include "NumberEditBox.h"
@@ -43,6 +44,8 @@ public:
     // One cell of the current table row, written only while the checkbox id is ticked.
     void WriteCellDouble(int id, double value);
     void WriteCellInt(int id, int value);
+    // Ends the current table row: its cells and "\n", written to the open table at once.
+    void EndRow();
     // 1: ended normally (also after a stop); 0: no path, nothing written; -1: the table was
     // asked for but could not be created or written completely.
     int CalcFFT();
@@ -128,6 +131,11 @@ private:
     void BrowseResult(CString& strPath, const char* suffix, const char* filter, const char* title);
 
     HWND m_hItem[kLastItem - kFirstItem + 1] = {};
+    CCheckReader m_checks[kLastItem - kFirstItem + 1];
+    // The current table row: its cells are gathered here and written with its line feed.
+    char m_row[12 * 32];
+    std::size_t m_nRow = 0;
+    char* CellSpace(); // room for one more cell in m_row
     std::atomic<RunResult> m_nRunResult{RunResult::None};
     std::atomic<bool> m_bRunning{false};
     // Set by the close command: a run in progress stops without asking, then the window closes.
@@ -141,3 +149,42 @@ private:
 // The path without its extension: drive, folder and file title ("C:\data\wave.txt" gives
 // "C:\data\wave"); a dot in a folder name is not an extension.
 CString GetPathNoExt(const CString& path);
+
+// The cell writers run once per table cell: defined here, so that the stages inline them.
+inline bool CFFTDlg::IsItemChecked(int id) const {
+    // Read anew at each call (a column ticked during a run counts from its next cell on),
+    // through the reader bound when the dialog was set up: a few loads, no message dispatch.
+    if (id < kFirstItem || id > kLastItem)
+        return false;
+    return m_checks[id - kFirstItem].GetCheck() == BST_CHECKED;
+}
+
+// A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
+// cell, and a row that somehow outgrows it is written out first.
+inline char* CFFTDlg::CellSpace() {
+    if (m_nRow > sizeof m_row - 32) {
+        m_write.WriteText(m_row, m_nRow);
+        m_nRow = 0;
+    }
+    return m_row + m_nRow;
+}
+
+inline void CFFTDlg::WriteCellDouble(int id, double value) {
+    if (!IsItemChecked(id))
+        return;
+    char* cell = CellSpace();
+    m_nRow += static_cast<std::size_t>(FormatCellDouble(cell, value));
+}
+
+inline void CFFTDlg::WriteCellInt(int id, int value) {
+    if (!IsItemChecked(id))
+        return;
+    char* cell = CellSpace();
+    m_nRow += static_cast<std::size_t>(FormatCellInt(cell, value));
+}
+
+inline void CFFTDlg::EndRow() {
+    m_row[m_nRow++] = '\n';
+    m_write.WriteText(m_row, m_nRow);
+    m_nRow = 0;
+}

@@ -14,6 +14,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -23,20 +24,24 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "out")
 
 
-def timed(cmd, **kw):
-    """Runs cmd under /usr/bin/time; returns (seconds, peak resident kB)."""
-    res = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + cmd, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, text=True, **kw)
-    if res.returncode != 0:
-        sys.exit(f"failed ({res.returncode}): {' '.join(cmd)}\n{res.stderr}")
-    secs, kb = res.stderr.strip().splitlines()[-1].split()
-    return float(secs), int(kb)
-
-
-def wall(cmd):
+def timed(cmd, outputs=()):
+    """Runs cmd; returns (wall seconds, peak resident kB of that process). Its output files are
+    removed and earlier writes flushed first, so that every run starts from the same state (no
+    run waits for the write-back of the one before)."""
+    for path in outputs:
+        if os.path.exists(path):
+            os.remove(path)
+    os.sync()
     t = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - t
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    secs = time.perf_counter() - t
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        sys.exit(f"failed ({proc.returncode}): {' '.join(cmd)}\n{err}")
+    return secs, usage.ru_maxrss
 
 
 def median_of(runs, fn):
@@ -45,17 +50,37 @@ def median_of(runs, fn):
 
 
 def gbench(exe, filt=None):
-    """Runs a Google Benchmark executable; returns {name: seconds per iteration}."""
+    """Runs a Google Benchmark executable; returns {name: median seconds per iteration}.
+    The JSON goes to a file, so that an executable with its own console report works too."""
     if not os.path.exists(exe):
         return {}
-    cmd = [exe, "--benchmark_format=json", "--benchmark_repetitions=3",
-           "--benchmark_report_aggregates_only=true"]
+    out = os.path.join(OUT, os.path.basename(exe) + ".json")
+    cmd = [exe, f"--benchmark_out={out}", "--benchmark_out_format=json",
+           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"]
     if filt:
         cmd.append(f"--benchmark_filter={filt}")
-    data = json.loads(subprocess.run(cmd, check=True, capture_output=True, text=True).stdout)
+    res = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if res.returncode != 0:
+        sys.exit(f"failed ({res.returncode}): {' '.join(cmd)}\n{res.stderr}")
+    with open(out) as f:
+        data = json.load(f)
+    os.remove(out)
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    return {b["run_name"]: b["real_time"] * scale[b["time_unit"]]
-            for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+    times = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            name = b["run_name"].split("/repeats:")[0]
+            times[name] = b["real_time"] * scale[b["time_unit"]]
+    return times
+
+
+def fmt_time(t):
+    if t >= 1:
+        return f"{t:.2f} s"
+    if t >= 1e-3:
+        return f"{t * 1e3:.1f} ms"
+    return f"{t * 1e6:.0f} us"
 
 
 def main():
@@ -63,22 +88,22 @@ def main():
     ap.add_argument("--build", default="build/release")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--large", action="store_true", help="add 2^24 lines")
+    ap.add_argument("--sizes", default="16,20,22", help="exponents of the line counts")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     os.makedirs(OUT, exist_ok=True)
-    exps = [16, 20, 22] + ([24] if args.large else [])
+    exps = [int(e) for e in args.sizes.split(",")] + ([24] if args.large else [])
     batch = os.path.join(build, "app", "quavio-batch")
     gen = os.path.join(build, "bench", "quavio-gensignal")
-    lines = []
-    say = lambda s="": (print(s), lines.append(s))
+    rows = []  # (measurement, lines, Quavio, peer, peer's figure, ratio, target)
+    row = lambda *cells: rows.append(cells)
+    progress = lambda s: print(s, file=sys.stderr, flush=True)
 
-    say(f"Quavio benchmarks, {datetime.date.today()}, {platform.node()}, "
-        f"{platform.processor() or platform.machine()}, {os.cpu_count()} cores (single-core runs)")
-    say()
-    say("| lines | Quavio batch | s/sample | numpy script | ratio | floor (cat+write) | ratio | peak MB | B/sample |")
-    say("|---|---|---|---|---|---|---|---|---|")
+    # 1-3: the batch program, the numpy script and the floor, end to end; peak memory; growth.
+    per_sample = {}
     for e in exps:
         n = 1 << e
+        progress(f"batch, numpy script and floor, 2^{e} lines ...")
         inp = os.path.join(OUT, f"signal_{e}.txt")
         if not os.path.exists(inp):
             subprocess.run([gen, str(n), inp], check=True)
@@ -86,54 +111,114 @@ def main():
         cmd = [batch, "--column", "2", "--hz", "1000", "--cut-low", "0", "--cut-high", "200",
                "--ifft", "--ziko", "--fft-out", outs[0], "--ifft-out", outs[1],
                "--ziko-out", outs[2], inp]
-        t_batch, kb = median_of(args.runs, lambda: timed(cmd))
+        t_batch, kb = median_of(args.runs, lambda: timed(cmd, outs))
         np_outs = [o + ".np" for o in outs]
-        np_cmd = ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0", "200"] + np_outs
-        t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd))
+        np_cmd = ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0",
+                  "200"] + np_outs
+        t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd, np_outs))
         sizes = [os.path.getsize(o) for o in outs]
         floor_cmd = ["sh", "-c", f"cat '{inp}' >/dev/null && " + " && ".join(
             f"head -c {s} /dev/zero > '{o}.floor'" for s, o in zip(sizes, outs))]
-        t_floor, _ = median_of(args.runs, lambda: timed(floor_cmd))
-        say(f"| 2^{e} | {t_batch:.3f} s | {t_batch / n * 1e9:.0f} ns | {t_np:.2f} s | "
-            f"{t_np / t_batch:.1f}x faster | {t_floor:.3f} s | {t_batch / t_floor:.1f}x floor | "
-            f"{kb / 1024:.0f} | {kb * 1024 / n:.0f} |")
+        t_floor, _ = median_of(args.runs, lambda: timed(floor_cmd, [o + ".floor" for o in outs]))
         for o in np_outs + [o + ".floor" for o in outs]:
             os.remove(o)
+        at20 = " at 2^20" if e != 20 else ""
+        row("batch run, end to end", f"2^{e}", fmt_time(t_batch), "numpy script", fmt_time(t_np),
+            f"{t_np / t_batch:.1f}x faster", "at least 10x" + (" (2^20)" if at20 else ""))
+        row("batch run against the floor", f"2^{e}", fmt_time(t_batch),
+            "cat input, write tables", fmt_time(t_floor), f"{t_batch / t_floor:.1f}x floor",
+            "within 5x" + (" (2^20)" if at20 else ""))
+        limit_mb = (120 * n + 50 * 2**20) / 2**20
+        row("peak memory of the batch run", f"2^{e}",
+            f"{kb / 1024:.0f} MB ({kb * 1024 / n:.0f} B/sample)", "120 B/sample + 50 MB",
+            f"{limit_mb:.0f} MB", f"{kb / 1024 / limit_mb:.2f} of the limit", "at most 1")
+        per_sample[e] = t_batch / n
+    # N log2 N growth keeps the time per sample proportional to log2 N: each size against the
+    # one before it (the smallest size carries the program's fixed start-up cost).
+    sizes = sorted(per_sample)
+    for prev, e in zip(sizes, sizes[1:]):
+        expected = per_sample[prev] * e / prev
+        row("time per sample (growth)", f"2^{e}", f"{per_sample[e] * 1e9:.0f} ns",
+            f"2^{prev} scaled by log2 N", f"{expected * 1e9:.0f} ns",
+            f"{per_sample[e] / expected:.2f} of N log2 N", "at most 1")
 
-    say()
-    say("The dialog's run beside the batch run (2^20 lines, every column, both stages; "
-        "the dialog through its shown window and worker thread, offscreen):")
+    # The dialog through its window and worker thread beside the batch run.
     dialog = os.path.join(build, "bench", "bench_dialog")
     if os.path.exists(dialog):
+        progress("dialog run ...")
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        res = subprocess.run([dialog, "--benchmark_format=json"], capture_output=True, text=True,
-                             env=env, check=True)
-        summary = [l for l in res.stdout.splitlines() if "dialog/batch" in l]
-        say(f"- {summary[-1] if summary else 'no result'}")
+        res = subprocess.run([dialog], capture_output=True, text=True, env=env, check=True)
+        m = re.search(r"batch ([0-9.]+) s, dialog ([0-9.]+) s", res.stdout)
+        if m:
+            t_b, t_d = float(m.group(1)), float(m.group(2))
+            row("dialog run (worker thread)", "2^20", fmt_time(t_d), "batch run, in process",
+                fmt_time(t_b), f"{t_d / t_b:.2f} of batch", "-")
 
-    say()
-    say("Transform alone (Forward, complex, one thread), median per call:")
+    # 4: the transform alone.
+    progress("transform ...")
     fft = gbench(os.path.join(build, "bench", "bench_fft"))
-    np_times = {}
-    res = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "numpy_fft.py")] + [str(e) for e in exps],
-                         capture_output=True, text=True, check=True)
-    for line in res.stdout.split("\n"):
-        if line.strip():
-            e, t = line.split()
-            np_times[int(e)] = float(t)
-    for name, t in sorted(fft.items()):
-        say(f"- {name}: {t * 1e3:.2f} ms")
-    for e, t in sorted(np_times.items()):
-        say(f"- numpy.fft.fft/2^{e}: {t * 1e3:.2f} ms")
+    res = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "numpy_fft.py")] +
+                         [str(e) for e in exps], capture_output=True, text=True, check=True)
+    np_fft = {int(l.split()[0]): float(l.split()[1]) for l in res.stdout.splitlines() if l.strip()}
+    for e in exps:
+        ours = fft.get(f"BM_Quavio/{1 << e}")
+        if ours is None:
+            continue
+        for peer, t, target in (("FFTW measured plan", fft.get(f"BM_FftwMeasure/{1 << e}"),
+                                 "within 3x (2^20, 2^22)"),
+                                ("FFTW estimated plan", fft.get(f"BM_FftwEstimate/{1 << e}"),
+                                 "-"),
+                                ("numpy.fft.fft", np_fft.get(e), "faster (2^20, 2^22)")):
+            if t is None:
+                continue
+            ratio = f"{t / ours:.2f}x faster" if t >= ours else f"{ours / t:.2f}x its time"
+            row("Forward, complex", f"2^{e}", fmt_time(ours), peer, fmt_time(t), ratio, target)
 
-    for exe in ("bench_format", "bench_read"):
-        say()
-        say(f"{exe}, median per iteration:")
-        for name, t in sorted(gbench(os.path.join(build, "bench", exe)).items()):
-            say(f"- {name}: {t * 1e3:.3f} ms")
+    # 5: formatting and reading.
+    progress("formatting and reading ...")
+    fm = gbench(os.path.join(build, "bench", "bench_format"))
+    for what, size, ours, peer, label, target in (
+            ("table rows (index + 10 reals) to a file", "10^5 rows", "Table/OursRowBuffer",
+             "Table/Fprintf", "fprintf per cell", "at least 5x"),
+            ("the same, one fwrite per cell", "10^5 rows", "Table/OursFwrite", "Table/Fprintf",
+             "fprintf per cell", "-"),
+            ("%18e cells of spectrum values", "10^6 cells", "Spectrum/Ours", "Spectrum/Snprintf",
+             "snprintf", "-"),
+            ("%18e cells of spectrum values", "10^6 cells", "Spectrum/Ours", "Spectrum/ToChars",
+             "std::to_chars + padding", "-"),
+            ("%18e cells of random bit patterns", "10^5 cells", "RandomBits/Ours",
+             "RandomBits/Snprintf", "snprintf", "-"),
+            ("%18d cells", "10^6 cells", "Int/Ours", "Int/Snprintf", "snprintf", "-")):
+        if ours in fm and peer in fm:
+            a, b = fm[ours], fm[peer]
+            row(what, size, fmt_time(a), label, fmt_time(b), f"{b / a:.1f}x faster", target)
+    rd = gbench(os.path.join(build, "bench", "bench_read"))
+    if "BM_ReadColumn_Quavio" in rd and "BM_ReadColumn_Fscanf" in rd:
+        a, b = rd["BM_ReadColumn_Quavio"], rd["BM_ReadColumn_Fscanf"]
+        row("reading column 2 of 3", "2^20", fmt_time(a), "fscanf %lf", fmt_time(b),
+            f"{b / a:.1f}x faster", "-")
 
+    lines = [f"Quavio benchmarks, {datetime.datetime.now():%Y-%m-%d %H:%M}, {platform.node()}, "
+             f"{cpu_name()}, {os.cpu_count()} cores, {platform.system()} {platform.release()} "
+             f"(every figure single-core; medians of {args.runs} runs, numpy at 2^22 and up once)",
+             "",
+             "| measurement | lines | Quavio | peer | peer's figure | ratio | target |",
+             "|---|---|---|---|---|---|---|"]
+    lines += ["| " + " | ".join(r) + " |" for r in rows]
+    print("\n".join(lines))
     with open(os.path.join(OUT, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def cpu_name():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.machine()
 
 
 if __name__ == "__main__":

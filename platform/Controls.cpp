@@ -374,11 +374,11 @@ LRESULT AfxWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam) {
         auto* b = static_cast<QAbstractButton*>(w);
         switch (message) {
         case BM_GETCHECK:
-            return b->isCheckable() ? m_check.load() : 0;
+            return b->isCheckable() ? m_checkState->check.load() : 0;
         case BM_SETCHECK:
             if (b->isCheckable()) {
                 b->setChecked(wParam == BST_CHECKED);
-                m_check.store(wParam == BST_CHECKED ? 1 : 0);
+                m_checkState->check.store(wParam == BST_CHECKED ? 1 : 0);
             }
             return 0;
         case BM_GETSTATE:

@@ -102,6 +102,36 @@ struct ReaderSlotClaim {
 };
 thread_local ReaderSlotClaim t_readerSlot;
 
+// On the window's own thread: a position equal to the one shown (a table sets it once per row,
+// and it changes a hundred times) and PBM_GETPOS are answered without the dispatch; a new
+// position goes through the control, which shows it at once.
+bool TryUiProgress(HWND hWnd, UINT message, WPARAM wParam, LRESULT* result) {
+    thread_local HWND t_hWnd = nullptr;
+    thread_local AfxWindow* t_window = nullptr;
+    thread_local std::uint64_t t_epoch = ~std::uint64_t(0);
+    // Windows are destroyed on this thread: an unchanged epoch keeps the handle valid.
+    if (t_hWnd != hWnd || t_epoch != AfxDestroyEpoch().load()) {
+        std::shared_lock lock(AfxWindowsLock());
+        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+        if (!hWnd || !AfxIsLiveWindowLocked(a))
+            return false;
+        t_hWnd = hWnd, t_window = a, t_epoch = AfxDestroyEpoch().load();
+    }
+    AfxWindow* a = t_window;
+    if (a->m_kind != AfxKind::Progress || !a->m_fastProgress)
+        return false;
+    if (message == PBM_GETPOS) {
+        *result = a->m_pos.load();
+        return true;
+    }
+    const int lo = a->m_lower.load(), hi = a->m_upper.load();
+    const int pos = std::clamp(static_cast<int>(wParam), lo, std::max(lo, hi));
+    if (pos != a->m_pos.load() || a->m_posPending.load())
+        return false;
+    *result = pos;
+    return true;
+}
+
 // Answers the messages a run sends once per table cell or row (checkbox state, progress
 // position) from the control's atomic mirror, without a lock, a lookup or a thread trip.
 // On the window's own thread only BM_GETCHECK: there a new position is shown at once.
@@ -112,7 +142,7 @@ bool TryFastMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
     if (t_ui < 0 && QCoreApplication::instance())
         t_ui = AfxIsUiThread() ? 1 : 0;
     if (message != BM_GETCHECK && t_ui != 0)
-        return false;
+        return TryUiProgress(hWnd, message, wParam, result);
     FastHandle& h = t_fastHandles[(reinterpret_cast<std::uintptr_t>(hWnd) >> 4) % 64];
     bool done = false;
     if (AfxFastReaderSlot* slot = t_readerSlot.slot) {
@@ -160,6 +190,15 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallOnWindowThread(hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); });
 }
 
+void CCheckReader::Bind(HWND hWnd) {
+    m_hWnd = hWnd;
+    m_state.reset();
+    std::shared_lock lock(AfxWindowsLock());
+    auto* a = reinterpret_cast<AfxWindow*>(hWnd);
+    if (hWnd && AfxIsLiveWindowLocked(a))
+        m_state = a->m_checkState;
+}
+
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::shared_lock lock(AfxWindowsLock());
     auto* a = reinterpret_cast<AfxWindow*>(hWnd);
@@ -176,7 +215,7 @@ bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result
     // and sets them without waiting, with the same effect as the message.
     const bool button = m_kind == AfxKind::CheckBox || m_kind == AfxKind::RadioButton;
     if (message == BM_GETCHECK && button && m_fastCheck) {
-        *result = m_check.load();
+        *result = m_checkState->check.load();
         return true;
     }
     if (m_kind == AfxKind::Progress && m_fastProgress) {

@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
-#include <mutex>
 #include <atomic>
+#include <mutex>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_set>
@@ -149,6 +149,7 @@ AfxWindow::AfxWindow(QWidget* widget, AfxKind kind, int id, DWORD style, DWORD e
     m_defaultWnd = std::make_unique<CWnd>();
     m_defaultWnd->m_hWnd = Handle();
     m_wnd = m_defaultWnd.get();
+    m_checkState->fast.store(kind == AfxKind::CheckBox || kind == AfxKind::RadioButton);
     {
         std::unique_lock lock(g_windowsLock);
         Windows().insert(this);
@@ -162,7 +163,7 @@ AfxWindow::AfxWindow(QWidget* widget, AfxKind kind, int id, DWORD style, DWORD e
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QObject::connect(button, &QAbstractButton::toggled, this,
-                         [this](bool on) { m_check.store(on ? 1 : 0); });
+                         [this](bool on) { m_checkState->check.store(on ? 1 : 0); });
         QObject::connect(button, &QAbstractButton::clicked, this,
                          [this] { NotifyParent(BN_CLICKED); });
     }
@@ -174,6 +175,7 @@ AfxWindow::~AfxWindow() {
     {
         std::unique_lock lock(g_windowsLock);
         Windows().erase(this);
+        m_checkState->live.store(false);
         AfxDestroyEpoch().fetch_add(1);
         WaitForFastReaders();
         if (m_parent && Windows().count(m_parent)) {
@@ -265,6 +267,8 @@ void AfxWindow::UpdateFastFlags() {
     }
     m_fastCheck = check;
     m_fastProgress = progress;
+    m_checkState->fast.store(check &&
+                             (m_kind == AfxKind::CheckBox || m_kind == AfxKind::RadioButton));
 }
 
 LRESULT AfxWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {

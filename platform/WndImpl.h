@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Controls.h"
 #include "Wnd.h"
 
 class QFont;
@@ -86,7 +87,8 @@ public:
     CMenu* m_menu = nullptr;
     std::unique_ptr<QImage> m_retained; // what CClientDC drew outside painting
 
-    std::atomic<int> m_check{0};
+    // The check state, shared with CCheckReader; check mirrors the button, fast m_fastCheck.
+    const std::shared_ptr<AfxCheckState> m_checkState = std::make_shared<AfxCheckState>();
     std::atomic<int> m_pos{0};
     std::atomic<int> m_lower{0};
     std::atomic<int> m_upper{100};

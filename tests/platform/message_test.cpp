@@ -115,3 +115,101 @@ TEST(Message, WorkerAddressesControlsThroughTheDialog) {
     dlg.GetDlgItemText(1014, text);
     EXPECT_EQ(text, "FFT計算中");
 }
+
+namespace {
+constexpr LRESULT kAnswered = 2; // what this CWnd answers, neither ticked nor unticked
+// A checkbox whose CWnd answers BM_GETCHECK itself.
+class CAnsweringCheck : public CButton {
+public:
+    LRESULT OnGetCheck(WPARAM, LPARAM) { return kAnswered; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAnsweringCheck, CButton)
+ON_MESSAGE(BM_GETCHECK, OnGetCheck)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Message, CheckReaderAnswersAsTheMessageDoesAtEachRead) {
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    HWND box = dlg.GetDlgItem(1002)->m_hWnd;
+    CCheckReader reader;
+    reader.Bind(box);
+    auto both = [&](LRESULT expected) {
+        LRESULT onWorker = -1;
+        OnWorker([&] { onWorker = reader.GetCheck(); });
+        EXPECT_EQ(reader.GetCheck(), expected);
+        EXPECT_EQ(onWorker, expected);
+        EXPECT_EQ(::SendMessage(box, BM_GETCHECK, 0, 0), expected);
+    };
+    both(BST_UNCHECKED);
+    ClickThroughWindow(WidgetOf(box));
+    both(BST_CHECKED);
+    dlg.CheckDlgButton(1002, BST_UNCHECKED);
+    both(BST_UNCHECKED);
+
+    // Handles that are not checkboxes, and no handle, answer as the message does.
+    struct Case {
+        HWND hWnd;
+        LRESULT expected;
+    };
+    for (const Case& c : {Case{dlg.GetDlgItem(1014)->m_hWnd, 0}, Case{nullptr, 0}}) {
+        CCheckReader other;
+        other.Bind(c.hWnd);
+        EXPECT_EQ(other.GetCheck(), c.expected);
+        EXPECT_EQ(::SendMessage(c.hWnd, BM_GETCHECK, 0, 0), c.expected);
+    }
+}
+
+TEST(Message, CheckReaderOfAControlWhoseWindowHandlesTheMessageSendsIt) {
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    CCheckReader reader;
+    reader.Bind(dlg.GetDlgItem(1002)->m_hWnd);
+    dlg.CheckDlgButton(1002, BST_CHECKED);
+    {
+        CAnsweringCheck check;
+        check.SubclassDlgItem(1002, &dlg);
+        LRESULT onWorker = -1;
+        OnWorker([&] { onWorker = reader.GetCheck(); });
+        EXPECT_EQ(reader.GetCheck(), kAnswered);
+        EXPECT_EQ(onWorker, kAnswered);
+    }
+    // Its CWnd gone, the control answers from its own state again.
+    EXPECT_EQ(reader.GetCheck(), BST_CHECKED);
+}
+
+TEST(Message, CheckReaderOutlivingItsWindowAnswersZero) {
+    CCheckReader reader;
+    {
+        CPostDlg dlg;
+        ASSERT_TRUE(dlg.Create(102));
+        dlg.CheckDlgButton(1002, BST_CHECKED);
+        reader.Bind(dlg.GetDlgItem(1002)->m_hWnd);
+        ASSERT_EQ(reader.GetCheck(), BST_CHECKED);
+    }
+    LRESULT onWorker = -1;
+    OnWorker([&] { onWorker = reader.GetCheck(); });
+    EXPECT_EQ(reader.GetCheck(), 0);
+    EXPECT_EQ(onWorker, 0);
+}
+
+TEST(Message, ProgressSetOnTheWindowsThreadIsShownAtOnceAndAnswersTheOldPosition) {
+    // As a run on the dialog's own thread sets it: once per row, the same position many times.
+    CPostDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    HWND bar = dlg.GetDlgItem(1044)->m_hWnd;
+    auto* widget = static_cast<QProgressBar*>(WidgetOf(bar));
+    struct Step {
+        int pos;
+        LRESULT old;
+        int shown;
+    };
+    const Step steps[] = {{0, 0, 0},     {0, 0, 0},       {7, 0, 7},    {7, 7, 7},
+                          {250, 7, 100}, {100, 100, 100}, {-3, 100, 0}, {-3, 0, 0}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(::SendMessage(bar, PBM_SETPOS, static_cast<WPARAM>(s.pos), 0), s.old) << s.pos;
+        EXPECT_EQ(widget->value(), s.shown) << s.pos;
+        EXPECT_EQ(::SendMessage(bar, PBM_GETPOS, 0, 0), s.shown) << s.pos;
+    }
+}
