@@ -206,8 +206,9 @@ TEST_F(RunFailuresTest, FailureTable) {
          {"out_FFT.d", "out_IFFT.d", "wave.txt"},
          {"out_FFT.d", "out_IFFT.d"}},
     };
-    auto pathOf = [](const std::string& spec, const fs::path& def) {
-        return spec.empty() ? def.string() : spec == "EMPTY" ? std::string() : spec;
+    // A case's path: "" keeps the usual one, "EMPTY" asks for an empty path, else as given.
+    auto pathOf = [](const std::string& given, const fs::path& usual) {
+        return given.empty() ? usual.string() : given == "EMPTY" ? std::string() : given;
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
