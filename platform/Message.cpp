@@ -54,9 +54,8 @@ struct CallDone {
 } // namespace
 
 // Runs call on the UI thread for a live window and waits for it; 0 when the window is gone
-// (also when it goes away before the call ran). fast may answer at once, without the trip.
-LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
-                           const std::function<bool(AfxWindow*, LRESULT*)>& fast = {}) {
+// (also when it goes away before the call ran).
+LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call) {
     LRESULT result = 0;
     Waiter done;
     {
@@ -64,8 +63,6 @@ LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& 
         auto* a = reinterpret_cast<AfxWindow*>(hWnd);
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return 0;
-        if (fast && fast(a, &result))
-            return result;
         auto guard = std::make_shared<CallDone>(&done);
         QMetaObject::invokeMethod(
             a, [a, &call, &result, guard] { result = call(a); }, Qt::QueuedConnection);
@@ -168,24 +165,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return fast;
     if (AfxIsUiThread()) {
         AfxWindow* a = AfxWindow::FromHandle(hWnd);
-        if (!a)
-            return 0;
-        // A checkbox read is answered from its mirror here too (a run on this thread reads
-        // one per table cell); a CWnd that handles the message itself still gets it.
-        LRESULT result = 0;
-        if (message == BM_GETCHECK && a->TryFastSend(message, wParam, lParam, &result))
-            return result;
-        return a->Send(message, wParam, lParam);
-    }
-    {
-        // The fast answers first, before any call object is made: a run asks once per cell.
-        std::shared_lock lock(AfxWindowsLock());
-        auto* a = reinterpret_cast<AfxWindow*>(hWnd);
-        if (!hWnd || !AfxIsLiveWindowLocked(a))
-            return 0;
-        LRESULT result = 0;
-        if (a->TryFastSend(message, wParam, lParam, &result))
-            return result;
+        return a ? a->Send(message, wParam, lParam) : 0;
     }
     return CallOnWindowThread(hWnd, [&](AfxWindow* a) { return a->Send(message, wParam, lParam); });
 }

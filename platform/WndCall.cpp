@@ -4,8 +4,7 @@
 #include "WndImpl.h"
 
 // The layer's blocking call on a window's thread (Message.cpp).
-LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call,
-                           const std::function<bool(AfxWindow*, LRESULT*)>& fast);
+LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& call);
 
 BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
     if (AfxIsUiThread()) {
@@ -19,8 +18,7 @@ BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
                               [&fn](AfxWindow*) -> LRESULT {
                                   fn();
                                   return 1;
-                              },
-                              {}) != 0
+                              }) != 0
                ? TRUE
                : FALSE;
 }
