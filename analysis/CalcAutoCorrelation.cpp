@@ -1,16 +1,16 @@
 // The autocorrelation stage: the normalised inverse transform of the amplitude spectrum that
 // the band cut left, lags 0 to N/2.
-#include "FFTDlg.h"
+#include "FFTRun.h"
 
-int CFFTDlg::CalcAutoCorrelation() {
+int CFFTRun::CalcAutoCorrelation() {
     SetStatus(kStatusZikoCalc);
     m_fft.AutoCorrelation();
     if (m_nStop == 1)
         return 1;
     SetStatus(kStatusZikoOutput);
-    if (m_run.m_strZIKO.IsEmpty())
+    if (m_run.m_strZIKO.empty())
         return 0;
-    if (!m_write.OpenWrite(m_run.m_strZIKO))
+    if (!m_write.OpenWrite(m_run.m_strZIKO.c_str()))
         return 0;
 
     const int n = m_fft.m_bufOut.m_nCount;
@@ -19,9 +19,9 @@ int CFFTDlg::CalcAutoCorrelation() {
         SetProgress(static_cast<int>(200LL * j / n));
         if (StopConfirmed())
             break; // row j is not written
-        WriteCellInt(1030, j);
-        WriteCellDouble(1031, j / m_run.m_dHz);
-        WriteCellDouble(1032, r[j]);
+        WriteCellInt(IDC_ZIKO_LINE, j);
+        WriteCellDouble(IDC_ZIKO_LAG, j / m_run.m_dHz);
+        WriteCellDouble(IDC_ZIKO_R, r[j]);
         EndRow();
         if (m_write.HasError())
             break;

@@ -1,17 +1,17 @@
 // The spectrum stage: forward transform and the spectrum table, bins 1 to N/2.
-#include "FFTDlg.h"
+#include "FFTRun.h"
 
 #include <cmath>
 
-int CFFTDlg::CalcFFT() {
+int CFFTRun::CalcFFT() {
     SetStatus(kStatusFFTCalc);
     m_fft.ForwardHz(m_run.m_dHz);
     if (m_nStop == 1)
         return 1;
     SetStatus(kStatusFFTOutput);
-    if (m_run.m_strFFT.IsEmpty())
+    if (m_run.m_strFFT.empty())
         return 0;
-    if (!m_write.OpenWrite(m_run.m_strFFT))
+    if (!m_write.OpenWrite(m_run.m_strFFT.c_str()))
         return -1;
 
     const int n = m_fft.m_bufOut.m_nCount;
@@ -26,17 +26,17 @@ int CFFTDlg::CalcFFT() {
         const CComplexNum& x = out[k];
         const double p = power[k];
         const double amplitude = std::pow(p, 0.5); // columns 4 and 8: computed once
-        WriteCellInt(1002, k);
-        WriteCellDouble(1003, hz[k]);
-        WriteCellDouble(1004, p);
-        WriteCellDouble(1005, amplitude);
-        WriteCellDouble(1006, x.re);
-        WriteCellDouble(1007, x.im);
-        WriteCellDouble(1008, p / dN);
-        WriteCellDouble(1009, 2 * amplitude / dN);
-        WriteCellDouble(1010, 2 * x.re / dN);
-        WriteCellDouble(1011, 2 * x.im / dN);
-        WriteCellDouble(1025, x.Phase());
+        WriteCellInt(IDC_FFT_LINE, k);
+        WriteCellDouble(IDC_FFT_HZ, hz[k]);
+        WriteCellDouble(IDC_FFT_NORM, p);
+        WriteCellDouble(IDC_FFT_SQRT, amplitude);
+        WriteCellDouble(IDC_FFT_RE, x.re);
+        WriteCellDouble(IDC_FFT_IM, x.im);
+        WriteCellDouble(IDC_FFT_POWER, p / dN);
+        WriteCellDouble(IDC_FFT_AMPLITUDE, 2 * amplitude / dN);
+        WriteCellDouble(IDC_FFT_AMP_RE, 2 * x.re / dN);
+        WriteCellDouble(IDC_FFT_AMP_IM, 2 * x.im / dN);
+        WriteCellDouble(IDC_FFT_PHASE, x.Phase());
         EndRow();
         if (m_write.HasError())
             break; // the disk is full or failing: the table cannot be complete

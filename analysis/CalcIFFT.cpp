@@ -1,9 +1,9 @@
 // The band cut and the inverse-transform stage with its table, the mean added back.
-#include "FFTDlg.h"
+#include "FFTRun.h"
 
 #include <cstring>
 
-void CFFTDlg::CutFrequency() {
+void CFFTRun::CutFrequency() {
     SetStatus(kStatusCut);
     m_fft.BandCut(m_run.m_dCutLow, m_run.m_dCutHigh);
     if (m_fft.m_bufIn.m_pBuff)
@@ -11,24 +11,24 @@ void CFFTDlg::CutFrequency() {
                     static_cast<std::size_t>(m_fft.m_bufOut.m_nCount) * sizeof(CComplexNum));
 }
 
-int CFFTDlg::CalcIFFT(double dMean) {
+int CFFTRun::CalcIFFT(double dMean) {
     SetStatus(kStatusIFFTCalc);
     m_fft.Inverse();
     if (m_nStop == 1)
         return 1;
     SetStatus(kStatusIFFTOutput);
-    if (m_run.m_strIFFT.IsEmpty())
+    if (m_run.m_strIFFT.empty())
         return 0;
-    if (!m_write.OpenWrite(m_run.m_strIFFT))
+    if (!m_write.OpenWrite(m_run.m_strIFFT.c_str()))
         return 0;
 
     // Once begun, this table is always written in full: no progress, no stop test.
     const int n = m_fft.m_bufOut.m_nCount;
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     for (int i = 0; i < n; ++i) {
-        WriteCellInt(1026, i);
-        WriteCellDouble(1027, i / m_run.m_dHz);
-        WriteCellDouble(1028, out[i].re + dMean);
+        WriteCellInt(IDC_IFFT_LINE, i);
+        WriteCellDouble(IDC_IFFT_TIME, i / m_run.m_dHz);
+        WriteCellDouble(IDC_IFFT_X, out[i].re + dMean);
         EndRow();
         if (m_write.HasError())
             break;

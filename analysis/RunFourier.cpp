@@ -1,66 +1,64 @@
 // The run driver: input file to transform size, samples into the engine, mean removal, then
-// the stages in their fixed order; the cell writers of every result table.
-#include "FFTDlg.h"
+// the stages in their fixed order; the hooks through which a run is shown and stopped.
+#include "FFTRun.h"
 
 #include "MemBuffBase.h"
-#include "MsgBox.h"
 #include "PowerOfTwo.h"
 
 #include <new>
 
-HWND CFFTDlg::Item(int id) const {
-    return id >= kFirstItem && id <= kLastItem ? m_hItem[id - kFirstItem] : nullptr;
+void CFFTRun::ShowStatus(const char*) {}
+void CFFTRun::ShowProgress(int) {}
+void CFFTRun::ShowResult(RunResult) {}
+void CFFTRun::OnRunStatus(const char*) {}
+void CFFTRun::OnRunProgress(int) {}
+bool CFFTRun::AskStop() {
+    return true;
 }
 
-void CFFTDlg::SetStatus(const char* text) {
-    SetItemText(1014, text, FALSE);
+void CFFTRun::TickAsSettings() {
+    for (int i = 0; i < 11; ++i)
+        Tick(kFftColumnIds[i]).SetFixed(m_run.m_bFFTColumns[i]);
+    for (int i = 0; i < 3; ++i)
+        Tick(kIfftColumnIds[i]).SetFixed(m_run.m_bIFFTColumns[i]);
+    for (int i = 0; i < 3; ++i)
+        Tick(kZikoColumnIds[i]).SetFixed(m_run.m_bZikoColumns[i]);
+}
+
+void CFFTRun::SetStatus(const char* text) {
+    ShowStatus(text);
     OnRunStatus(text);
 }
 
-void CFFTDlg::SetProgress(int nPos) {
-    ::SendMessage(Item(1044), PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
+void CFFTRun::SetProgress(int nPos) {
+    ShowProgress(nPos);
     OnRunProgress(nPos);
 }
 
-void CFFTDlg::OnRunStatus(const char*) {}
-void CFFTDlg::OnRunProgress(int) {}
-
-int CFFTDlg::AskStop() {
-    if (m_bClosing)
-        return IDYES;
-    const int answer = AfxMessageBox("停止しますか？", MB_YESNO);
-    // A close while the question was up ends the run whatever the answer.
-    return m_bClosing ? IDYES : answer;
-}
-
-bool CFFTDlg::StopConfirmed() {
+bool CFFTRun::StopConfirmed() {
     if (m_nStop != 1)
         return false;
-    if (AskStop() == IDYES)
+    if (AskStop())
         return true;
     m_nStop = 0; // No: the table goes on, and Stop can be pressed again
     return false;
 }
 
-void CFFTDlg::EndRun(RunResult result) {
-    const char* text = RunResultText(result);
-    if (result == RunResult::Normal)
-        ::SetWindowText(Item(1014), text);
-    else
-        SetItemText(1014, text, FALSE);
+void CFFTRun::EndRun(RunResult result) {
     m_nRunResult = result;
-    OnRunStatus(text);
+    ShowResult(result);
+    OnRunStatus(RunResultText(result));
 }
 
-double CFFTDlg::SubtractMean() {
+double CFFTRun::SubtractMean() {
     SetStatus(kStatusMean);
     return m_fft.RemoveMean();
 }
 
-void CFFTDlg::RunFourier() {
+void CFFTRun::RunFourier() {
     m_nRunResult = RunResult::None;
     SetStatus(kStatusCountLines);
-    if (!m_read.OpenRead(m_run.m_strInput)) {
+    if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
         EndRun(RunResult::CannotOpen);
         return;
     }
@@ -122,7 +120,7 @@ void CFFTDlg::RunFourier() {
         return;
     }
 
-    if (IsItemChecked(1029)) {
+    if (m_run.m_bIFFT) {
         if (m_run.m_dHz != 0.0)
             CutFrequency();
         if (!CalcIFFT(dMean)) {
@@ -134,7 +132,7 @@ void CFFTDlg::RunFourier() {
         EndRun(RunResult::StoppedIDFT);
         return;
     }
-    if (IsItemChecked(1033)) {
+    if (m_run.m_bZiko) {
         if (!CalcAutoCorrelation()) {
             EndRun(RunResult::ZikoWriteError);
             return;

@@ -1,3 +1,4 @@
+// The batch front end: its options, its exit codes and its run without a window.
 #include "BatchRun.h"
 
 #include <algorithm>
@@ -7,15 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
-#include "MsgBox.h"
-
 namespace {
-constexpr int kFftChecks[11] = {1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1025};
-constexpr int kIfftChecks[3] = {1026, 1027, 1028};
-constexpr int kZikoChecks[3] = {1030, 1031, 1032};
-
 struct ExitCode {
     RunResult result;
     int code;
@@ -68,22 +64,21 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
     return true;
 }
 
-std::atomic<int>* g_pStop = nullptr;
+std::atomic<std::atomic<int>*> g_pStop{nullptr};
 
-void OnInterrupt(int) {
-    // As Stop answered Yes: the run ends after its last complete row.
-    if (g_pStop)
-        g_pStop->store(1);
+void OnStopSignal(int) {
+    // As Stop answered Yes: the run ends after its last complete row. Once the run is over
+    // (g_pStop null again) a signal changes nothing.
+    if (std::atomic<int>* stop = g_pStop.load())
+        stop->store(1);
 }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 } // namespace
 
-CBatchOptions::CBatchOptions() {
-    std::fill(std::begin(fftColumns), std::end(fftColumns), true);
-    std::fill(std::begin(ifftColumns), std::end(ifftColumns), true);
-    std::fill(std::begin(zikoColumns), std::end(zikoColumns), true);
-}
-
-BatchParse ParseBatchOptions(int argc, char** argv, CBatchOptions& o, std::string& error) {
+BatchParse ParseBatchOptions(int argc, char** argv, CRunSettings& o, std::string& error) {
+    o = CRunSettings();
+    o.TickAllColumns();
     bool haveInput = false, haveCutHigh = false, haveFFT = false, haveIFFT = false,
          haveZIKO = false;
     for (int i = 1; i < argc; ++i) {
@@ -100,20 +95,22 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchOptions& o, std::strin
         if (arg == "--help" || arg == "-h")
             return BatchParse::Help;
         if (arg == "--ifft") {
-            o.bIFFT = true;
+            o.m_bIFFT = true;
         } else if (arg == "--ziko") {
-            o.bZiko = true;
+            o.m_bZiko = true;
         } else if (arg == "--column") {
             if (!value(v))
                 return BatchParse::Error;
-            if (!ParseInt(v, o.nColumn)) {
+            if (!ParseInt(v, o.m_nRetu)) {
                 error = "--column needs a whole number, not '" + std::string(v) + "'";
                 return BatchParse::Error;
             }
         } else if (arg == "--hz" || arg == "--cut-low" || arg == "--cut-high") {
             if (!value(v))
                 return BatchParse::Error;
-            double& target = arg == "--hz" ? o.dHz : arg == "--cut-low" ? o.dCutLow : o.dCutHigh;
+            double& target = arg == "--hz"        ? o.m_dHz
+                             : arg == "--cut-low" ? o.m_dCutLow
+                                                  : o.m_dCutHigh;
             if (!ParseDouble(v, target)) {
                 error = arg + " needs a number, not '" + std::string(v) + "'";
                 return BatchParse::Error;
@@ -123,16 +120,16 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchOptions& o, std::strin
             if (!value(v))
                 return BatchParse::Error;
             if (arg == "--fft-out")
-                o.strFFT = v, haveFFT = true;
+                o.m_strFFT = v, haveFFT = true;
             else if (arg == "--ifft-out")
-                o.strIFFT = v, haveIFFT = true;
+                o.m_strIFFT = v, haveIFFT = true;
             else
-                o.strZIKO = v, haveZIKO = true;
+                o.m_strZIKO = v, haveZIKO = true;
         } else if (arg == "--fft-columns" || arg == "--ifft-columns" || arg == "--ziko-columns") {
             if (!value(v))
                 return BatchParse::Error;
             const bool fft = arg == "--fft-columns", ifft = arg == "--ifft-columns";
-            bool* ticks = fft ? o.fftColumns : ifft ? o.ifftColumns : o.zikoColumns;
+            bool* ticks = fft ? o.m_bFFTColumns : ifft ? o.m_bIFFTColumns : o.m_bZikoColumns;
             const int count = fft ? 11 : 3;
             if (!ParseColumns(v, ticks, count)) {
                 error = arg + " needs column numbers from 1 to " + std::to_string(count) +
@@ -154,7 +151,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchOptions& o, std::strin
                 error = "only one INPUT file can be given";
                 return BatchParse::Error;
             }
-            o.strInput = v;
+            o.m_strInput = v;
             haveInput = true;
         }
     }
@@ -163,14 +160,16 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchOptions& o, std::strin
         return BatchParse::Error;
     }
     if (!haveCutHigh)
-        o.dCutHigh = o.dHz * 0.5; // what entering the sampling frequency proposes
-    const CString base = GetPathNoExt(o.strInput);
+        o.m_dCutHigh = o.m_dHz * 0.5; // what entering the sampling frequency proposes
+    // The names a dropped file derives, where no path was given.
+    CRunSettings derived;
+    derived.SetInputFile(o.m_strInput);
     if (!haveFFT)
-        o.strFFT = base + "_FFT.d";
+        o.m_strFFT = derived.m_strFFT;
     if (!haveIFFT)
-        o.strIFFT = base + "_IFFT.d";
+        o.m_strIFFT = derived.m_strIFFT;
     if (!haveZIKO)
-        o.strZIKO = base + "_FZIKO.d";
+        o.m_strZIKO = derived.m_strZIKO;
     return BatchParse::Run;
 }
 
@@ -220,34 +219,13 @@ int BatchExitCode(RunResult result) {
     return kBatchExitInternal;
 }
 
-BOOL CBatchDlg::Prepare(const CBatchOptions& o) {
-    if (!Create(IDD, nullptr))
-        return FALSE;
-    m_strInput = o.strInput;
-    m_nRetu = o.nColumn;
-    m_dHz = o.dHz;
-    m_dCutLow = o.dCutLow;
-    m_dCutHigh = o.dCutHigh;
-    m_strFFT = o.strFFT;
-    m_strIFFT = o.strIFFT;
-    m_strZIKO = o.strZIKO;
-    UpdateData(FALSE);
-    for (int i = 0; i < 11; ++i)
-        SendDlgItemMessage(kFftChecks[i], BM_SETCHECK, o.fftColumns[i] ? BST_CHECKED : 0);
-    for (int i = 0; i < 3; ++i)
-        SendDlgItemMessage(kIfftChecks[i], BM_SETCHECK, o.ifftColumns[i] ? BST_CHECKED : 0);
-    for (int i = 0; i < 3; ++i)
-        SendDlgItemMessage(kZikoChecks[i], BM_SETCHECK, o.zikoColumns[i] ? BST_CHECKED : 0);
-    SendDlgItemMessage(1029, BM_SETCHECK, o.bIFFT ? BST_CHECKED : 0);
-    OnCheckIFFT();
-    SendDlgItemMessage(1033, BM_SETCHECK, o.bZiko ? BST_CHECKED : 0);
-    OnCheckZIKO();
-    return TRUE;
+void CBatchRun::Prepare(const CRunSettings& settings) {
+    m_run = settings;
+    TickAsSettings();
 }
 
-RunResult CBatchDlg::Run() {
+RunResult CBatchRun::Run() {
     m_nStop = 0;
-    TakeRunSettings();
     RunFourier();
     m_nStop = 1;
     if (m_pLog && m_nBarPos >= 0) {
@@ -257,7 +235,7 @@ RunResult CBatchDlg::Run() {
     return GetRunResult();
 }
 
-void CBatchDlg::OnRunStatus(const char* text) {
+void CBatchRun::OnRunStatus(const char* text) {
     if (!m_pLog)
         return;
     if (m_nBarPos >= 0) {
@@ -268,7 +246,7 @@ void CBatchDlg::OnRunStatus(const char* text) {
     std::fflush(m_pLog);
 }
 
-void CBatchDlg::OnRunProgress(int nPos) {
+void CBatchRun::OnRunProgress(int nPos) {
     if (!m_pLog || !m_bBar || nPos == m_nBarPos)
         return;
     constexpr int kWidth = 40;
@@ -282,26 +260,26 @@ void CBatchDlg::OnRunProgress(int nPos) {
     m_nBarPos = nPos;
 }
 
-int RunBatchProgram(const CBatchOptions& options) {
-    // Nothing here asks: the only question of a run, the stop question, is answered Yes.
-    AfxSetMessageBoxHandler(
-        [](const char*, UINT type) { return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK; });
-    CBatchDlg dlg;
-    dlg.m_bBar = ::isatty(STDERR_FILENO) != 0;
-    if (!dlg.Prepare(options)) {
-        std::fprintf(stderr, "quavio-batch: the run could not be set up\n");
+int RunBatchProgram(const CRunSettings& settings) {
+    try {
+        CBatchRun run;
+        run.m_bBar = ::isatty(STDERR_FILENO) != 0;
+        run.Prepare(settings);
+        // The handlers stay for the rest of the program: a signal that comes after the run
+        // has ended changes nothing. A second Ctrl+C (or SIGTERM, SIGHUP) ends it at once.
+        struct sigaction sa = {};
+        sa.sa_handler = OnStopSignal;
+        sa.sa_flags = SA_RESETHAND;
+        sigemptyset(&sa.sa_mask);
+        g_pStop = &run.m_nStop;
+        for (int sig : kStopSignals)
+            sigaction(sig, &sa, nullptr);
+        const RunResult result = run.Run();
+        g_pStop = nullptr;
+        return BatchExitCode(result);
+    } catch (const std::bad_alloc&) {
+        g_pStop = nullptr;
+        std::fprintf(stderr, "quavio-batch: not enough memory to set up the run\n");
         return kBatchExitInternal;
     }
-    g_pStop = &dlg.m_nStop;
-    struct sigaction sa = {};
-    sa.sa_handler = OnInterrupt;
-    sa.sa_flags = SA_RESETHAND; // a second Ctrl+C ends the program at once
-    sigemptyset(&sa.sa_mask);
-    struct sigaction old = {};
-    sigaction(SIGINT, &sa, &old);
-    const RunResult result = dlg.Run();
-    sigaction(SIGINT, &old, nullptr);
-    g_pStop = nullptr;
-    AfxSetMessageBoxHandler(nullptr);
-    return BatchExitCode(result);
 }

@@ -1,7 +1,7 @@
+// The application object: start-up, the settings record in the profile, help and about.
 #include "FFTApp.h"
 
 #include <clocale>
-#include <cstdio>
 
 #include "FFTDlg.h"
 #include "MyAboutDlg.h"
@@ -9,29 +9,6 @@
 namespace {
 constexpr UINT IDR_ACCELERATOR = 129;
 constexpr char kSection[] = "data";
-
-// Visits every value of the record with its name and default, in the record's order.
-template <class F> void ForEachSetting(CFFTApp& app, F&& f) {
-    char name[32];
-    f("Hz", app.m_nHz, 0);
-    f("cuthi", app.m_nCutHi, 0);
-    f("cutlow", app.m_nCutLow, 0);
-    f("retu", app.m_nColumn, 1);
-    for (int i = 0; i < 11; ++i) {
-        std::snprintf(name, sizeof name, "DFT_output%02d", i);
-        f(name, app.m_nDftOutput[i], 0);
-    }
-    f("IDFT", app.m_nIdft, 0);
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(name, sizeof name, "IDFT_output%d", i);
-        f(name, app.m_nIdftOutput[i], 0);
-    }
-    f("ZIKO", app.m_nZiko, 0);
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(name, sizeof name, "ZIKO_output%d", i);
-        f(name, app.m_nZikoOutput[i], 0);
-    }
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFFTApp, CBaseApp)
@@ -61,16 +38,15 @@ void CFFTApp::RunMainDialog() {
 }
 
 void CFFTApp::LoadSettings() {
-    ForEachSetting(*this, [this](const char* name, int& value, int def) {
+    ForEachValue([this](const char* name, int& value, int def) {
         value = static_cast<int>(GetProfileInt(kSection, name, def));
     });
     SaveSettings();
 }
 
 void CFFTApp::SaveSettings() {
-    ForEachSetting(*this, [this](const char* name, int& value, int) {
-        WriteProfileInt(kSection, name, value);
-    });
+    ForEachValue(
+        [this](const char* name, int& value, int) { WriteProfileInt(kSection, name, value); });
 }
 
 void CFFTApp::OnHelp() {

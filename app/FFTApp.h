@@ -3,8 +3,10 @@
 #pragma once
 
 #include "BaseApp.h"
+#include "SettingsRecord.h"
 
-class CFFTApp : public CBaseApp {
+// The application holds the settings record (CSettingsRecord) for the whole program run.
+class CFFTApp : public CBaseApp, public CSettingsRecord {
 public:
     CFFTApp();
     ~CFFTApp() override;
@@ -20,19 +22,8 @@ public:
     void OnHelp();
     void OnAppAbout();
 
-    // The settings record.
-    int m_nHz = 0;
-    int m_nCutHi = 0;
-    int m_nCutLow = 0;
-    int m_nColumn = 1;
-    int m_nDftOutput[11] = {};
-    int m_nIdft = 0;
-    int m_nIdftOutput[3] = {};
-    int m_nZiko = 0;
-    int m_nZikoOutput[3] = {};
-
 protected:
-    // Runs the main dialog; the batch program runs without one.
+    // Runs the main dialog (a test may run it otherwise).
     virtual void RunMainDialog();
 
     DECLARE_MESSAGE_MAP()

@@ -7,31 +7,36 @@
 #include "FFTApp.h"
 #include "FileDialog.h"
 #include "MsgBox.h"
-#include "PathUtil.h"
 
 namespace {
-// Checkboxes of the three tables' columns, in the order of the settings record.
-constexpr int kDftChecks[11] = {1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1025};
-constexpr int kIdftChecks[3] = {1026, 1027, 1028};
-constexpr int kZikoChecks[3] = {1030, 1031, 1032};
+// A column's tick in a dialog run: its checkbox, read at each cell in a few loads.
+bool CheckedSource(const void* reader) {
+    return static_cast<const CCheckReader*>(reader)->GetCheck() == BST_CHECKED;
+}
+
 // What the inverse-transform and autocorrelation checkboxes enable, in this order.
-constexpr int kIfftSection[] = {1021, 1016, 1000, 1026, 1027, 1028, 1020,
-                                1039, 1037, 1038, 1001, 1034, 1036, 1043};
-constexpr int kZikoSection[] = {1023, 1030, 1031, 1032, 1022, 1040, 1041, 1042};
+constexpr int kIfftSection[] = {IDC_IFFT_OUT,      IDC_CUT_HIGH,           IDC_CUT_LOW,
+                                IDC_IFFT_LINE,     IDC_IFFT_TIME,          IDC_IFFT_X,
+                                IDC_BROWSE_IFFT,   IDC_IFFT_COLUMNS_GROUP, IDC_CUT_HIGH_UNIT,
+                                IDC_CUT_LOW_UNIT,  IDC_IFFT_OUT_LABEL,     IDC_CUT_HIGH_LABEL,
+                                IDC_CUT_LOW_LABEL, IDC_IFFT_GROUP};
+constexpr int kZikoSection[] = {IDC_ZIKO_OUT,       IDC_ZIKO_LINE,   IDC_ZIKO_LAG,
+                                IDC_ZIKO_R,         IDC_BROWSE_ZIKO, IDC_ZIKO_COLUMNS_GROUP,
+                                IDC_ZIKO_OUT_LABEL, IDC_ZIKO_GROUP};
 constexpr UINT IDR_MAINFRAME = 128;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFFTDlg, CBaseColorDialog)
 ON_WM_SYSCOMMAND()
-ON_BN_CLICKED(1017, OnBrowseInput)
-ON_EN_CHANGE(1015, OnChangeHz)
-ON_BN_CLICKED(1018, OnBrowseFFT)
-ON_BN_CLICKED(1020, OnBrowseIFFT)
-ON_BN_CLICKED(1022, OnBrowseZIKO)
-ON_BN_CLICKED(1029, OnCheckIFFT)
-ON_BN_CLICKED(1013, OnExecute)
-ON_BN_CLICKED(1033, OnCheckZIKO)
-ON_BN_CLICKED(1035, OnStop)
+ON_BN_CLICKED(IDC_BROWSE_INPUT, OnBrowseInput)
+ON_EN_CHANGE(IDC_HZ, OnChangeHz)
+ON_BN_CLICKED(IDC_BROWSE_FFT, OnBrowseFFT)
+ON_BN_CLICKED(IDC_BROWSE_IFFT, OnBrowseIFFT)
+ON_BN_CLICKED(IDC_BROWSE_ZIKO, OnBrowseZIKO)
+ON_BN_CLICKED(IDC_IFFT_STAGE, OnCheckIFFT)
+ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
+ON_BN_CLICKED(IDC_ZIKO_STAGE, OnCheckZIKO)
+ON_BN_CLICKED(IDC_STOP, OnStop)
 END_MESSAGE_MAP()
 
 CFFTDlg::CFFTDlg(CWnd* pParent)
@@ -61,29 +66,36 @@ void CFFTDlg::DoDataExchange(CDataExchange* pDX) {
         ~Lockout() { flag = saved; }
     } lockout(m_bExchanging);
     CBaseColorDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1000, m_editCutLow);
-    DDX_Control(pDX, 1016, m_editCutHigh);
-    DDX_Control(pDX, 1024, m_editRetu);
-    DDX_Control(pDX, 1015, m_editHz);
-    DDX_Control(pDX, 1044, m_progress);
-    DDX_Text(pDX, 1012, m_strInput);
-    DDX_Text(pDX, 1015, m_dHz);
-    DDX_Text(pDX, 1019, m_strFFT);
-    DDX_Text(pDX, 1021, m_strIFFT);
-    DDX_Text(pDX, 1023, m_strZIKO);
-    DDX_Text(pDX, 1016, m_dCutHigh);
-    DDX_Text(pDX, 1000, m_dCutLow);
-    DDX_Text(pDX, 1024, m_nRetu);
+    DDX_Control(pDX, IDC_CUT_LOW, m_editCutLow);
+    DDX_Control(pDX, IDC_CUT_HIGH, m_editCutHigh);
+    DDX_Control(pDX, IDC_COLUMN, m_editRetu);
+    DDX_Control(pDX, IDC_HZ, m_editHz);
+    DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Text(pDX, IDC_INPUT, m_strInput);
+    DDX_Text(pDX, IDC_HZ, m_dHz);
+    DDX_Text(pDX, IDC_FFT_OUT, m_strFFT);
+    DDX_Text(pDX, IDC_IFFT_OUT, m_strIFFT);
+    DDX_Text(pDX, IDC_ZIKO_OUT, m_strZIKO);
+    DDX_Text(pDX, IDC_CUT_HIGH, m_dCutHigh);
+    DDX_Text(pDX, IDC_CUT_LOW, m_dCutLow);
+    DDX_Text(pDX, IDC_COLUMN, m_nRetu);
 }
 
 BOOL CFFTDlg::OnInitDialog() {
     CBaseColorDialog::OnInitDialog();
     // The worker reaches the controls through these handles, looked up once here, and reads
     // the checkboxes through readers bound to them.
-    for (int id = kFirstItem; id <= kLastItem; ++id) {
-        m_hItem[id - kFirstItem] = ::GetDlgItem(m_hWnd, id);
-        m_checks[id - kFirstItem].Bind(m_hItem[id - kFirstItem]);
+    for (int i = 0; i < kItems; ++i) {
+        m_hItem[i] = ::GetDlgItem(m_hWnd, IDC_FIRST_ITEM + i);
+        m_checks[i].Bind(m_hItem[i]);
     }
+    auto bindTicks = [this](const int* ids, int count) {
+        for (int i = 0; i < count; ++i)
+            Tick(ids[i]).Bind(&CheckedSource, &m_checks[ids[i] - IDC_FIRST_ITEM]);
+    };
+    bindTicks(kFftColumnIds, 11);
+    bindTicks(kIfftColumnIds, 3);
+    bindTicks(kZikoColumnIds, 3);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     ApplySettings();
@@ -100,14 +112,14 @@ void CFFTDlg::ApplySettings() {
     m_dCutLow = s.m_nCutLow;
     m_nRetu = s.m_nColumn;
     for (int i = 0; i < 11; ++i)
-        SendDlgItemMessage(kDftChecks[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nDftOutput[i]));
+        SendDlgItemMessage(kFftColumnIds[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nDftOutput[i]));
     for (int i = 0; i < 3; ++i)
-        SendDlgItemMessage(kIdftChecks[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nIdftOutput[i]));
+        SendDlgItemMessage(kIfftColumnIds[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nIdftOutput[i]));
     for (int i = 0; i < 3; ++i)
-        SendDlgItemMessage(kZikoChecks[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nZikoOutput[i]));
-    SendDlgItemMessage(1029, BM_SETCHECK, static_cast<WPARAM>(s.m_nIdft));
+        SendDlgItemMessage(kZikoColumnIds[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nZikoOutput[i]));
+    SendDlgItemMessage(IDC_IFFT_STAGE, BM_SETCHECK, static_cast<WPARAM>(s.m_nIdft));
     OnCheckIFFT();
-    SendDlgItemMessage(1033, BM_SETCHECK, static_cast<WPARAM>(s.m_nZiko));
+    SendDlgItemMessage(IDC_ZIKO_STAGE, BM_SETCHECK, static_cast<WPARAM>(s.m_nZiko));
     OnCheckZIKO();
     UpdateData(FALSE);
 }
@@ -116,43 +128,48 @@ void CFFTDlg::CollectSettings() {
     UpdateData(TRUE);
     if (!m_pApp)
         return;
-    CFFTApp& s = *m_pApp;
-    s.m_nHz = static_cast<int>(m_dHz);
-    s.m_nCutHi = static_cast<int>(m_dCutHigh);
-    s.m_nCutLow = static_cast<int>(m_dCutLow);
-    s.m_nColumn = m_nRetu;
-    auto ticked = [this](int id) { return SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; };
+    m_pApp->FromRunSettings(ReadSettings());
+    m_pApp->SaveSettings();
+}
+
+bool CFFTDlg::IsChecked(int id) const {
+    return SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED;
+}
+
+CRunSettings CFFTDlg::ReadSettings() const {
+    CRunSettings s;
+    s.m_strInput = m_strInput.str();
+    s.m_nRetu = m_nRetu;
+    s.m_dHz = m_dHz;
+    s.m_dCutLow = m_dCutLow;
+    s.m_dCutHigh = m_dCutHigh;
+    s.m_strFFT = m_strFFT.str();
+    s.m_strIFFT = m_strIFFT.str();
+    s.m_strZIKO = m_strZIKO.str();
     for (int i = 0; i < 11; ++i)
-        s.m_nDftOutput[i] = ticked(kDftChecks[i]) ? 1 : 0;
+        s.m_bFFTColumns[i] = IsChecked(kFftColumnIds[i]);
     for (int i = 0; i < 3; ++i)
-        s.m_nIdftOutput[i] = ticked(kIdftChecks[i]) ? 1 : 0;
+        s.m_bIFFTColumns[i] = IsChecked(kIfftColumnIds[i]);
     for (int i = 0; i < 3; ++i)
-        s.m_nZikoOutput[i] = ticked(kZikoChecks[i]) ? 1 : 0;
-    s.m_nIdft = ticked(1029) ? 1 : 0;
-    s.m_nZiko = ticked(1033) ? 1 : 0;
-    s.SaveSettings();
+        s.m_bZikoColumns[i] = IsChecked(kZikoColumnIds[i]);
+    s.m_bIFFT = IsChecked(IDC_IFFT_STAGE);
+    s.m_bZiko = IsChecked(IDC_ZIKO_STAGE);
+    return s;
 }
 
 void CFFTDlg::TakeRunSettings() {
-    m_run.m_strInput = m_strInput;
-    m_run.m_nRetu = m_nRetu;
-    m_run.m_dHz = m_dHz;
-    m_run.m_dCutLow = m_dCutLow;
-    m_run.m_dCutHigh = m_dCutHigh;
-    m_run.m_strFFT = m_strFFT;
-    m_run.m_strIFFT = m_strIFFT;
-    m_run.m_strZIKO = m_strZIKO;
+    m_run = ReadSettings();
 }
 
 // ---- Enabling rules and the sampling frequency ---------------------------------------------
 void CFFTDlg::OnCheckIFFT() {
-    const BOOL s = static_cast<BOOL>(SendDlgItemMessage(1029, BM_GETCHECK));
+    const BOOL s = static_cast<BOOL>(SendDlgItemMessage(IDC_IFFT_STAGE, BM_GETCHECK));
     for (int id : kIfftSection)
         ::EnableWindow(::GetDlgItem(m_hWnd, id), s);
 }
 
 void CFFTDlg::OnCheckZIKO() {
-    const BOOL s = static_cast<BOOL>(SendDlgItemMessage(1033, BM_GETCHECK));
+    const BOOL s = static_cast<BOOL>(SendDlgItemMessage(IDC_ZIKO_STAGE, BM_GETCHECK));
     for (int id : kZikoSection)
         ::EnableWindow(::GetDlgItem(m_hWnd, id), s);
 }
@@ -161,7 +178,7 @@ void CFFTDlg::OnChangeHz() {
     if (m_bExchanging)
         return;
     CString t;
-    GetDlgItemText(1015, t);
+    GetDlgItemText(IDC_HZ, t);
     const int n = t.GetLength();
     const char r = n > 0 ? t.GetAt(n - 1) : '\0';
     // A number still being typed, whose reformatting would disturb the typing.
@@ -175,20 +192,7 @@ void CFFTDlg::OnChangeHz() {
 
 // ---- Files ----------------------------------------------------------------------------------
 CString GetPathNoExt(const CString& path) {
-    const CString base = GetPathDrive(path) + GetPathDir(path) + GetPathTitle(path);
-    const CString rest = path.Mid(base.GetLength());
-    const bool fits =
-        path.Left(base.GetLength()) == base &&
-        (rest.IsEmpty() || (rest.GetAt(0) == '.' && rest.Find('/') < 0 && rest.Find('\\') < 0));
-    if (fits && !base.IsEmpty())
-        return base;
-    // A folder or title too long for the splitting buffers: the extension is cut directly.
-    int start = 0;
-    for (int i = 0; i < path.GetLength(); ++i)
-        if (path.GetAt(i) == '/' || path.GetAt(i) == '\\')
-            start = i + 1;
-    const int dot = path.ReverseFind('.');
-    return dot >= start ? path.Left(dot) : path;
+    return CString(GetPathNoExt(path.str()).c_str());
 }
 
 void CFFTDlg::OnBrowseInput() {
@@ -227,21 +231,22 @@ void CFFTDlg::OnBrowseZIKO() {
 
 void CFFTDlg::OnDropFile(CString strPath) {
     UpdateData(TRUE);
+    CRunSettings names;
+    names.SetInputFile(strPath.str());
     m_strInput = strPath;
-    const CString base = GetPathNoExt(strPath);
-    m_strFFT = base + "_FFT.d";
-    m_strIFFT = base + "_IFFT.d";
-    m_strZIKO = base + "_FZIKO.d";
+    m_strFFT = names.m_strFFT.c_str();
+    m_strIFFT = names.m_strIFFT.c_str();
+    m_strZIKO = names.m_strZIKO.c_str();
     UpdateData(FALSE);
 }
 
 // ---- Run control ----------------------------------------------------------------------------
 void CFFTDlg::ThreadFunc() {
-    ::EnableWindow(Item(1013), FALSE);
-    ::EnableWindow(Item(1035), TRUE);
+    ::EnableWindow(Item(IDC_EXECUTE), FALSE);
+    ::EnableWindow(Item(IDC_STOP), TRUE);
     RunFourier();
-    ::EnableWindow(Item(1013), TRUE);
-    ::EnableWindow(Item(1035), FALSE);
+    ::EnableWindow(Item(IDC_EXECUTE), TRUE);
+    ::EnableWindow(Item(IDC_STOP), FALSE);
     m_nStop = 1;
     m_bRunning = false;
     // A close that came during the run is carried out now that the run is over.
@@ -255,13 +260,41 @@ void CFFTDlg::OnExecute() {
     UpdateData(TRUE);
     m_nStop = 0;
     // Disabled before the worker exists, so that no second Execute can reach ThreadStart.
-    ::EnableWindow(Item(1013), FALSE);
+    ::EnableWindow(Item(IDC_EXECUTE), FALSE);
     TakeRunSettings();
     m_bRunning = true;
     if (!ThreadStart()) {
         m_bRunning = false;
-        ::EnableWindow(Item(1013), TRUE);
+        ::EnableWindow(Item(IDC_EXECUTE), TRUE);
     }
+}
+
+HWND CFFTDlg::Item(int id) const {
+    return id >= IDC_FIRST_ITEM && id <= IDC_LAST_ITEM ? m_hItem[id - IDC_FIRST_ITEM] : nullptr;
+}
+
+void CFFTDlg::ShowStatus(const char* text) {
+    SetItemText(IDC_STATUS, text, FALSE);
+}
+
+void CFFTDlg::ShowProgress(int nPos) {
+    ::SendMessage(Item(IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
+}
+
+void CFFTDlg::ShowResult(RunResult result) {
+    const char* text = RunResultText(result);
+    if (result == RunResult::Normal)
+        ::SetWindowText(Item(IDC_STATUS), text);
+    else
+        SetItemText(IDC_STATUS, text, FALSE);
+}
+
+bool CFFTDlg::AskStop() {
+    if (m_bClosing)
+        return true;
+    const int answer = AfxMessageBox("停止しますか？", MB_YESNO);
+    // A close while the question was up ends the run whatever the answer.
+    return m_bClosing || answer == IDYES;
 }
 
 void CFFTDlg::OnStop() {

@@ -1,7 +1,8 @@
 // The dialog's run beside the batch run of the same file, side by side in one process: a
 // 2^20-line file, every column of the three tables and both optional stages. The dialog run
 // goes through the shown window, its worker thread and the control messages; the batch run
-// calls the same run driver on the calling thread. Run with QT_QPA_PLATFORM=offscreen.
+// runs the same run class on the calling thread, without a window. Run with
+// QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -15,27 +16,52 @@
 #include <vector>
 
 #include "BatchRun.h"
-#include "FFTApp.h"
+#include "FFTDlg.h"
 #include "WndImpl.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 fs::path g_dir;
-CBatchOptions g_options;
+CRunSettings g_options;
 std::vector<double> g_batch, g_dialog;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The main dialog, created, with its fields and checkboxes set as the settings say.
+void ShowSettings(CFFTDlg& dlg, const CRunSettings& s) {
+    dlg.Create(CFFTDlg::IDD, nullptr);
+    dlg.m_strInput = s.m_strInput.c_str();
+    dlg.m_nRetu = s.m_nRetu;
+    dlg.m_dHz = s.m_dHz;
+    dlg.m_dCutLow = s.m_dCutLow;
+    dlg.m_dCutHigh = s.m_dCutHigh;
+    dlg.m_strFFT = s.m_strFFT.c_str();
+    dlg.m_strIFFT = s.m_strIFFT.c_str();
+    dlg.m_strZIKO = s.m_strZIKO.c_str();
+    dlg.UpdateData(FALSE);
+    auto tick = [&](const int* ids, const bool* on, int count) {
+        for (int i = 0; i < count; ++i)
+            dlg.SendDlgItemMessage(ids[i], BM_SETCHECK, on[i] ? BST_CHECKED : BST_UNCHECKED);
+    };
+    tick(kFftColumnIds, s.m_bFFTColumns, 11);
+    tick(kIfftColumnIds, s.m_bIFFTColumns, 3);
+    tick(kZikoColumnIds, s.m_bZikoColumns, 3);
+    dlg.SendDlgItemMessage(IDC_IFFT_STAGE, BM_SETCHECK, s.m_bIFFT ? BST_CHECKED : BST_UNCHECKED);
+    dlg.OnCheckIFFT();
+    dlg.SendDlgItemMessage(IDC_ZIKO_STAGE, BM_SETCHECK, s.m_bZiko ? BST_CHECKED : BST_UNCHECKED);
+    dlg.OnCheckZIKO();
+}
+
 void BM_Run_Batch(benchmark::State& state) {
     for (auto _ : state) {
-        CBatchDlg dlg;
-        dlg.m_pLog = nullptr;
-        dlg.Prepare(g_options);
+        CBatchRun run;
+        run.m_pLog = nullptr;
+        run.Prepare(g_options);
         const auto t0 = std::chrono::steady_clock::now();
-        if (dlg.Run() != RunResult::Normal)
+        if (run.Run() != RunResult::Normal)
             state.SkipWithError("the batch run did not end normally");
         const double s = Seconds(t0);
         g_batch.push_back(s);
@@ -47,15 +73,14 @@ void BM_Run_Batch(benchmark::State& state) {
 // dialog's worker while this thread serves the window.
 void BM_Run_Dialog(benchmark::State& state) {
     for (auto _ : state) {
-        CBatchDlg dlg; // the dialog class with the fields set as the options say
-        dlg.m_pLog = nullptr;
-        dlg.Prepare(g_options);
+        CFFTDlg dlg;
+        ShowSettings(dlg, g_options);
         QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
         window->show();
         QApplication::processEvents();
         const auto t0 = std::chrono::steady_clock::now();
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, 1013)));
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXECUTE, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_EXECUTE)));
         // As the dialog's own loop: this thread sleeps until a message comes (the timer makes
         // sure it looks again after the worker's last one).
         QTimer wake;
@@ -102,15 +127,16 @@ int main(int argc, char** argv) {
     const std::string gen = std::string(QUAVIO_GENSIGNAL) + " 1048576 '" + input.string() + "'";
     if (std::system(gen.c_str()) != 0)
         return 1;
-    g_options.strInput = input.c_str();
-    g_options.nColumn = 2;
-    g_options.dHz = 1000;
-    g_options.dCutLow = 0;
-    g_options.dCutHigh = 200;
-    g_options.bIFFT = g_options.bZiko = true;
-    g_options.strFFT = (g_dir / "FFT.d").c_str();
-    g_options.strIFFT = (g_dir / "IFFT.d").c_str();
-    g_options.strZIKO = (g_dir / "FZIKO.d").c_str();
+    g_options.TickAllColumns();
+    g_options.m_strInput = input.string();
+    g_options.m_nRetu = 2;
+    g_options.m_dHz = 1000;
+    g_options.m_dCutLow = 0;
+    g_options.m_dCutHigh = 200;
+    g_options.m_bIFFT = g_options.m_bZiko = true;
+    g_options.m_strFFT = (g_dir / "FFT.d").string();
+    g_options.m_strIFFT = (g_dir / "IFFT.d").string();
+    g_options.m_strZIKO = (g_dir / "FZIKO.d").string();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double batch = Median(g_batch), dialog = Median(g_dialog);

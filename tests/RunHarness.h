@@ -14,7 +14,6 @@
 
 #include "BatchRun.h"
 #include "TestSupport.h"
-#include "WinApp.h"
 
 namespace quavio::test {
 
@@ -119,17 +118,17 @@ inline Spectrum ReferenceSpectrum(const std::vector<double>& x) {
     return s;
 }
 
-// The batch path in this process, with the status texts and progress positions recorded and
-// hooks that act at a given status or position (a stop, a tick changed mid-table...).
-class CRecordingBatchDlg : public CBatchDlg {
+// The batch run in this process, with the status texts and progress positions recorded and
+// hooks that act at a given status or position (a stop, a tick changed mid-table...) and that
+// answer the stop question.
+class CRecordingBatchRun : public CBatchRun {
 public:
-    CRecordingBatchDlg() { m_pLog = nullptr; }
+    CRecordingBatchRun() { m_pLog = nullptr; }
     std::vector<std::string> statuses;
     std::vector<int> progress;
-    std::function<void(CRecordingBatchDlg&, const std::string&)> atStatus;
-    std::function<void(CRecordingBatchDlg&, int)> atProgress;
-
-    using CFFTDlg::Item;
+    std::function<void(CRecordingBatchRun&, const std::string&)> atStatus;
+    std::function<void(CRecordingBatchRun&, int)> atProgress;
+    std::function<bool()> askStop; // the answer to the stop question (Yes without it)
 
 protected:
     void OnRunStatus(const char* text) override {
@@ -142,20 +141,22 @@ protected:
         if (atProgress)
             atProgress(*this, pos);
     }
+    bool AskStop() override { return askStop ? askStop() : true; }
 };
 
-// Options of a run on input with every column ticked and the given table paths.
-inline CBatchOptions OptionsFor(const fs::path& input, const fs::path& dir, double hz, bool ifft,
-                                bool ziko) {
-    CBatchOptions o;
-    o.strInput = input.string().c_str();
-    o.dHz = hz;
-    o.dCutHigh = hz / 2;
-    o.bIFFT = ifft;
-    o.bZiko = ziko;
-    o.strFFT = (dir / "out_FFT.d").string().c_str();
-    o.strIFFT = (dir / "out_IFFT.d").string().c_str();
-    o.strZIKO = (dir / "out_FZIKO.d").string().c_str();
+// Settings of a run on input with every column ticked and the given table paths.
+inline CRunSettings OptionsFor(const fs::path& input, const fs::path& dir, double hz, bool ifft,
+                               bool ziko) {
+    CRunSettings o;
+    o.TickAllColumns();
+    o.m_strInput = input.string();
+    o.m_dHz = hz;
+    o.m_dCutHigh = hz / 2;
+    o.m_bIFFT = ifft;
+    o.m_bZiko = ziko;
+    o.m_strFFT = (dir / "out_FFT.d").string();
+    o.m_strIFFT = (dir / "out_IFFT.d").string();
+    o.m_strZIKO = (dir / "out_FZIKO.d").string();
     return o;
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "../RunHarness.h"
-#include "MsgBox.h"
 
 using namespace quavio::test;
 
@@ -18,17 +17,15 @@ protected:
     fs::path ifft = dir.path() / "out_IFFT.d";
     fs::path ziko = dir.path() / "out_FZIKO.d";
     int questions = 0;
-    int answer = IDYES;
+    bool answer = true; // the stop question's answer: Yes
 
-    void SetUp() override {
-        AfxSetMessageBoxHandler([this](const char* text, UINT type) {
-            EXPECT_STREQ(text, "停止しますか？");
-            EXPECT_EQ(type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    // The stop question, counted and answered as the test says.
+    void Answering(CRecordingBatchRun& run) {
+        run.askStop = [this] {
             ++questions;
             return answer;
-        });
+        };
     }
-    void TearDown() override { AfxSetMessageBoxHandler(nullptr); }
 
     std::vector<std::string> Files() {
         std::vector<std::string> f = ListFiles(dir.path());
@@ -216,19 +213,20 @@ TEST_F(RunFailuresTest, FailureTable) {
             fs::remove(dir.path() / f);
         if (c.content != "-")
             WriteFile(input, c.content);
-        CBatchOptions o = OptionsFor(input, dir.path(), 64.0, true, true);
-        o.strInput = pathOf(c.inputPath, input).c_str();
-        o.strFFT = pathOf(c.fftPath, fft).c_str();
-        o.strIFFT = pathOf(c.ifftPath, ifft).c_str();
-        o.strZIKO = pathOf(c.zikoPath, ziko).c_str();
-        CRecordingBatchDlg dlg;
-        ASSERT_TRUE(dlg.Prepare(o));
-        EXPECT_EQ(dlg.Run(), c.result);
-        ASSERT_GE(dlg.statuses.size(), c.lastStatuses.size());
-        EXPECT_EQ(std::vector<std::string>(dlg.statuses.end() - c.lastStatuses.size(),
-                                           dlg.statuses.end()),
+        CRunSettings o = OptionsFor(input, dir.path(), 64.0, true, true);
+        o.m_strInput = pathOf(c.inputPath, input);
+        o.m_strFFT = pathOf(c.fftPath, fft);
+        o.m_strIFFT = pathOf(c.ifftPath, ifft);
+        o.m_strZIKO = pathOf(c.zikoPath, ziko);
+        CRecordingBatchRun run;
+        Answering(run);
+        run.Prepare(o);
+        EXPECT_EQ(run.Run(), c.result);
+        ASSERT_GE(run.statuses.size(), c.lastStatuses.size());
+        EXPECT_EQ(std::vector<std::string>(run.statuses.end() - c.lastStatuses.size(),
+                                           run.statuses.end()),
                   c.lastStatuses);
-        EXPECT_EQ(dlg.statuses.front(), "行を計算中");
+        EXPECT_EQ(run.statuses.front(), "行を計算中");
         EXPECT_EQ(Files(), c.files);
         for (const std::string& name : c.complete) {
             const Table t = ReadTable(dir.path() / name);
@@ -239,47 +237,56 @@ TEST_F(RunFailuresTest, FailureTable) {
                 << name;
         }
         EXPECT_EQ(questions, 0);
-        // The status line shows the final text, and the outcome names it.
-        CString shown;
-        dlg.GetDlgItemText(1014, shown);
-        EXPECT_STREQ(shown, RunResultText(c.result));
+        // The last status text is the outcome's.
+        EXPECT_EQ(run.statuses.back(), RunResultText(c.result));
     }
 }
 
 // The samples or the engine's series cannot be allocated for N: the run ends with its own
 // status and writes no table (a run in a program whose address space is too small for them).
+// The limits are set from what the program itself needs for a small run, measured first, so
+// that the set of libraries it loads does not decide the outcome.
 TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
 #endif
-    // 2^22 lines: the samples take 32 MiB, the engine's seven series more than 300 MiB.
-    {
-        std::string text;
-        text.reserve((1 << 22) * 2);
-        for (int i = 0; i < (1 << 22); ++i)
-            text += (i & 1) ? "1\n" : "0\n";
-        WriteFile(input, text);
-    }
     std::string err;
     const std::vector<std::string> args = {
         "--hz",       "100",         "--ifft",     "--ziko",      "--fft-out",   fft.string(),
         "--ifft-out", ifft.string(), "--ziko-out", ziko.string(), input.string()};
-    // A limit that the program and its samples fit into, but not the engine's series.
-    const long limit = 400L << 20;
-    const int code = RunBatchExe(args, &err, limit);
+    // The smallest address space in which a run of 1024 lines ends normally, to 1 MiB.
+    WriteColumn(input, Tone(1024, 0.0, 1.0, 3));
+    long low = 1L << 20, high = 4L << 30;
+    ASSERT_EQ(RunBatchExe(args, &err, high), 0) << err;
+    while (high - low > (1L << 20)) {
+        const long mid = low + (high - low) / 2;
+        (RunBatchExe(args, &err, mid) == 0 ? high : low) = mid;
+    }
+    const long base = high;
+    for (const fs::path& table : {fft, ifft, ziko})
+        fs::remove(table);
+
+    // 2^23 lines: the samples take 64 MiB and the reader keeps as much while it counts; the
+    // engine's seven series take 576 MiB more.
+    {
+        std::string text;
+        text.reserve((1 << 23) * 2);
+        for (int i = 0; i < (1 << 23); ++i)
+            text += (i & 1) ? "1\n" : "0\n";
+        WriteFile(input, text);
+    }
+    // Room for reading (128 MiB) with a wide margin, far from what the engine needs.
+    const int code = RunBatchExe(args, &err, base + (352L << 20));
     EXPECT_EQ(code, BatchExitCode(RunResult::NoEngineMemory)) << err;
     const auto lines = Lines(err);
     ASSERT_FALSE(lines.empty()) << err;
     EXPECT_EQ(lines.back(), "FFT計算用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
-    // A smaller space does not even hold the samples (and what the reader keeps of them).
-    EXPECT_EQ(RunBatchExe(args, &err, 120L << 20), BatchExitCode(RunResult::NoDataMemory))
+    // Half the room the samples need does not hold them (nor what the reader keeps).
+    EXPECT_EQ(RunBatchExe(args, &err, base + (32L << 20)), BatchExitCode(RunResult::NoDataMemory))
         << err;
     EXPECT_EQ(Lines(err).back(), "データ用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
-    // The same limit leaves a small run alone.
-    WriteColumn(input, Tone(1024, 0.0, 1.0, 3));
-    EXPECT_EQ(RunBatchExe(args, &err, limit), 0) << err;
 }
 
 // ---- Stops --------------------------------------------------------------------------------
@@ -290,14 +297,15 @@ protected:
         WriteColumn(input, Tone(256, 1.0, 1.0, 9, 0.3, 70));
     }
     // A run with both stages; hook acts on the dialog at each status text and progress.
-    RunResult RunStages(std::function<void(CRecordingBatchDlg&, const std::string&)> atStatus,
-                        std::function<void(CRecordingBatchDlg&, int)> atProgress = {}) {
-        CRecordingBatchDlg dlg;
-        EXPECT_TRUE(dlg.Prepare(OptionsFor(input, dir.path(), 256.0, true, true)));
-        dlg.atStatus = std::move(atStatus);
-        dlg.atProgress = std::move(atProgress);
-        const RunResult r = dlg.Run();
-        statuses = dlg.statuses;
+    RunResult RunStages(std::function<void(CRecordingBatchRun&, const std::string&)> atStatus,
+                        std::function<void(CRecordingBatchRun&, int)> atProgress = {}) {
+        CRecordingBatchRun run;
+        Answering(run);
+        run.Prepare(OptionsFor(input, dir.path(), 256.0, true, true));
+        run.atStatus = std::move(atStatus);
+        run.atProgress = std::move(atProgress);
+        const RunResult r = run.Run();
+        statuses = run.statuses;
         return r;
     }
     bool Shown(const std::string& text) {
@@ -309,8 +317,8 @@ protected:
 TEST_F(RunStopTest, StopAnsweredYesInTheSpectrumTableKeepsCompleteRows) {
     std::string stage;
     int rows = 0;
-    const RunResult r = RunStages([&](CRecordingBatchDlg&, const std::string& s) { stage = s; },
-                                  [&](CRecordingBatchDlg& d, int) {
+    const RunResult r = RunStages([&](CRecordingBatchRun&, const std::string& s) { stage = s; },
+                                  [&](CRecordingBatchRun& d, int) {
                                       if (stage == "FFT出力中" && ++rows == 40)
                                           d.m_nStop = 1; // Stop pressed before row 40
                                   });
@@ -330,11 +338,11 @@ TEST_F(RunStopTest, StopAnsweredYesInTheSpectrumTableKeepsCompleteRows) {
 }
 
 TEST_F(RunStopTest, StopAnsweredNoGoesOnAndCanBePressedAgain) {
-    answer = IDNO;
+    answer = false;
     std::string stage;
     int rows = 0;
-    const RunResult r = RunStages([&](CRecordingBatchDlg&, const std::string& s) { stage = s; },
-                                  [&](CRecordingBatchDlg& d, int) {
+    const RunResult r = RunStages([&](CRecordingBatchRun&, const std::string& s) { stage = s; },
+                                  [&](CRecordingBatchRun& d, int) {
                                       ++rows;
                                       if (stage == "FFT出力中" && (rows == 10 || rows == 90))
                                           d.m_nStop = 1;
@@ -346,7 +354,7 @@ TEST_F(RunStopTest, StopAnsweredNoGoesOnAndCanBePressedAgain) {
 }
 
 TEST_F(RunStopTest, StopDuringTheTransformWritesNoSpectrumTableAndAsksNothing) {
-    const RunResult r = RunStages([](CRecordingBatchDlg& d, const std::string& s) {
+    const RunResult r = RunStages([](CRecordingBatchRun& d, const std::string& s) {
         if (s == "FFT計算中")
             d.m_nStop = 1;
     });
@@ -357,7 +365,7 @@ TEST_F(RunStopTest, StopDuringTheTransformWritesNoSpectrumTableAndAsksNothing) {
 }
 
 TEST_F(RunStopTest, StopDuringTheInverseTableTakesEffectAfterIt) {
-    const RunResult r = RunStages([](CRecordingBatchDlg& d, const std::string& s) {
+    const RunResult r = RunStages([](CRecordingBatchRun& d, const std::string& s) {
         if (s == "IFFT出力中")
             d.m_nStop = 1;
     });
@@ -370,8 +378,8 @@ TEST_F(RunStopTest, StopDuringTheInverseTableTakesEffectAfterIt) {
 TEST_F(RunStopTest, StopAnsweredYesInTheAutocorrelationTable) {
     std::string stage;
     int rows = 0;
-    const RunResult r = RunStages([&](CRecordingBatchDlg&, const std::string& s) { stage = s; },
-                                  [&](CRecordingBatchDlg& d, int) {
+    const RunResult r = RunStages([&](CRecordingBatchRun&, const std::string& s) { stage = s; },
+                                  [&](CRecordingBatchRun& d, int) {
                                       if (stage == "自己相関出力中" && ++rows == 10)
                                           d.m_nStop = 1;
                                   });
@@ -385,7 +393,7 @@ TEST_F(RunStopTest, StopAnsweredYesInTheAutocorrelationTable) {
 }
 
 TEST_F(RunStopTest, StopDuringTheAutocorrelationWritesNoTable) {
-    const RunResult r = RunStages([](CRecordingBatchDlg& d, const std::string& s) {
+    const RunResult r = RunStages([](CRecordingBatchRun& d, const std::string& s) {
         if (s == "自己相関関数計算中")
             d.m_nStop = 1;
     });

@@ -14,20 +14,17 @@ struct Result {
     Table fft, ifft, ziko;
 };
 
-Result RunWith(const CBatchOptions& o, const std::function<void(CRecordingBatchDlg&)>& setup = {}) {
-    CRecordingBatchDlg dlg;
+Result RunWith(const CRunSettings& o, const std::function<void(CRecordingBatchRun&)>& setup = {}) {
+    CRecordingBatchRun run;
     Result r;
-    if (!dlg.Prepare(o)) {
-        ADD_FAILURE() << "the dialog's window was not created";
-        return r;
-    }
+    run.Prepare(o);
     if (setup)
-        setup(dlg);
-    r.result = dlg.Run();
-    r.statuses = dlg.statuses;
-    r.fft = ReadTable(o.strFFT.GetString());
-    r.ifft = ReadTable(o.strIFFT.GetString());
-    r.ziko = ReadTable(o.strZIKO.GetString());
+        setup(run);
+    r.result = run.Run();
+    r.statuses = run.statuses;
+    r.fft = ReadTable(o.m_strFFT);
+    r.ifft = ReadTable(o.m_strIFFT);
+    r.ziko = ReadTable(o.m_strZIKO);
     return r;
 }
 
@@ -138,9 +135,9 @@ TEST_F(RunTablesTest, BandCutCases) {
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.what);
-        CBatchOptions o = OptionsFor(input, dir.path(), fs, true, false);
-        o.dCutLow = c.low;
-        o.dCutHigh = c.high;
+        CRunSettings o = OptionsFor(input, dir.path(), fs, true, false);
+        o.m_dCutLow = c.low;
+        o.m_dCutHigh = c.high;
         const Result r = RunWith(o);
         ASSERT_EQ(r.result, RunResult::Normal);
         EXPECT_NE(std::find(r.statuses.begin(), r.statuses.end(), "周波数カット実行中"),
@@ -267,8 +264,8 @@ TEST_F(RunTablesTest, AColumnOutsideTheFileGivesAZeroSeries) {
     WriteColumns(input, {{1, 5}, {2, 6}, {3, 9}, {4, 1}});
     for (int column : {3, 0, -1}) {
         SCOPED_TRACE(column);
-        CBatchOptions o = OptionsFor(input, dir.path(), 4.0, true, false);
-        o.nColumn = column;
+        CRunSettings o = OptionsFor(input, dir.path(), 4.0, true, false);
+        o.m_nRetu = column;
         const Result r = RunWith(o);
         ASSERT_EQ(r.result, RunResult::Normal);
         ASSERT_EQ(r.fft.rows.size(), 2u);
@@ -279,8 +276,8 @@ TEST_F(RunTablesTest, AColumnOutsideTheFileGivesAZeroSeries) {
             EXPECT_EQ(row[2], 0.0);
     }
     // Column 2 exists: the same file gives a spectrum.
-    CBatchOptions o = OptionsFor(input, dir.path(), 4.0, false, false);
-    o.nColumn = 2;
+    CRunSettings o = OptionsFor(input, dir.path(), 4.0, false, false);
+    o.m_nRetu = 2;
     const Result r = RunWith(o);
     ExpectSpectrumTable(r.fft, {5, 6, 9, 1}, 4.0);
 }
@@ -314,10 +311,10 @@ TEST_F(RunTablesTest, TickedColumnsMakeTheRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CBatchOptions o = OptionsFor(input, dir.path(), 16.0, false, false);
-        std::fill(std::begin(o.fftColumns), std::end(o.fftColumns), false);
+        CRunSettings o = OptionsFor(input, dir.path(), 16.0, false, false);
+        std::fill(std::begin(o.m_bFFTColumns), std::end(o.m_bFFTColumns), false);
         for (int t : c.ticks)
-            o.fftColumns[t - 1] = true;
+            o.m_bFFTColumns[t - 1] = true;
         const Result r = RunWith(o);
         std::string want;
         for (int k = 1; k <= 8; ++k)
@@ -326,16 +323,16 @@ TEST_F(RunTablesTest, TickedColumnsMakeTheRow) {
     }
 }
 
-// Each cell reads its checkbox when it is written: unticking a column mid-table changes the
+// Each cell reads its tick when it is written: unticking a column mid-table changes the
 // rows from then on.
 TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
     WriteColumn(input, Tone(256, 0.0, 1.0, 5));
-    CBatchOptions o = OptionsFor(input, dir.path(), 256.0, false, false);
+    CRunSettings o = OptionsFor(input, dir.path(), 256.0, false, false);
     int rows = 0;
-    const Result r = RunWith(o, [&](CRecordingBatchDlg& dlg) {
-        dlg.atProgress = [&](CRecordingBatchDlg& d, int) {
+    const Result r = RunWith(o, [&](CRecordingBatchRun& run) {
+        run.atProgress = [&](CRecordingBatchRun& d, int) {
             if (++rows == 50)
-                d.SendDlgItemMessage(1003, BM_SETCHECK, 0); // before row 50's cells
+                d.Tick(IDC_FFT_HZ).SetFixed(false); // before row 50's cells
         };
     });
     ASSERT_EQ(r.result, RunResult::Normal);
@@ -347,17 +344,16 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
 
 TEST_F(RunTablesTest, ProgressRunsFromTheFirstRowToOneHundred) {
     WriteColumn(input, Tone(64, 0.0, 1.0, 5));
-    CRecordingBatchDlg dlg;
-    ASSERT_TRUE(dlg.Prepare(OptionsFor(input, dir.path(), 64.0, true, true)));
-    dlg.Run();
+    CRecordingBatchRun run;
+    run.Prepare(OptionsFor(input, dir.path(), 64.0, true, true));
+    run.Run();
     // 32 spectrum rows (200k/64 for k = 1..32), then 33 autocorrelation rows (j = 0..32).
     std::vector<int> want;
     for (int k = 1; k <= 32; ++k)
         want.push_back(200 * k / 64);
     for (int j = 0; j <= 32; ++j)
         want.push_back(200 * j / 64);
-    EXPECT_EQ(dlg.progress, want);
-    EXPECT_EQ(dlg.SendDlgItemMessage(1044, PBM_GETPOS), 100);
+    EXPECT_EQ(run.progress, want);
 }
 
 } // namespace
@@ -371,12 +367,12 @@ TEST(SampleData, PeaksWhereTheReadmeSaysTheyAre) {
         fs::path(QUAVIO_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "data" /
         "sample.txt";
     ASSERT_TRUE(fs::exists(sample));
-    CBatchOptions o = OptionsFor(sample, dir.path(), 1024.0, false, false);
-    o.nColumn = 2;
-    CRecordingBatchDlg dlg;
-    ASSERT_TRUE(dlg.Prepare(o));
-    ASSERT_EQ(dlg.Run(), RunResult::Normal);
-    const Table t = ReadTable(o.strFFT.GetString());
+    CRunSettings o = OptionsFor(sample, dir.path(), 1024.0, false, false);
+    o.m_nRetu = 2;
+    CRecordingBatchRun run;
+    run.Prepare(o);
+    ASSERT_EQ(run.Run(), RunResult::Normal);
+    const Table t = ReadTable(o.m_strFFT);
     ASSERT_EQ(t.rows.size(), 2048u);
     for (const auto& row : t.rows) {
         const int k = static_cast<int>(row[0]);

@@ -1,6 +1,7 @@
 // The batch program as scripts use it: its options, its status texts on standard error, its
-// exit codes, and Ctrl+C as Stop answered Yes.
+// exit codes, and Ctrl+C, SIGTERM and SIGHUP as Stop answered Yes.
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -129,11 +130,7 @@ TEST_F(BatchTest, ExitCodesOfRuns) {
 TEST_F(BatchTest, StatusTextsAreReportedInOrder) {
     std::string err;
     ASSERT_EQ(RunBatchExe({"--hz", "256", "--ifft", "--ziko", input.string()}, &err), 0);
-    std::vector<std::string> lines;
-    for (const std::string& l : Lines(err))
-        if (l.rfind("QStandardPaths", 0) != 0) // Qt's own note on a missing runtime folder
-            lines.push_back(l);
-    EXPECT_EQ(lines, kCompleteRun);
+    EXPECT_EQ(Lines(err), kCompleteRun);
 }
 
 TEST_F(BatchTest, OptionsSetTheRun) {
@@ -164,21 +161,19 @@ TEST_F(BatchTest, OptionsSetTheRun) {
         EXPECT_NEAR(kept.rows[i][2], x[i], 1e-5);
 }
 
-// Ctrl+C ends the run as Stop answered Yes: the table keeps its complete rows.
-TEST_F(BatchTest, InterruptStopsAfterTheLastCompleteRow) {
-    std::string text;
-    for (int i = 0; i < (1 << 21); ++i)
-        text += (i % 3) ? "1\n" : "4\n";
-    WriteFile(input, text);
-    const std::string out = (dir.path() / "FFT.d").string();
-    std::vector<std::string> all = {QUAVIO_BATCH, "--ifft", "--ziko",
-                                    "--fft-out",  out,      input.string()};
+// Runs the batch program with args and sends it sig once its standard error shows trigger;
+// the wait status, with the standard error in err.
+int RunAndSignal(const std::vector<std::string>& args, const std::string& trigger, int sig,
+                 std::string& err, bool& sent) {
+    std::vector<std::string> all = {QUAVIO_BATCH};
+    all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    if (::pipe(fds) != 0)
+        return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], 2);
@@ -188,36 +183,76 @@ TEST_F(BatchTest, InterruptStopsAfterTheLastCompleteRow) {
         ::_exit(127);
     }
     ::close(fds[1]);
-    std::string err;
     char buf[256];
-    bool sent = false;
+    sent = false;
     ssize_t n;
     while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
         err.append(buf, static_cast<size_t>(n));
-        if (!sent && err.find("FFT出力中\n") != std::string::npos) {
+        if (!sent && err.find(trigger) != std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ::kill(pid, SIGINT);
+            ::kill(pid, sig);
             sent = true;
         }
     }
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// Ctrl+C, SIGTERM and SIGHUP end the run as Stop answered Yes: the table keeps its complete
+// rows, and the exit code is the stop's.
+TEST_F(BatchTest, StopSignalsEndAfterTheLastCompleteRow) {
+    std::string text;
+    for (int i = 0; i < (1 << 21); ++i)
+        text += (i % 3) ? "1\n" : "4\n";
+    WriteFile(input, text);
+    const std::string out = (dir.path() / "FFT.d").string();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove(out);
+        std::string err;
+        bool sent = false;
+        const int status = RunAndSignal({"--ifft", "--ziko", "--fft-out", out, input.string()},
+                                        "FFT出力中\n", sig, err, sent);
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        const auto lines = Lines(err);
+        const Table t = ReadTable(out);
+        EXPECT_TRUE(t.format) << "complete rows only";
+        if (t.rows.size() < (1u << 20)) {
+            EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(RunResult::StoppedIDFT)) << err;
+            EXPECT_EQ(lines.back(), "ユーザによりIDFT計算は停止されました");
+            EXPECT_FALSE(fs::exists(dir.path() / "wave_IFFT.d"));
+        } else {
+            // The table was complete before the signal came: the stop ends the run after it.
+            EXPECT_NE(WEXITSTATUS(status), 0) << err;
+        }
+        for (size_t k = 0; k < t.rows.size(); ++k)
+            ASSERT_EQ(t.rows[k][0], static_cast<double>(k + 1));
+    }
+}
+
+// A signal that comes once the run has ended normally leaves its exit code alone.
+TEST_F(BatchTest, SignalAfterTheRunKeepsItsExitCode) {
+    std::string err;
+    bool sent = false;
+    const int status = RunAndSignal({input.string()}, "正常終了\n", SIGTERM, err, sent);
     ASSERT_TRUE(sent);
     ASSERT_TRUE(WIFEXITED(status)) << err;
-    const auto lines = Lines(err);
-    const Table t = ReadTable(out);
-    EXPECT_TRUE(t.format) << "complete rows only";
-    if (t.rows.size() < (1u << 20)) {
-        EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(RunResult::StoppedIDFT)) << err;
-        EXPECT_EQ(lines.back(), "ユーザによりIDFT計算は停止されました");
-        EXPECT_FALSE(fs::exists(dir.path() / "wave_IFFT.d"));
-    } else {
-        // The table was complete before the signal came: the stop ends the run after it.
-        EXPECT_NE(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A run loads no toolkit library: no window, no font lookup, a start-up of its own size.
+TEST_F(BatchTest, ARunLoadsNoToolkit) {
+    std::string err;
+    {
+        EnvGuard debug("LD_DEBUG", "libs");
+        ASSERT_EQ(RunBatchExe({input.string()}, &err), 0) << err;
     }
-    for (size_t k = 0; k < t.rows.size(); ++k)
-        ASSERT_EQ(t.rows[k][0], static_cast<double>(k + 1));
+    EXPECT_NE(err.find("calling init"), std::string::npos) << "the loader's report is there";
+    EXPECT_EQ(err.find("libQt6"), std::string::npos) << err;
+    EXPECT_EQ(err.find("libfontconfig"), std::string::npos) << err;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Start-up of the application: settings loaded and written back before the dialog shows and
 // stored when it closes; help and about routed from the dialog to the application object.
 #include <QTimer>
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 #include "DialogHarness.h"
@@ -166,6 +169,29 @@ TEST_F(FFTAppTest, DialogShowsTheSettingsAndTheCloseStoresThem) {
     EXPECT_EQ(values.at("DFT_output00"), "1");
     EXPECT_EQ(values.at("ZIKO_output1"), "1");
     EXPECT_EQ(values.at("retu"), "3");
+}
+
+// A frequency is kept as a whole number: truncated, and held at an int's limits beyond them
+// (the conversion of such a double to int would be undefined).
+TEST(SettingsRecord, FrequenciesAreTruncatedAndSaturated) {
+    const std::pair<double, int> cases[] = {
+        {48000.9, 48000},        {-3.7, -3},
+        {2147483647.5, INT_MAX}, {2147483648.0, INT_MAX},
+        {1e300, INT_MAX},        {-2147483648.9, INT_MIN},
+        {-1e300, INT_MIN},       {std::numeric_limits<double>::infinity(), INT_MAX},
+        {std::nan(""), 0},
+    };
+    for (const auto& [value, want] : cases)
+        EXPECT_EQ(RecordInt(value), want) << value;
+    CRunSettings run;
+    run.m_dHz = 1e12;
+    run.m_dCutHigh = 5e11;
+    run.m_dCutLow = -1e12;
+    CSettingsRecord record;
+    record.FromRunSettings(run);
+    EXPECT_EQ(record.m_nHz, INT_MAX);
+    EXPECT_EQ(record.m_nCutHi, INT_MAX);
+    EXPECT_EQ(record.m_nCutLow, INT_MIN);
 }
 
 // What the opener received, once it has run.

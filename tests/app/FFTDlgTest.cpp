@@ -240,22 +240,6 @@ TEST_F(FFTDlgTest, DroppedFileNamesTheTables) {
     EXPECT_EQ(dlg.Text(1019), "/b/two_FFT.d");
 }
 
-TEST(GetPathNoExt, DriveFolderAndTitle) {
-    const std::string longFolder = "/" + std::string(300, 'f') + ".d/";
-    const std::pair<std::string, std::string> cases[] = {
-        {"C:\\data\\wave.txt", "C:\\data\\wave"},
-        {"wave", "wave"},
-        {"wave.txt", "wave"},
-        {"/a.b/wave", "/a.b/wave"},
-        {"/a/wave.txt.d", "/a/wave.txt"},
-        {longFolder + "wave.txt", longFolder + "wave"},
-        {longFolder + "wave", longFolder + "wave"},
-        {"", ""},
-    };
-    for (const auto& [path, want] : cases)
-        EXPECT_EQ(GetPathNoExt(path.c_str()).str(), want) << path.substr(0, 40);
-}
-
 // ---- Run control --------------------------------------------------------------------------
 TEST_F(FFTDlgTest, StopAnsweredYesEndsTheSpectrumTableAfterItsLastCompleteRow) {
     SetUpRun();

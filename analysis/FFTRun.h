@@ -1,0 +1,143 @@
+// The analysis run as a class of its own: input file to transform size, samples into the
+// engine, the spectrum stage and the two optional stages, their tables and status texts.
+// A dialog and the batch program each are a CFFTRun and watch it through its hooks.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "CellFormat.h"
+#include "FFTDlgIds.h"
+#include "FourierFFTPlusHz.h"
+#include "RunSettings.h"
+#include "RunStatus.h"
+#include "TextReadDblData.h"
+#include "TextTableRW.h"
+
+// One column's tick as the run reads it at each cell: a fixed value, or a live source (a
+// dialog's checkbox) asked at the moment of use.
+class CTickReader {
+public:
+    using Source = bool (*)(const void* context);
+
+    void SetFixed(bool ticked) {
+        m_pfnSource = nullptr;
+        m_bFixed.store(ticked, std::memory_order_relaxed);
+    }
+    void Bind(Source source, const void* context) {
+        m_pContext = context;
+        m_pfnSource = source;
+    }
+    bool IsTicked() const {
+        return m_pfnSource ? m_pfnSource(m_pContext) : m_bFixed.load(std::memory_order_relaxed);
+    }
+
+private:
+    Source m_pfnSource = nullptr;
+    const void* m_pContext = nullptr;
+    std::atomic<bool> m_bFixed{false}; // may be changed by another thread during a run
+};
+
+class CFFTRun {
+public:
+    CFFTRun() = default;
+    CFFTRun(const CFFTRun&) = delete;
+    CFFTRun& operator=(const CFFTRun&) = delete;
+    virtual ~CFFTRun() = default;
+
+    // ---- The run and its stages (on the thread that runs it) ----
+    void RunFourier();
+    double SubtractMean();
+    // 1: ended normally (also after a stop); 0: no path, nothing written; -1: the table was
+    // asked for but could not be created or written completely.
+    int CalcFFT();
+    void CutFrequency();
+    // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
+    int CalcIFFT(double dMean);
+    int CalcAutoCorrelation();
+
+    // One cell of the current table row, written only while the column's tick is set.
+    void WriteCellDouble(int id, double value);
+    void WriteCellInt(int id, int value);
+    // Ends the current table row: its cells and "\n", written to the open table at once.
+    void EndRow();
+
+    // The reader of a column's tick, by its checkbox number (IDC_FFT_LINE ...).
+    CTickReader& Tick(int id) { return m_ticks[Slot(id)]; }
+    bool IsTicked(int id) const { return m_ticks[Slot(id)].IsTicked(); }
+    // Binds every column's tick to the fixed value of m_run.
+    void TickAsSettings();
+
+    // The outcome of the last run that ended.
+    RunResult GetRunResult() const { return m_nRunResult.load(); }
+
+    CRunSettings m_run;
+    CTextReadDblData m_read;
+    CFourierFFTPlusHz m_fft;
+    CTextTableRW m_write;
+    // Stop flag, shared with whoever may stop the run: 0 while the run may go on.
+    std::atomic<int> m_nStop{1};
+
+protected:
+    // Hooks, called per stage or per row, never per cell, on the thread of the run.
+    // What the run shows: a step's status text, the progress position of a table row, the
+    // final outcome.
+    virtual void ShowStatus(const char* text);
+    virtual void ShowProgress(int nPos);
+    virtual void ShowResult(RunResult result);
+    // Observers of every status text (final one included) and progress position.
+    virtual void OnRunStatus(const char* text);
+    virtual void OnRunProgress(int nPos);
+    // The stop question, asked when a stop was requested before a table row: true to stop.
+    virtual bool AskStop();
+
+    void SetStatus(const char* text);
+    void SetProgress(int nPos);
+    // Before a table row: true when a stop was requested and confirmed (the row is then not
+    // written); a stop answered No is cleared.
+    bool StopConfirmed();
+    void EndRun(RunResult result);
+
+private:
+    static int Slot(int id) {
+        return id >= IDC_FIRST_ITEM && id <= IDC_LAST_ITEM ? id - IDC_FIRST_ITEM : kNoSlot;
+    }
+    static constexpr int kNoSlot = IDC_LAST_ITEM - IDC_FIRST_ITEM + 1; // never ticked
+    CTickReader m_ticks[kNoSlot + 1];
+
+    // The current table row: its cells are gathered here and written with its line feed.
+    char m_row[12 * 32];
+    std::size_t m_nRow = 0;
+    char* CellSpace(); // room for one more cell in m_row
+    std::atomic<RunResult> m_nRunResult{RunResult::None};
+};
+
+// A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
+// cell, and a row that somehow outgrows it is written out first.
+inline char* CFFTRun::CellSpace() {
+    if (m_nRow > sizeof m_row - 32) {
+        m_write.WriteText(m_row, m_nRow);
+        m_nRow = 0;
+    }
+    return m_row + m_nRow;
+}
+
+inline void CFFTRun::WriteCellDouble(int id, double value) {
+    if (!IsTicked(id))
+        return;
+    char* cell = CellSpace();
+    m_nRow += static_cast<std::size_t>(FormatCellDouble(cell, value));
+}
+
+inline void CFFTRun::WriteCellInt(int id, int value) {
+    if (!IsTicked(id))
+        return;
+    char* cell = CellSpace();
+    m_nRow += static_cast<std::size_t>(FormatCellInt(cell, value));
+}
+
+inline void CFFTRun::EndRow() {
+    m_row[m_nRow++] = '\n';
+    m_write.WriteText(m_row, m_nRow);
+    m_nRow = 0;
+}

@@ -1,0 +1,34 @@
+// What a run needs to know, fixed when it starts: the input, the numbers, the three tables,
+// the ticked columns and the two optional stages.
+#pragma once
+
+#include <string>
+
+struct CRunSettings {
+    std::string m_strInput;
+    int m_nRetu = 1; // data column, 1-based
+    double m_dHz = 0.0;
+    double m_dCutLow = 0.0;
+    double m_dCutHigh = 0.0;
+    std::string m_strFFT; // an empty path writes no table
+    std::string m_strIFFT;
+    std::string m_strZIKO;
+    bool m_bIFFT = false; // band cut and inverse-transform stage
+    bool m_bZiko = false; // autocorrelation stage
+    // Ticks of each table's columns, in the table's column order. A dialog run reads its
+    // checkboxes instead, at each cell.
+    bool m_bFFTColumns[11] = {};
+    bool m_bIFFTColumns[3] = {};
+    bool m_bZikoColumns[3] = {};
+
+    // Takes path as the input file and derives the three table names from it, as a dropped
+    // file does: the path without its extension + "_FFT.d", "_IFFT.d" and "_FZIKO.d".
+    void SetInputFile(const std::string& path);
+    // Ticks every column of the three tables.
+    void TickAllColumns();
+};
+
+// The path without its extension ("C:\data\wave.txt" gives "C:\data\wave"); a dot in a folder
+// name is not an extension. Paths are UTF-8, whose multibyte characters never hold a byte
+// equal to a separator, so the path is split byte by byte.
+std::string GetPathNoExt(const std::string& path);
