@@ -1,3 +1,4 @@
+// The final status text of each outcome of a run.
 #include "RunStatus.h"
 
 const char* RunResultText(RunResult result) {

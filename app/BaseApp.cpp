@@ -1,3 +1,4 @@
+// The application base: start-up, the accelerator table, the settings key, files beside the program.
 #include "BaseApp.h"
 
 #include "ModuleUtil.h"

@@ -1,3 +1,4 @@
+// The worker-thread base: one worker at a time, started suspended at below-normal priority.
 #include "ThreadBase.h"
 
 CThreadBase::~CThreadBase() {

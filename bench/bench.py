@@ -76,6 +76,8 @@ def gbench(exe, filt=None):
 
 
 def fmt_time(t):
+    if t < 1e-2:
+        return f"{t * 1e3:.2f} ms" if t >= 1e-3 else f"{t * 1e6:.0f} us"
     if t >= 1:
         return f"{t:.2f} s"
     if t >= 1e-3:
@@ -153,6 +155,24 @@ def main():
             t_b, t_d = float(m.group(1)), float(m.group(2))
             row("dialog run (worker thread)", "2^20", fmt_time(t_d), "batch run, in process",
                 fmt_time(t_b), f"{t_d / t_b:.2f} of batch", "-")
+
+    # The batch program's start-up: a 4-line run (with and without its spectrum table)
+    # against --help, which ends before any run is set up.
+    progress("start-up ...")
+    tiny = os.path.join(OUT, "tiny.txt")
+    with open(tiny, "w") as f:
+        f.write("1\n2\n3\n4\n")
+    tiny_out = os.path.join(OUT, "tiny_FFT.d")
+    startup = lambda cmd, outs=(): statistics.median(timed(cmd, outs)[0] for _ in range(31))
+    t_help = startup([batch, "--help"])
+    for what, cmd, outs in (("batch start-up, run without a table", [batch, "--fft-out", "", tiny],
+                             ()),
+                            ("batch start-up, run with the spectrum table",
+                             [batch, "--fft-out", tiny_out, tiny], [tiny_out])):
+        t = startup(cmd, outs)
+        row(what, "4", fmt_time(t), "--help", fmt_time(t_help), f"{t / t_help:.2f}x --help",
+            "within 1.5x")
+    os.remove(tiny)
 
     # 4: the transform alone.
     progress("transform ...")

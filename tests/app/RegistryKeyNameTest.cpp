@@ -1,3 +1,4 @@
+// The settings key named in Setting.ini beside the program, and its default.
 #include "RegistryKeyName.h"
 
 #include "ModuleUtil.h"

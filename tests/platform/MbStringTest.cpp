@@ -1,3 +1,4 @@
+// Multibyte text: stepping by characters of a code page and path splitting, for UTF-8 and 932.
 #include "MbString.h"
 
 #include <cerrno>

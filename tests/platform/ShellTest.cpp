@@ -1,3 +1,4 @@
+// The desktop's opener: the path or address given as one argument, never through a shell.
 #include "Shell.h"
 
 #include "../TestSupport.h"

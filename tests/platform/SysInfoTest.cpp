@@ -1,3 +1,4 @@
+// The system language, the version rule, and the running module's file name.
 #include "Module.h"
 #include "SysInfo.h"
 

@@ -1,3 +1,4 @@
+// The version block of an executable, read as the version functions read it.
 #include "Version.h"
 #include "VersionBlock.h"
 

@@ -1,3 +1,4 @@
+// The INI file class: reads and writes through its path, the 259-character limit, CreateNew.
 #include "IniCreate.h"
 
 #include "../TestSupport.h"

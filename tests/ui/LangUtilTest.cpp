@@ -1,3 +1,4 @@
+// The Japanese-system test, followed at each call, and the system version rule.
 #include "LangUtil.h"
 
 #include "../TestSupport.h"

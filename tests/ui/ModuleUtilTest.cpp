@@ -1,3 +1,4 @@
+// The module's path and folder, the version text, and the shell open on its own thread.
 #include "ModuleUtil.h"
 #include "Shell.h"
 

@@ -1,3 +1,4 @@
+// Path splitting into drive, folder and title, and trailing backslashes, by code page.
 #include "PathUtil.h"
 
 #include <gtest/gtest.h>
