@@ -10,7 +10,7 @@ int CFFTRun::CalcAutoCorrelation() {
     SetStatus(kStatusZikoOutput);
     if (m_run.m_strZIKO.empty())
         return 0;
-    if (!m_write.OpenWrite(m_run.m_strZIKO.c_str()))
+    if (!OpenTable(m_run.m_strZIKO))
         return 0;
 
     const int n = m_fft.m_bufOut.m_nCount;
@@ -26,5 +26,5 @@ int CFFTRun::CalcAutoCorrelation() {
         if (m_write.HasError())
             break;
     }
-    return m_write.CloseChecked() ? 1 : 0;
+    return CloseTable(m_run.m_strZIKO) ? 1 : 0;
 }

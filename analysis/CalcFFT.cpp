@@ -11,7 +11,7 @@ int CFFTRun::CalcFFT() {
     SetStatus(kStatusFFTOutput);
     if (m_run.m_strFFT.empty())
         return 0;
-    if (!m_write.OpenWrite(m_run.m_strFFT.c_str()))
+    if (!OpenTable(m_run.m_strFFT))
         return -1;
 
     const int n = m_fft.m_bufOut.m_nCount;
@@ -41,5 +41,5 @@ int CFFTRun::CalcFFT() {
         if (m_write.HasError())
             break; // the disk is full or failing: the table cannot be complete
     }
-    return m_write.CloseChecked() ? 1 : -1;
+    return CloseTable(m_run.m_strFFT) ? 1 : -1;
 }

@@ -19,7 +19,7 @@ int CFFTRun::CalcIFFT(double dMean) {
     SetStatus(kStatusIFFTOutput);
     if (m_run.m_strIFFT.empty())
         return 0;
-    if (!m_write.OpenWrite(m_run.m_strIFFT.c_str()))
+    if (!OpenTable(m_run.m_strIFFT))
         return 0;
 
     // Once begun, this table is always written in full: no progress, no stop test.
@@ -33,5 +33,5 @@ int CFFTRun::CalcIFFT(double dMean) {
         if (m_write.HasError())
             break;
     }
-    return m_write.CloseChecked() ? 1 : 0;
+    return CloseTable(m_run.m_strIFFT) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 #include "CellFormat.h"
 #include "FFTDlgIds.h"
@@ -70,6 +71,10 @@ public:
 
     // The outcome of the last run that ended.
     RunResult GetRunResult() const { return m_nRunResult.load(); }
+    // The file that the last run could not open or write, and the system's reason (an errno
+    // value); empty and 0 when every file was opened and written.
+    const std::string& GetFailedFile() const { return m_strFailedFile; }
+    int GetFailedErrno() const { return m_nFailedErrno; }
 
     CRunSettings m_run;
     CTextReadDblData m_read;
@@ -90,6 +95,8 @@ protected:
     virtual void OnRunProgress(int nPos);
     // The stop question, asked when a stop was requested before a table row: true to stop.
     virtual bool AskStop();
+    // The input file's shape, once its lines and columns are counted.
+    virtual void OnFileShape(int nLines, int nColumns);
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);
@@ -97,6 +104,10 @@ protected:
     // written); a stop answered No is cleared.
     bool StopConfirmed();
     void EndRun(RunResult result);
+    // Opens and closes a table, noting the file and the reason when that fails.
+    bool OpenTable(const std::string& path);
+    bool CloseTable(const std::string& path);
+    void NoteFailure(const std::string& path, int error);
 
 private:
     static int Slot(int id) {
@@ -110,6 +121,8 @@ private:
     std::size_t m_nRow = 0;
     char* CellSpace(); // room for one more cell in m_row
     std::atomic<RunResult> m_nRunResult{RunResult::None};
+    std::string m_strFailedFile;
+    int m_nFailedErrno = 0;
 };
 
 // A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a

@@ -5,6 +5,7 @@
 #include "MemBuffBase.h"
 #include "PowerOfTwo.h"
 
+#include <cerrno>
 #include <new>
 
 void CFFTRun::ShowStatus(const char*) {}
@@ -14,6 +15,31 @@ void CFFTRun::OnRunStatus(const char*) {}
 void CFFTRun::OnRunProgress(int) {}
 bool CFFTRun::AskStop() {
     return true;
+}
+void CFFTRun::OnFileShape(int, int) {}
+
+void CFFTRun::NoteFailure(const std::string& path, int error) {
+    if (m_strFailedFile.empty()) {
+        m_strFailedFile = path;
+        m_nFailedErrno = error;
+    }
+}
+
+bool CFFTRun::OpenTable(const std::string& path) {
+    errno = 0;
+    if (m_write.OpenWrite(path.c_str()))
+        return true;
+    NoteFailure(path, errno);
+    return false;
+}
+
+bool CFFTRun::CloseTable(const std::string& path) {
+    const bool failed = m_write.HasError();
+    const int error = errno; // the failed write's reason, before the close may change it
+    if (m_write.CloseChecked())
+        return true;
+    NoteFailure(path, failed ? error : errno);
+    return false;
 }
 
 void CFFTRun::TickAsSettings() {
@@ -57,8 +83,12 @@ double CFFTRun::SubtractMean() {
 
 void CFFTRun::RunFourier() {
     m_nRunResult = RunResult::None;
+    m_strFailedFile.clear();
+    m_nFailedErrno = 0;
     SetStatus(kStatusCountLines);
+    errno = 0;
     if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
+        NoteFailure(m_run.m_strInput, errno);
         EndRun(RunResult::CannotOpen);
         return;
     }
@@ -78,6 +108,7 @@ void CFFTRun::RunFourier() {
         EndRun(RunResult::BadFile);
         return;
     }
+    OnFileShape(nLines, nColumns);
     int exponent = 0;
     const int n = IsPowerOfTwo(nLines, exponent) ? nLines : PowerOfTwo(exponent);
 

@@ -1,226 +1,165 @@
-// The batch front end: its options, its exit codes and its run without a window.
+// The batch front end's runs: one input or several (N at once), standard input and output,
+// the stop signals, the status texts and what went wrong with a file.
 #include "BatchRun.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <new>
+#include <pthread.h>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-struct ExitCode {
-    RunResult result;
-    int code;
-};
-constexpr ExitCode kExitCodes[] = {
-    {RunResult::Normal, 0},        {RunResult::CannotOpen, 3},     {RunResult::BadFile, 4},
-    {RunResult::ReadError, 5},     {RunResult::NoDataMemory, 6},   {RunResult::NoEngineMemory, 7},
-    {RunResult::FFTWriteError, 8}, {RunResult::IFFTWriteError, 9}, {RunResult::ZikoWriteError, 10},
-    {RunResult::StoppedIDFT, 11},  {RunResult::StoppedZiko, 12},
-};
+constexpr char kStdout[] = "/dev/stdout";
 
-bool ParseDouble(const char* text, double& value) {
-    if (!*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return *end == '\0' && errno != ERANGE;
-}
-
-bool ParseInt(const char* text, int& value) {
-    if (!*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-// "1,2,8": the 1-based columns to tick; an empty list ticks none.
-bool ParseColumns(const char* text, bool* ticks, int count) {
-    std::fill(ticks, ticks + count, false);
-    std::string s(text);
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t comma = s.find(',', pos);
-        if (comma == std::string::npos)
-            comma = s.size();
-        int column = 0;
-        if (!ParseInt(s.substr(pos, comma - pos).c_str(), column) || column < 1 || column > count)
-            return false;
-        ticks[column - 1] = true;
-        pos = comma + 1;
-        if (comma + 1 == s.size())
-            return false; // a trailing comma
+// Ctrl+C, SIGTERM and SIGHUP, taken by a thread of their own (so that no handler runs in the
+// middle of a run): the first stops every run as Stop answered Yes, after its last complete
+// row; the second ends the program at once. Signals that come after the runs change nothing.
+class CStopSignals {
+public:
+    CStopSignals() {
+        sigemptyset(&m_set);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&m_set, sig);
+        // Blocked here, before any other thread exists, so that every thread inherits it.
+        pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+        m_thread = std::thread([this] { Watch(); });
     }
-    return true;
-}
+    ~CStopSignals() {
+        m_bDone = true;
+        pthread_kill(m_thread.native_handle(), SIGHUP); // wakes the watcher to end
+        m_thread.join();
+    }
+    CStopSignals(const CStopSignals&) = delete;
+    CStopSignals& operator=(const CStopSignals&) = delete;
 
-std::atomic<std::atomic<int>*> g_pStop{nullptr};
+    // A run that a signal stops while it goes on; false once a stop was asked for.
+    bool Add(CFFTRun* run) {
+        std::lock_guard lock(m_lock);
+        if (m_bStopped)
+            return false;
+        m_runs.push_back(run);
+        return true;
+    }
+    void Remove(CFFTRun* run) {
+        std::lock_guard lock(m_lock);
+        m_runs.erase(std::remove(m_runs.begin(), m_runs.end(), run), m_runs.end());
+    }
 
-void OnStopSignal(int) {
-    // As Stop answered Yes: the run ends after its last complete row. Once the run is over
-    // (g_pStop null again) a signal changes nothing.
-    if (std::atomic<int>* stop = g_pStop.load())
-        stop->store(1);
-}
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-} // namespace
-
-BatchParse ParseBatchOptions(int argc, char** argv, CRunSettings& o, std::string& error) {
-    o = CRunSettings();
-    o.TickAllColumns();
-    bool haveInput = false, haveCutHigh = false, haveFFT = false, haveIFFT = false,
-         haveZIKO = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value";
-                return false;
+private:
+    void Watch() {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&m_set, &sig) != 0 || m_bDone)
+                return;
+            std::lock_guard lock(m_lock);
+            if (m_bStopped) {
+                // The second signal: its default action, at once.
+                signal(sig, SIG_DFL);
+                pthread_sigmask(SIG_UNBLOCK, &m_set, nullptr);
+                raise(sig);
+                return;
             }
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (arg == "--help" || arg == "-h")
-            return BatchParse::Help;
-        if (arg == "--ifft") {
-            o.m_bIFFT = true;
-        } else if (arg == "--ziko") {
-            o.m_bZiko = true;
-        } else if (arg == "--column") {
-            if (!value(v))
-                return BatchParse::Error;
-            if (!ParseInt(v, o.m_nRetu)) {
-                error = "--column needs a whole number, not '" + std::string(v) + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "--hz" || arg == "--cut-low" || arg == "--cut-high") {
-            if (!value(v))
-                return BatchParse::Error;
-            double& target = arg == "--hz"        ? o.m_dHz
-                             : arg == "--cut-low" ? o.m_dCutLow
-                                                  : o.m_dCutHigh;
-            if (!ParseDouble(v, target)) {
-                error = arg + " needs a number, not '" + std::string(v) + "'";
-                return BatchParse::Error;
-            }
-            haveCutHigh = haveCutHigh || arg == "--cut-high";
-        } else if (arg == "--fft-out" || arg == "--ifft-out" || arg == "--ziko-out") {
-            if (!value(v))
-                return BatchParse::Error;
-            if (arg == "--fft-out")
-                o.m_strFFT = v, haveFFT = true;
-            else if (arg == "--ifft-out")
-                o.m_strIFFT = v, haveIFFT = true;
-            else
-                o.m_strZIKO = v, haveZIKO = true;
-        } else if (arg == "--fft-columns" || arg == "--ifft-columns" || arg == "--ziko-columns") {
-            if (!value(v))
-                return BatchParse::Error;
-            const bool fft = arg == "--fft-columns", ifft = arg == "--ifft-columns";
-            bool* ticks = fft ? o.m_bFFTColumns : ifft ? o.m_bIFFTColumns : o.m_bZikoColumns;
-            const int count = fft ? 11 : 3;
-            if (!ParseColumns(v, ticks, count)) {
-                error = arg + " needs column numbers from 1 to " + std::to_string(count) +
-                        " separated by commas, not '" + std::string(v) + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            error = "unknown option " + arg;
-            return BatchParse::Error;
-        } else {
-            if (arg == "--") {
-                if (i + 1 >= argc)
-                    break;
-                v = argv[++i];
-            } else {
-                v = argv[i];
-            }
-            if (haveInput) {
-                error = "only one INPUT file can be given";
-                return BatchParse::Error;
-            }
-            o.m_strInput = v;
-            haveInput = true;
+            m_bStopped = true;
+            for (CFFTRun* run : m_runs)
+                run->m_nStop = 1;
         }
     }
-    if (!haveInput) {
-        error = "no INPUT file given";
-        return BatchParse::Error;
+
+    sigset_t m_set;
+    std::thread m_thread;
+    std::atomic<bool> m_bDone{false};
+    std::mutex m_lock;
+    std::vector<CFFTRun*> m_runs;
+    bool m_bStopped = false;
+};
+
+// Standard input as a file the reader can count and read again: itself when it is a regular
+// file, otherwise a copy in a temporary file that is gone as soon as it is closed.
+class CStdinFile {
+public:
+    ~CStdinFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    if (!haveCutHigh)
-        o.m_dCutHigh = o.m_dHz * 0.5; // what entering the sampling frequency proposes
-    // The names a dropped file derives, where no path was given.
-    CRunSettings derived;
-    derived.SetInputFile(o.m_strInput);
-    if (!haveFFT)
-        o.m_strFFT = derived.m_strFFT;
-    if (!haveIFFT)
-        o.m_strIFFT = derived.m_strIFFT;
-    if (!haveZIKO)
-        o.m_strZIKO = derived.m_strZIKO;
-    return BatchParse::Run;
+    // The path of the data, or "" when it could not be taken (errno then says why).
+    std::string Take() {
+        struct stat st = {};
+        if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode))
+            return "/proc/self/fd/0";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/quavio-stdin-XXXXXX";
+        m_fd = ::mkstemp(name.data());
+        if (m_fd < 0)
+            return "";
+        ::unlink(name.c_str());
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return "";
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(m_fd, buf + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno != EINTR)
+                    return "";
+                done += w > 0 ? w : 0;
+            }
+        }
+        return "/proc/self/fd/" + std::to_string(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A file's name as the user gave it, for the messages.
+std::string ShownName(const std::string& path, const std::string& stdinPath) {
+    if (!stdinPath.empty() && path == stdinPath)
+        return "standard input";
+    if (path == kStdout)
+        return "standard output";
+    return path;
 }
 
-std::string BatchUsage() {
-    std::string s =
-        "usage: quavio-batch [options] INPUT\n"
-        "\n"
-        "Spectral analysis of one column of a text data file, as the Quavio dialog does it:\n"
-        "the spectrum table, and on request the band-cut inverse transform and the\n"
-        "autocorrelation. Status texts go to standard error; Ctrl+C stops after the last\n"
-        "complete row, like Stop answered Yes.\n"
-        "\n"
-        "options:\n"
-        "  --column N          data column, 1-based (default 1)\n"
-        "  --hz HZ             sampling frequency in Hz (default 0)\n"
-        "  --cut-low HZ        low cut limit (default 0)\n"
-        "  --cut-high HZ       high cut limit (default HZ/2, as entering a sampling frequency\n"
-        "                      proposes)\n"
-        "  --ifft              run the band cut and inverse-transform stage\n"
-        "  --ziko              run the autocorrelation stage\n"
-        "  --fft-out PATH      spectrum table (default: INPUT without extension + \"_FFT.d\";\n"
-        "                      an empty PATH writes none)\n"
-        "  --ifft-out PATH     inverse-transform table (default ... + \"_IFFT.d\")\n"
-        "  --ziko-out PATH     autocorrelation table (default ... + \"_FZIKO.d\")\n"
-        "  --fft-columns LIST, --ifft-columns LIST, --ziko-columns LIST\n"
-        "                      1-based column numbers of each table to write, e.g. 1,2,8\n"
-        "                      (default: all; an empty LIST writes empty rows)\n"
-        "  --help              this text\n"
-        "\n"
-        "exit codes (the final status text of the run):\n";
-    char line[256];
-    for (const ExitCode& e : kExitCodes) {
-        std::snprintf(line, sizeof line, "  %2d  %s\n", e.code, RunResultText(e.result));
-        s += line;
-    }
-    std::snprintf(line, sizeof line, "  %2d  the run could not be set up\n", kBatchExitInternal);
-    s += line;
-    std::snprintf(line, sizeof line, "  %2d  wrong options\n", kBatchExitUsage);
-    s += line;
-    return s;
+// The table paths of a run as its writer takes them: "-" is standard output.
+void ResolveStdout(CRunSettings& s) {
+    for (std::string* path : {&s.m_strFFT, &s.m_strIFFT, &s.m_strZIKO})
+        if (*path == "-")
+            *path = kStdout;
 }
 
-int BatchExitCode(RunResult result) {
-    for (const ExitCode& e : kExitCodes)
-        if (e.result == result)
-            return e.code;
-    return kBatchExitInternal;
+// The first table path written by two runs (or twice by one), or "".
+std::string SharedTable(const std::vector<CRunSettings>& runs) {
+    std::set<std::string> seen;
+    for (const CRunSettings& s : runs) {
+        const std::pair<const std::string*, bool> tables[] = {
+            {&s.m_strFFT, true}, {&s.m_strIFFT, s.m_bIFFT}, {&s.m_strZIKO, s.m_bZiko}};
+        for (const auto& [path, written] : tables)
+            if (written && !path->empty() && *path != kStdout && !seen.insert(*path).second)
+                return *path;
+    }
+    return "";
 }
+} // namespace
 
 void CBatchRun::Prepare(const CRunSettings& settings) {
     m_run = settings;
+    if (m_strShownInput.empty())
+        m_strShownInput = settings.m_strInput;
     TickAsSettings();
 }
 
@@ -260,26 +199,86 @@ void CBatchRun::OnRunProgress(int nPos) {
     m_nBarPos = nPos;
 }
 
-int RunBatchProgram(const CRunSettings& settings) {
+void CBatchRun::OnFileShape(int, int nColumns) {
+    // The run goes on as specified (a column beyond the file reads as zeros), but says so.
+    if (m_pWarn && m_run.m_nRetu > nColumns)
+        std::fprintf(m_pWarn,
+                     "quavio-batch: %s: warning: column %d is beyond the file's %d "
+                     "column%s; the series is read as zeros\n",
+                     m_strShownInput.c_str(), m_run.m_nRetu, nColumns, nColumns == 1 ? "" : "s");
+}
+
+int RunBatchProgram(const CBatchCall& call) {
     try {
-        CBatchRun run;
-        run.m_bBar = ::isatty(STDERR_FILENO) != 0;
-        run.Prepare(settings);
-        // The handlers stay for the rest of the program: a signal that comes after the run
-        // has ended changes nothing. A second Ctrl+C (or SIGTERM, SIGHUP) ends it at once.
-        struct sigaction sa = {};
-        sa.sa_handler = OnStopSignal;
-        sa.sa_flags = SA_RESETHAND;
-        sigemptyset(&sa.sa_mask);
-        g_pStop = &run.m_nStop;
-        for (int sig : kStopSignals)
-            sigaction(sig, &sa, nullptr);
-        const RunResult result = run.Run();
-        g_pStop = nullptr;
-        return BatchExitCode(result);
+        CStopSignals signals;
+        CStdinFile stdinFile;
+        std::string stdinPath;
+        std::vector<CRunSettings> runs;
+        for (std::size_t i = 0; i < call.m_inputs.size(); ++i) {
+            CRunSettings s = call.RunSettingsFor(i);
+            if (s.m_strInput == "-") {
+                stdinPath = stdinFile.Take();
+                if (stdinPath.empty()) {
+                    std::fprintf(stderr, "quavio-batch: standard input: %s\n",
+                                 std::strerror(errno));
+                    return kBatchExitInternal;
+                }
+                s.m_strInput = stdinPath;
+            }
+            ResolveStdout(s);
+            runs.push_back(std::move(s));
+        }
+        if (const std::string shared = SharedTable(runs); !shared.empty()) {
+            std::fprintf(stderr,
+                         "quavio-batch: %s would be written twice: give each table "
+                         "its own path\n(see quavio-batch --help)\n",
+                         shared.c_str());
+            return kBatchExitUsage;
+        }
+
+        const bool several = runs.size() > 1;
+        std::atomic<std::size_t> next{0};
+        std::vector<int> codes(runs.size(), kBatchExitInternal);
+        auto worker = [&] {
+            for (std::size_t i; (i = next++) < runs.size();) {
+                CBatchRun run;
+                run.m_strShownInput = ShownName(runs[i].m_strInput, stdinPath);
+                run.m_pLog = several ? nullptr : stderr;
+                run.m_bBar = !several && ::isatty(STDERR_FILENO) != 0;
+                run.Prepare(runs[i]);
+                if (!signals.Add(&run)) {
+                    const std::string text = run.m_strShownInput + ": not run (stopped)\n";
+                    std::fwrite(text.data(), 1, text.size(), stderr);
+                    continue;
+                }
+                const RunResult result = run.Run();
+                signals.Remove(&run);
+                codes[i] = BatchExitCode(result);
+                // After the final status text: the file and the system's reason, if any.
+                std::string failure;
+                if (!run.GetFailedFile().empty())
+                    failure = "quavio-batch: " + ShownName(run.GetFailedFile(), stdinPath) + ": " +
+                              std::strerror(run.GetFailedErrno()) + "\n";
+                // One write per run, so that the lines of runs at once never mix.
+                const std::string end =
+                    several ? run.m_strShownInput + ": " + RunResultText(result) + "\n" : "";
+                const std::string text = end + failure;
+                std::fwrite(text.data(), 1, text.size(), stderr);
+            }
+        };
+        const int jobs = std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size()));
+        std::vector<std::thread> pool;
+        for (int j = 1; j < jobs; ++j)
+            pool.emplace_back(worker);
+        worker();
+        for (std::thread& t : pool)
+            t.join();
+        return *std::max_element(codes.begin(), codes.end());
     } catch (const std::bad_alloc&) {
-        g_pStop = nullptr;
         std::fprintf(stderr, "quavio-batch: not enough memory to set up the run\n");
+        return kBatchExitInternal;
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "quavio-batch: %s\n", e.what());
         return kBatchExitInternal;
     }
 }

@@ -1,25 +1,12 @@
-// The batch front end: the analysis run driven from command-line options, with no window and
-// no toolkit, the status texts and a progress bar on standard error.
+// The batch front end's runs: the analysis run with no window and no toolkit, its status
+// texts and a progress bar on standard error, several inputs, and the stop signals.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "BatchOptions.h"
 #include "FFTRun.h"
-
-enum class BatchParse { Run, Help, Error };
-
-// Reads the options of argv into the run's settings (every column ticked unless told
-// otherwise, the table names derived from the input); on Error, error holds the reason.
-BatchParse ParseBatchOptions(int argc, char** argv, CRunSettings& settings, std::string& error);
-// The text of --help, with the exit codes.
-std::string BatchUsage();
-
-// Exit codes of the batch program besides those of the run's outcomes.
-constexpr int kBatchExitInternal = 1; // the run could not be set up
-constexpr int kBatchExitUsage = 2;    // the command line is wrong
-// The exit code of a run's outcome: 0 only for "正常終了", a distinct code for each other.
-int BatchExitCode(RunResult result);
 
 // The run of the batch program: the ticks fixed by the settings, the stop question answered
 // Yes, the status texts written to a log.
@@ -33,17 +20,20 @@ public:
     // One run on the calling thread; its outcome.
     RunResult Run();
 
-    FILE* m_pLog = stderr; // where the status texts go; null for nowhere
-    bool m_bBar = false;   // draw a progress bar (standard error is a terminal)
+    FILE* m_pLog = stderr;       // where the status texts go; null for nowhere
+    FILE* m_pWarn = stderr;      // where warnings go; null for nowhere
+    bool m_bBar = false;         // draw a progress bar (standard error is a terminal)
+    std::string m_strShownInput; // the input's name in warnings
 
 protected:
     void OnRunStatus(const char* text) override;
     void OnRunProgress(int nPos) override;
+    void OnFileShape(int nLines, int nColumns) override;
 
 private:
     int m_nBarPos = -1; // the position drawn, or -1 when no bar is on the line
 };
 
-// The whole batch program after its options were read: the run, the stop on Ctrl+C, SIGTERM
-// or SIGHUP, the exit code.
-int RunBatchProgram(const CRunSettings& settings);
+// The whole batch program after its options were read: each input's run (one or several at
+// once), the stop on Ctrl+C, SIGTERM or SIGHUP, the exit code.
+int RunBatchProgram(const CBatchCall& call);

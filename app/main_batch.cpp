@@ -7,11 +7,14 @@
 
 int main(int argc, char** argv) {
     try {
-        CRunSettings settings;
+        CBatchCall call;
         std::string error;
-        switch (ParseBatchOptions(argc, argv, settings, error)) {
+        switch (ParseBatchOptions(argc, argv, call, error)) {
         case BatchParse::Help:
             std::fputs(BatchUsage().c_str(), stdout);
+            return 0;
+        case BatchParse::Version:
+            std::fputs(BatchVersion().c_str(), stdout);
             return 0;
         case BatchParse::Error:
             std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", error.c_str());
@@ -19,7 +22,7 @@ int main(int argc, char** argv) {
         case BatchParse::Run:
             break;
         }
-        return RunBatchProgram(settings);
+        return RunBatchProgram(call);
     } catch (const std::exception& e) {
         // Memory short before the run starts (the options, the usage text).
         std::fprintf(stderr, "quavio-batch: %s\n", e.what());

@@ -1,9 +1,13 @@
-# quavio_area(<target> [DEPS <targets>...])
-# Builds every .cpp of the current folder into one static library, so that adding a
-# source file needs no edit here. An area without sources yet is an interface target.
+# quavio_area(<target> [DEPS <targets>...] [EXCLUDE <file names>...])
+# Builds every .cpp of the current folder (but those excluded) into one static library, so
+# that adding a source file needs no edit here. An area without sources yet is an interface
+# target.
 function(quavio_area target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(name ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

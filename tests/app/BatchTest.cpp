@@ -16,6 +16,12 @@ protected:
     TempDir dir;
     fs::path input = dir.path() / "wave.txt";
     void SetUp() override { WriteColumn(input, Tone(256, 1.0, 1.0, 9, 0.3, 70)); }
+    // The spectrum table of the input with --hz 256, as a reference.
+    void WriteReference() {
+        ASSERT_EQ(RunBatchExe({"--hz", "256", "--fft-out", (dir.path() / "wave_FFT.d.ref").string(),
+                               input.string()}),
+                  0);
+    }
 };
 
 TEST_F(BatchTest, HelpListsTheOptionsAndEveryExitCode) {
@@ -57,8 +63,9 @@ struct ExitCase {
     const char* what;
     std::vector<std::string> args; // "IN" stands for the input, "DIR" for the folder
     int code;
-    std::string last; // the last line on standard error
+    std::string last; // the final status (or the last line, for wrong options)
     std::vector<std::string> files;
+    std::string reason = ""; // the line after it that names a file and the system's reason
 };
 
 TEST_F(BatchTest, ExitCodesOfRuns) {
@@ -71,17 +78,24 @@ TEST_F(BatchTest, ExitCodesOfRuns) {
          {"wave.txt", "wave_FFT.d", "wave_FZIKO.d", "wave_IFFT.d"}},
         {"spectrum only", {"IN"}, 0, "正常終了", {"wave.txt", "wave_FFT.d"}},
         {"no spectrum table", {"--fft-out", "", "IN"}, 0, "正常終了", {"wave.txt"}},
-        {"missing input", {"DIR/none.txt"}, 3, "ファイルが開きません", {"wave.txt"}},
+        {"missing input",
+         {"DIR/none.txt"},
+         3,
+         "ファイルが開きません",
+         {"wave.txt"},
+         "quavio-batch: DIR/none.txt: No such file or directory"},
         {"spectrum table fails",
          {"--fft-out", missing, "IN"},
          8,
          "FFTデータ書き込み中にエラーが発生したので計算を止めます",
-         {"wave.txt"}},
+         {"wave.txt"},
+         "quavio-batch: " + missing + ": No such file or directory"},
         {"spectrum table on a full disk",
          {"--fft-out", "/dev/full", "IN"},
          8,
          "FFTデータ書き込み中にエラーが発生したので計算を止めます",
-         {"wave.txt"}},
+         {"wave.txt"},
+         "quavio-batch: /dev/full: No space left on device"},
         {"inverse table fails",
          {"--ifft", "--ifft-out", "", "IN"},
          9,
@@ -91,10 +105,22 @@ TEST_F(BatchTest, ExitCodesOfRuns) {
          {"--ziko", "--ziko-out", "/dev/full", "IN"},
          10,
          "自己相関関数データ書き込み中にエラーが発生したので計算を止めます",
-         {"wave.txt", "wave_FFT.d"}},
+         {"wave.txt", "wave_FFT.d"},
+         "quavio-batch: /dev/full: No space left on device"},
+        {"column below 1", {"--column", "0", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"a table path for several inputs",
+         {"--fft-out", "DIR/t.d", "IN", "IN"},
+         2,
+         "(see quavio-batch --help)",
+         {"wave.txt"}},
+        {"two tables to standard output",
+         {"--ifft", "--fft-out", "-", "--ifft-out", "-", "IN"},
+         2,
+         "(see quavio-batch --help)",
+         {"wave.txt"}},
         {"unknown option", {"--fast", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
         {"no input", {"--hz", "5"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
-        {"two inputs", {"IN", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"the same input twice", {"IN", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
         {"not a number", {"--hz", "1,5", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
         {"column out of range",
          {"--fft-columns", "1,12", "IN"},
@@ -118,8 +144,16 @@ TEST_F(BatchTest, ExitCodesOfRuns) {
         }
         std::string err;
         EXPECT_EQ(RunBatchExe(args, &err), c.code) << err;
-        const auto lines = Lines(err);
+        auto lines = Lines(err);
         ASSERT_FALSE(lines.empty());
+        std::string reason = c.reason;
+        if (reason.find("DIR") != std::string::npos)
+            reason.replace(reason.find("DIR"), 3, dir.str());
+        if (!reason.empty()) {
+            EXPECT_EQ(lines.back(), reason);
+            lines.pop_back();
+            ASSERT_FALSE(lines.empty());
+        }
         EXPECT_EQ(lines.back(), c.last);
         auto files = ListFiles(dir.path());
         std::sort(files.begin(), files.end());
@@ -159,6 +193,97 @@ TEST_F(BatchTest, OptionsSetTheRun) {
     const std::vector<double> x = Tone(256, 1.0, 1.0, 9, 0.3, 70);
     for (size_t i = 0; i < x.size(); ++i)
         EXPECT_NEAR(kept.rows[i][2], x[i], 1e-5);
+}
+
+// Runs the batch program with args in folder cwd, text on its standard input; its exit code,
+// with its standard output and error.
+int RunBatchIO(const std::vector<std::string>& args, const fs::path& cwd, const std::string& in,
+               std::string& out, std::string& err) {
+    const fs::path dir = cwd;
+    const fs::path inFile = dir / ".stdin", outFile = dir / ".stdout", errFile = dir / ".stderr";
+    WriteFile(inFile, in);
+    std::string cmd =
+        "cd '" + cwd.string() + "' && cat '" + inFile.string() + "' | " + QUAVIO_BATCH;
+    for (const std::string& a : args)
+        cmd += " '" + a + "'";
+    cmd += " > '" + outFile.string() + "' 2> '" + errFile.string() + "'";
+    const int status = std::system(cmd.c_str());
+    out = ReadFile(outFile);
+    err = ReadFile(errFile);
+    for (const fs::path& p : {inFile, outFile, errFile})
+        fs::remove(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The batch program as the shell's other tools: --version, --opt=value, "-" for standard input
+// and output, a warning for a column beyond the file, valid tiny numbers.
+TEST_F(BatchTest, ShellConventions) {
+    std::string out, err;
+    ASSERT_EQ(RunBatchIO({"--version"}, dir.path(), "", out, err), 0);
+    EXPECT_EQ(out, "quavio-batch 1.1.2.0\n");
+
+    // --opt=value is --opt value: the same table.
+    ASSERT_EQ(
+        RunBatchIO({"--hz", "256", "--fft-columns", "1,8", "--fft-out", "b.d", input.string()},
+                   dir.path(), "", out, err),
+        0);
+    ASSERT_EQ(RunBatchIO({"--hz=256", "--fft-columns=1,8", "--fft-out=a.d", input.string()},
+                         dir.path(), "", out, err),
+              0);
+    EXPECT_EQ(ReadFile(dir.path() / "a.d"), ReadFile(dir.path() / "b.d"));
+    const std::string table = ReadFile(dir.path() / "b.d");
+
+    // Standard input in, the spectrum table on standard output, the status texts apart.
+    ASSERT_EQ(RunBatchIO({"--hz", "256", "--fft-columns", "1,8", "--fft-out", "-", "-"}, dir.path(),
+                         ReadFile(input), out, err),
+              0)
+        << err;
+    EXPECT_EQ(out, table);
+    EXPECT_EQ(Lines(err).back(), "正常終了");
+    // Default names for standard input, in the current folder.
+    ASSERT_EQ(RunBatchIO({"--hz", "256", "--fft-columns", "1,8", "-"}, dir.path(), ReadFile(input),
+                         out, err),
+              0);
+    EXPECT_EQ(ReadFile(dir.path() / "stdin_FFT.d"), table);
+    EXPECT_EQ(out, "");
+
+    // A column beyond the file: zeros as before, and a warning that names the file's columns.
+    ASSERT_EQ(
+        RunBatchIO({"--column", "3", "--fft-out", "", input.string()}, dir.path(), "", out, err),
+        0);
+    EXPECT_NE(err.find("column 3 is beyond the file's 1 column"), std::string::npos) << err;
+    // A subnormal sampling frequency is a number.
+    EXPECT_EQ(
+        RunBatchIO({"--hz", "1e-310", "--fft-out", "", input.string()}, dir.path(), "", out, err),
+        0)
+        << err;
+}
+
+// Several inputs: each runs with its own derived table names, N at once with -j; one line per
+// file tells how it ended, and the exit code is the highest.
+TEST_F(BatchTest, SeveralInputsRunEachWithTheirOwnTables) {
+    WriteReference();
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+    for (const std::string& n : names)
+        fs::copy_file(input, dir.path() / n);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        std::string out, err;
+        const int code =
+            RunBatchIO({"-j", jobs, "--hz", "256", "a.txt", "none.txt", "b.txt", "c.txt"},
+                       dir.path(), "", out, err);
+        EXPECT_EQ(code, BatchExitCode(RunResult::CannotOpen));
+        auto lines = Lines(err);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{"a.txt: 正常終了", "b.txt: 正常終了", "c.txt: 正常終了",
+                                            "none.txt: ファイルが開きません",
+                                            "quavio-batch: none.txt: No such file or directory"}));
+        for (const char* n : {"a", "b", "c"})
+            EXPECT_EQ(ReadFile(dir.path() / (std::string(n) + "_FFT.d")),
+                      ReadFile(dir.path() / "wave_FFT.d.ref"))
+                << n;
+    }
 }
 
 // Runs the batch program with args and sends it sig once its standard error shows trigger;

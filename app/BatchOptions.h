@@ -1,0 +1,38 @@
+// The batch program's command line: its options, the inputs it runs, its usage text and its
+// exit codes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "RunSettings.h"
+#include "RunStatus.h"
+
+// What one call of the batch program asks for.
+struct CBatchCall {
+    CRunSettings m_settings;           // every run's settings; table paths as given
+    std::vector<std::string> m_inputs; // one run each; "-" is standard input
+    bool m_bFFTGiven = false;          // a table path was given (otherwise derived)
+    bool m_bIFFTGiven = false;
+    bool m_bZIKOGiven = false;
+    int m_nJobs = 1; // runs at once
+
+    // The settings of the run of input i: the table names a dropped file derives from it,
+    // unless a path was given. Standard input derives "stdin_FFT.d" ... in the current folder.
+    CRunSettings RunSettingsFor(std::size_t i) const;
+};
+
+enum class BatchParse { Run, Help, Version, Error };
+
+// Reads the options of argv; on Error, error holds the reason.
+BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::string& error);
+// The text of --help, with the exit codes.
+std::string BatchUsage();
+// The text of --version: the program's name and the version of its version block.
+std::string BatchVersion();
+
+// Exit codes of the batch program besides those of the run's outcomes.
+constexpr int kBatchExitInternal = 1; // the run could not be set up
+constexpr int kBatchExitUsage = 2;    // the command line is wrong
+// The exit code of a run's outcome: 0 only for "正常終了", a distinct code for each other.
+int BatchExitCode(RunResult result);
