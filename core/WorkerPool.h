@@ -1,0 +1,41 @@
+// A small pool of worker threads for the run's data-parallel loops: Run hands out task
+// numbers to the pool's threads and the caller's own, and returns when every task is done.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CWorkerPool {
+public:
+    // threads counts the caller's thread: 1 gives a pool that runs every task on the caller.
+    explicit CWorkerPool(int threads);
+    ~CWorkerPool();
+    CWorkerPool(const CWorkerPool&) = delete;
+    CWorkerPool& operator=(const CWorkerPool&) = delete;
+
+    int Threads() const { return m_nThreads; }
+    // Calls task(i) for every i from 0 to count - 1, each once, spread over the threads (in no
+    // given order); returns when all have returned. Not reentrant: one Run at a time.
+    void Run(std::int64_t count, const std::function<void(std::int64_t)>& task);
+
+    // The number of threads to use by default: the machine's cores (at least 1).
+    static int DefaultThreads();
+
+private:
+    void Drain();
+
+    int m_nThreads;
+    std::vector<std::thread> m_threads;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    std::uint64_t m_nGeneration = 0; // counts the Runs; a new value wakes the workers
+    bool m_bQuit = false;
+    const std::function<void(std::int64_t)>* m_pTask = nullptr;
+    std::int64_t m_nCount = 0;
+    std::int64_t m_nNext = 0; // the next task to hand out (under m_lock)
+    int m_nBusy = 0;          // workers still inside the current Run
+};
