@@ -1,6 +1,6 @@
 // The autocorrelation stage: the normalised inverse transform of the amplitude spectrum that
 // the band cut left, lags 0 to N/2.
-#include "FFTRun.h"
+#include "TableRows.h"
 
 int CFFTRun::CalcAutoCorrelation() {
     SetStatus(kStatusZikoCalc);
@@ -15,16 +15,15 @@ int CFFTRun::CalcAutoCorrelation() {
 
     const int n = m_fft.m_bufOut.m_nCount;
     const double* r = m_fft.m_bufAutoCorr.m_pBuff;
-    for (int j = 0; j <= n / 2; ++j) {
+    auto row = [&](auto& sink, int j) {
+        sink.WriteCellInt(IDC_ZIKO_LINE, j);
+        sink.WriteCellDouble(IDC_ZIKO_LAG, j / m_run.m_dHz);
+        sink.WriteCellDouble(IDC_ZIKO_R, r[j]);
+        sink.EndRow();
+    };
+    WriteRows(0, n / 2, row, [&](int j) {
         SetProgress(static_cast<int>(200LL * j / n));
-        if (StopConfirmed())
-            break; // row j is not written
-        WriteCellInt(IDC_ZIKO_LINE, j);
-        WriteCellDouble(IDC_ZIKO_LAG, j / m_run.m_dHz);
-        WriteCellDouble(IDC_ZIKO_R, r[j]);
-        EndRow();
-        if (m_write.HasError())
-            break;
-    }
+        return !StopConfirmed();
+    });
     return CloseTable(m_run.m_strZIKO) ? 1 : 0;
 }

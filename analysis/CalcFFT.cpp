@@ -1,5 +1,5 @@
 // The spectrum stage: forward transform and the spectrum table, bins 1 to N/2.
-#include "FFTRun.h"
+#include "TableRows.h"
 
 #include <cmath>
 
@@ -19,27 +19,26 @@ int CFFTRun::CalcFFT() {
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     const double* hz = m_fft.m_bufHz.m_pBuff;
     const double* power = m_fft.m_bufPower.m_pBuff;
-    for (int k = 1; k <= n / 2; ++k) {
-        SetProgress(static_cast<int>(200LL * k / n));
-        if (StopConfirmed())
-            break; // row k is not written
+    auto row = [&](auto& sink, int k) {
         const CComplexNum& x = out[k];
         const double p = power[k];
         const double amplitude = std::pow(p, 0.5); // columns 4 and 8: computed once
-        WriteCellInt(IDC_FFT_LINE, k);
-        WriteCellDouble(IDC_FFT_HZ, hz[k]);
-        WriteCellDouble(IDC_FFT_NORM, p);
-        WriteCellDouble(IDC_FFT_SQRT, amplitude);
-        WriteCellDouble(IDC_FFT_RE, x.re);
-        WriteCellDouble(IDC_FFT_IM, x.im);
-        WriteCellDouble(IDC_FFT_POWER, p / dN);
-        WriteCellDouble(IDC_FFT_AMPLITUDE, 2 * amplitude / dN);
-        WriteCellDouble(IDC_FFT_AMP_RE, 2 * x.re / dN);
-        WriteCellDouble(IDC_FFT_AMP_IM, 2 * x.im / dN);
-        WriteCellDouble(IDC_FFT_PHASE, x.Phase());
-        EndRow();
-        if (m_write.HasError())
-            break; // the disk is full or failing: the table cannot be complete
-    }
+        sink.WriteCellInt(IDC_FFT_LINE, k);
+        sink.WriteCellDouble(IDC_FFT_HZ, hz[k]);
+        sink.WriteCellDouble(IDC_FFT_NORM, p);
+        sink.WriteCellDouble(IDC_FFT_SQRT, amplitude);
+        sink.WriteCellDouble(IDC_FFT_RE, x.re);
+        sink.WriteCellDouble(IDC_FFT_IM, x.im);
+        sink.WriteCellDouble(IDC_FFT_POWER, p / dN);
+        sink.WriteCellDouble(IDC_FFT_AMPLITUDE, 2 * amplitude / dN);
+        sink.WriteCellDouble(IDC_FFT_AMP_RE, 2 * x.re / dN);
+        sink.WriteCellDouble(IDC_FFT_AMP_IM, 2 * x.im / dN);
+        sink.WriteCellDouble(IDC_FFT_PHASE, x.Phase());
+        sink.EndRow();
+    };
+    WriteRows(1, n / 2, row, [&](int k) {
+        SetProgress(static_cast<int>(200LL * k / n));
+        return !StopConfirmed();
+    });
     return CloseTable(m_run.m_strFFT) ? 1 : -1;
 }

@@ -1,5 +1,5 @@
 // The band cut and the inverse-transform stage with its table, the mean added back.
-#include "FFTRun.h"
+#include "TableRows.h"
 
 #include <cstring>
 
@@ -25,13 +25,12 @@ int CFFTRun::CalcIFFT(double dMean) {
     // Once begun, this table is always written in full: no progress, no stop test.
     const int n = m_fft.m_bufOut.m_nCount;
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
-    for (int i = 0; i < n; ++i) {
-        WriteCellInt(IDC_IFFT_LINE, i);
-        WriteCellDouble(IDC_IFFT_TIME, i / m_run.m_dHz);
-        WriteCellDouble(IDC_IFFT_X, out[i].re + dMean);
-        EndRow();
-        if (m_write.HasError())
-            break;
-    }
+    auto row = [&](auto& sink, int i) {
+        sink.WriteCellInt(IDC_IFFT_LINE, i);
+        sink.WriteCellDouble(IDC_IFFT_TIME, i / m_run.m_dHz);
+        sink.WriteCellDouble(IDC_IFFT_X, out[i].re + dMean);
+        sink.EndRow();
+    };
+    WriteRows(0, n - 1, row, [](int) { return true; });
     return CloseTable(m_run.m_strIFFT) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "CellFormat.h"
@@ -14,6 +15,7 @@
 #include "RunStatus.h"
 #include "TextReadDblData.h"
 #include "TextTableRW.h"
+#include "WorkerPool.h"
 
 // One column's tick as the run reads it at each cell: a fixed value, or a live source (a
 // dialog's checkbox) asked at the moment of use.
@@ -56,6 +58,10 @@ public:
     // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
     int CalcIFFT(double dMean);
     int CalcAutoCorrelation();
+
+    // The threads a run formats its tables on (1: every cell on the run's thread).
+    void SetThreads(int nThreads) { m_nThreads = nThreads < 1 ? 1 : nThreads; }
+    int GetThreads() const { return m_nThreads; }
 
     // One cell of the current table row, written only while the column's tick is set.
     void WriteCellDouble(int id, double value);
@@ -108,6 +114,11 @@ protected:
     bool OpenTable(const std::string& path);
     bool CloseTable(const std::string& path);
     void NoteFailure(const std::string& path, int error);
+    // Writes rows first to last of the open table: row(sink, k) writes row k's cells through
+    // sink (WriteCellDouble, WriteCellInt, EndRow); before(k), on the run's thread, is row k's
+    // progress and stop test, false to end the table before it. On several threads, blocks of
+    // rows are formatted ahead, each with the ticks read as it begins, and written in order.
+    template <class Row, class Before> void WriteRows(int first, int last, Row row, Before before);
 
 private:
     static int Slot(int id) {
@@ -123,6 +134,8 @@ private:
     std::atomic<RunResult> m_nRunResult{RunResult::None};
     std::string m_strFailedFile;
     int m_nFailedErrno = 0;
+    int m_nThreads = 1;
+    std::unique_ptr<CWorkerPool> m_pPool; // the formatting threads, made at first use
 };
 
 // A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a

@@ -1,0 +1,134 @@
+// The rows of a table as the stages write them: on the run's thread cell by cell, or on
+// several threads, formatted in blocks ahead of the run's thread, which writes them in order.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "FFTRun.h"
+#include "WorkerPool.h"
+
+// A block of formatted rows, with the ticks that were set when its formatting began.
+class CRowBlock {
+public:
+    static constexpr int kRows = 2048;
+
+    CRowBlock() : m_text(static_cast<std::size_t>(kRows) * kMaxRow) {}
+    void Begin(const CFFTRun& run) {
+        for (int id = IDC_FIRST_ITEM; id <= IDC_LAST_ITEM; ++id)
+            m_ticked[id - IDC_FIRST_ITEM] = run.IsTicked(id);
+        m_nLength = 0;
+        m_nRows = 0;
+    }
+    void WriteCellDouble(int id, double value) {
+        if (m_ticked[id - IDC_FIRST_ITEM])
+            m_nLength += static_cast<std::size_t>(FormatCellDouble(&m_text[m_nLength], value));
+    }
+    void WriteCellInt(int id, int value) {
+        if (m_ticked[id - IDC_FIRST_ITEM])
+            m_nLength += static_cast<std::size_t>(FormatCellInt(&m_text[m_nLength], value));
+    }
+    void EndRow() {
+        m_text[m_nLength++] = '\n';
+        m_ends[static_cast<std::size_t>(m_nRows++)] = m_nLength;
+    }
+    const char* Text() const { return m_text.data(); }
+    // The length of the first rows rows.
+    std::size_t Length(int rows) const {
+        return rows ? m_ends[static_cast<std::size_t>(rows - 1)] : 0;
+    }
+
+private:
+    static constexpr std::size_t kMaxRow = 11 * 19 + 1; // eleven cells and the line feed
+    std::vector<char> m_text;
+    std::size_t m_ends[kRows] = {};
+    std::size_t m_nLength = 0;
+    int m_nRows = 0;
+    bool m_ticked[IDC_LAST_ITEM - IDC_FIRST_ITEM + 1] = {};
+};
+
+template <class Row, class Before>
+void CFFTRun::WriteRows(int first, int last, Row row, Before before) {
+    if (m_nThreads <= 1 || last - first + 1 <= CRowBlock::kRows) {
+        for (int k = first; k <= last; ++k) {
+            if (!before(k))
+                break; // row k is not written
+            row(*this, k);
+            if (m_write.HasError())
+                break; // the disk is full or failing: the table cannot be complete
+        }
+        return;
+    }
+    // Blocks are handed out in order and read their ticks in that order, so that a tick
+    // changed during the table takes effect from one block on, as a slightly later click
+    // would with a reading per cell. At most `ahead` blocks wait for the writer.
+    const long long rows = static_cast<long long>(last) - first + 1;
+    const long long blocks = (rows + CRowBlock::kRows - 1) / CRowBlock::kRows;
+    const int ahead = 2 * m_nThreads;
+    std::vector<std::unique_ptr<CRowBlock>> slots(static_cast<std::size_t>(ahead));
+    for (auto& s : slots)
+        s = std::make_unique<CRowBlock>();
+    std::vector<long long> ready(static_cast<std::size_t>(ahead), -1);
+    std::mutex lock;
+    std::condition_variable changed;
+    long long written = 0, begun = 0;
+    bool abandon = false;
+
+    if (!m_pPool)
+        m_pPool = std::make_unique<CWorkerPool>(std::max(1, m_nThreads - 1));
+    std::thread formatter([&] {
+        m_pPool->Run(blocks, [&](std::int64_t b) {
+            CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
+            {
+                std::unique_lock g(lock);
+                changed.wait(g, [&] { return abandon || (b < written + ahead && begun == b); });
+                if (abandon)
+                    return;
+                block.Begin(*this);
+                ++begun;
+            }
+            changed.notify_all();
+            const long long from = first + b * CRowBlock::kRows;
+            const long long to = std::min<long long>(last, from + CRowBlock::kRows - 1);
+            for (long long k = from; k <= to; ++k)
+                row(block, static_cast<int>(k));
+            {
+                std::lock_guard g(lock);
+                ready[static_cast<std::size_t>(b % ahead)] = b;
+            }
+            changed.notify_all();
+        });
+    });
+    for (long long b = 0; b < blocks; ++b) {
+        CRowBlock* block;
+        {
+            std::unique_lock g(lock);
+            changed.wait(g, [&] { return ready[static_cast<std::size_t>(b % ahead)] == b; });
+            block = slots[static_cast<std::size_t>(b % ahead)].get();
+        }
+        const long long from = first + b * CRowBlock::kRows;
+        const int count =
+            static_cast<int>(std::min<long long>(last, from + CRowBlock::kRows - 1) - from + 1);
+        int done = 0;
+        while (done < count && before(static_cast<int>(from + done)))
+            ++done;
+        m_write.WriteText(block->Text(), block->Length(done));
+        if (done < count || m_write.HasError())
+            break; // a confirmed stop before row from + done, or a failing disk
+        {
+            std::lock_guard g(lock);
+            written = b + 1;
+        }
+        changed.notify_all();
+    }
+    {
+        std::lock_guard g(lock);
+        abandon = true;
+    }
+    changed.notify_all();
+    formatter.join();
+}
