@@ -2,8 +2,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "AppFiles.h"
 #include "FFTDlg.h"
+#include "LangUtil.h"
+#include "ModuleUtil.h"
 #include "MyAboutDlg.h"
 
 namespace {
@@ -32,6 +37,22 @@ template <class F> void ForEachSetting(CFFTApp& app, F&& f) {
         f(name, app.m_nZikoOutput[i], 0);
     }
 }
+// The main dialog that, once initialised, takes the files of the command line as dropped.
+class CStartDlg : public CFFTDlg {
+public:
+    CStartDlg(const std::vector<CString>& files) : CFFTDlg(nullptr), m_files(files) {}
+
+protected:
+    BOOL OnInitDialog() override {
+        const BOOL result = CFFTDlg::OnInitDialog();
+        for (const CString& file : m_files)
+            OnDropFile(file);
+        return result;
+    }
+
+private:
+    const std::vector<CString>& m_files;
+};
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFFTApp, CBaseApp)
@@ -49,12 +70,22 @@ BOOL CFFTApp::InitInstance() {
     AfxEnableControlContainer();
     CBaseApp::InitApp(IDR_ACCELERATOR);
     LoadSettings();
+    TakeCommandLine(__argc, __argv);
     RunMainDialog();
     return FALSE;
 }
 
+void CFFTApp::TakeCommandLine(int argc, char** argv) {
+    m_startFiles.clear();
+    for (int i = 1; i < argc && argv && argv[i]; ++i) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ec);
+        m_startFiles.emplace_back(ec ? argv[i] : absolute.lexically_normal().string().c_str());
+    }
+}
+
 void CFFTApp::RunMainDialog() {
-    CFFTDlg dlg(nullptr);
+    CStartDlg dlg(m_startFiles);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
@@ -74,7 +105,9 @@ void CFFTApp::SaveSettings() {
 }
 
 void CFFTApp::OnHelp() {
-    OpenAppFile("fft.chm");
+    const CString help = FindHelpIn(GetProgramDir(), IsJapaneseSystem());
+    if (!help.IsEmpty())
+        ShellOpenAsync(help);
 }
 
 void CFFTApp::OnAppAbout() {
