@@ -26,6 +26,8 @@ case "$profile" in
       xvfb xauth
       # validators of the installed desktop entry and AppStream file
       desktop-file-utils appstream
+      # keys pressed in the installed dialog on the X server
+      xdotool
     ) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands
