@@ -37,10 +37,11 @@ template <class F> void ForEachSetting(CFFTApp& app, F&& f) {
         f(name, app.m_nZikoOutput[i], 0);
     }
 }
+
 // The main dialog that, once initialised, takes the files of the command line as dropped.
 class CStartDlg : public CFFTDlg {
 public:
-    CStartDlg(const std::vector<CString>& files) : CFFTDlg(nullptr), m_files(files) {}
+    explicit CStartDlg(const std::vector<CString>& files) : CFFTDlg(nullptr), m_files(files) {}
 
 protected:
     BOOL OnInitDialog() override {

@@ -68,14 +68,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The dialogs' Japanese font, and the desktop's opener for the help.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The extended description; CPack puts the summary above it as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "spectral analysis of sampled data in text files
- Quavio analyses one column of a plain text data file: it removes the mean
- of the series, runs a radix-2 FFT and writes the spectrum table with the
- columns the user chooses. On request it cuts a frequency band and
- transforms back, and computes a normalised autocorrelation.
- .
- The package holds the Japanese dialog (quavio), the batch program
- (quavio-batch) that writes the same tables from the command line, a
- manual in Japanese and English, and a sample data file.")
+  "Quavio analyses one column of a plain text data file: it removes the
+mean of the series, runs a radix-2 FFT and writes the spectrum table
+with the columns the user chooses. On request it cuts a frequency band
+and transforms back, and computes a normalised autocorrelation.
+
+The package holds the Japanese dialog (quavio), the batch program
+(quavio-batch) that writes the same tables from the command line, a
+manual in Japanese and English, and a sample data file.")
 include(CPack)

@@ -22,14 +22,13 @@ rm -f "$build"/quavio_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/quavio_*.deb)
 echo "$deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 echo "== contents"
 dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$'
 
 root=$(realpath -m "$build/root")
 cleanup() {
   $sudo umount "$root/proc" 2>/dev/null || true
-  $sudo umount "$root/dev/pts" 2>/dev/null || true
   [ -n "$keep" ] || $sudo rm -rf "$root"
 }
 trap cleanup EXIT
@@ -40,14 +39,15 @@ $sudo debootstrap --variant=minbase bookworm "$root" "$mirror" >"$build/debootst
 $sudo mount -t proc proc "$root/proc"
 $sudo cp "$deb" "$root/tmp/"
 in_root() { $sudo chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"; }
+  XDG_RUNTIME_DIR=/tmp/runtime DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"; }
 
 echo "== apt-get install ./$(basename "$deb") (and xvfb, xdotool for the check)"
 in_root apt-get update -q >/dev/null
 in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" xvfb xauth xdotool \
   >"$build/apt.log" 2>&1 || { tail -20 "$build/apt.log"; exit 1; }
 in_root dpkg -s quavio | grep -E '^(Package|Version|Status|Depends):'
-in_root dpkg -L quavio | grep -v '/$' | sort | grep -E '^/usr/(bin|share/(applications|metainfo|quavio|man|doc/quavio/html/[a-z]+/))' || true
+echo "== installed files"
+in_root sh -c 'dpkg -L quavio | while read -r f; do [ -f "$f" ] && echo "$f"; done | sort'
 
 echo "== quavio-batch on the installed sample"
 in_root sh -c 'cd /tmp && quavio-batch --column 2 --hz 1024 --ifft --ziko \
@@ -56,6 +56,7 @@ in_root sh -c 'cd /tmp && quavio-batch --column 2 --hz 1024 --ifft --ziko \
   awk "NR==200 || NR==480 || NR==1200 { print \"row \" NR \": \" \$2 \" Hz, amplitude \" \$8 }" s_FFT.d'
 
 echo "== quavio under Xvfb"
+in_root install -d -m 700 /tmp/runtime
 in_root xvfb-run -a sh -c 'quavio & app=$!; \
   wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quavio\$" | head -1); \
   echo "window $wid: $(xdotool getwindowname "$wid"), $(xdotool getwindowgeometry "$wid" | tail -1 | sed "s/^ *//")"; \

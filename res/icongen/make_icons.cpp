@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
             PaintProgramIcon(p, size);
         }
         if (!image.save(dir + "/quavio.png", "PNG")) {
-            std::fprintf(stderr, "quavio-make-icons: cannot write %s/quavio.png\n", qPrintable(dir));
+            std::fprintf(stderr, "quavio-make-icons: cannot write %s/quavio.png\n",
+                         qPrintable(dir));
             return 1;
         }
     }

@@ -93,9 +93,13 @@ TEST(AppFiles, HelpIsTheChmElseTheManualInTheSystemsLanguage) {
         {"English manual", {ja, en}, false, en},
         {"only the other language", {en}, true, en},
         {"only the other language, English system", {ja}, false, ja},
-        {"chm in the data folder before the manual", {"share/quavio/fft.chm", ja}, true,
+        {"chm in the data folder before the manual",
+         {"share/quavio/fft.chm", ja},
+         true,
          "share/quavio/fft.chm"},
-        {"chm beside before everything", {"bin/fft.chm", "share/quavio/fft.chm", ja}, true,
+        {"chm beside before everything",
+         {"bin/fft.chm", "share/quavio/fft.chm", ja},
+         true,
          "bin/fft.chm"},
     };
     for (const Case& c : cases) {

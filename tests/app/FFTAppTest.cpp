@@ -37,6 +37,7 @@ class CStartApp : public CFFTApp {
 public:
     std::function<void()> atDialog;
     void RunDialog() { CFFTApp::RunMainDialog(); }
+    const std::vector<CString>& StartFiles() const { return m_startFiles; }
 
 protected:
     void RunMainDialog() override {
@@ -239,8 +240,8 @@ TEST_F(FFTAppTest, HelpLookupOrder) {
     for (const Case& c : cases) {
         EnvGuard lang("LC_ALL", c.locale);
         app.OnHelp();
-        EXPECT_EQ(OpenerArgs(out), (std::vector<std::string>{QUAVIO_ARGV_RECORDER,
-                                                             c.expected.string()}))
+        EXPECT_EQ(OpenerArgs(out),
+                  (std::vector<std::string>{QUAVIO_ARGV_RECORDER, c.expected.string()}))
             << c.locale;
         fs::remove(out);
     }
@@ -292,6 +293,23 @@ TEST_F(FFTAppTest, FileOnTheCommandLineIsTakenAsDropped) {
         EXPECT_EQ(shown[1021], c.base.empty() ? "" : c.base + "_IFFT.d");
         EXPECT_EQ(shown[1023], c.base.empty() ? "" : c.base + "_FZIKO.d");
     }
+}
+
+// The start-up takes the program's arguments as the framework left them.
+TEST_F(FFTAppTest, StartUpTakesTheProgramsArguments) {
+    const std::string file = (dir.path() / "wave.txt").string();
+    char program[] = "quavio";
+    std::vector<char*> argv = {program, const_cast<char*>(file.c_str()), nullptr};
+    const int oldArgc = __argc;
+    char** const oldArgv = __argv;
+    __argc = 2;
+    __argv = argv.data();
+    std::vector<CString> seen;
+    app.atDialog = [&] { seen = app.StartFiles(); };
+    app.InitInstance();
+    __argc = oldArgc;
+    __argv = oldArgv;
+    EXPECT_EQ(seen, std::vector<CString>{CString(file.c_str())});
 }
 
 // F10 and the window menu's About reach the application object's command map.

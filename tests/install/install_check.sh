@@ -3,7 +3,7 @@
 # checks what a user gets: the layout, the desktop and AppStream files, the installed batch
 # program on the installed sample, and the installed dialog finding Setting.ini and the manual
 # through the installed data folder.
-# usage: install_check.sh BUILD_DIR ARGV_RECORDER
+# usage: install_check.sh BUILD_DIR ARGV_RECORDER   (KEEP_TMP=1 keeps the temporary folder)
 set -euo pipefail
 build=$(realpath "$1")
 recorder=$(realpath "$2")
