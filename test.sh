@@ -2,7 +2,7 @@
 # Builds everything with warnings as errors and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 build=${QUAVIO_TEST_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVIO_WERROR=ON >/dev/null
 cmake --build "$build" --parallel

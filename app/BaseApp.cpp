@@ -1,6 +1,7 @@
 // The application base: start-up, the accelerator table, the settings key, files beside the program.
 #include "BaseApp.h"
 
+#include "AppFiles.h"
 #include "ModuleUtil.h"
 #include "RegistryKeyName.h"
 
@@ -12,12 +13,18 @@ int CBaseApp::InitApp(UINT nIDAccel) {
     InitCommonControlsEx(&icc);
     CWinApp::InitInstance();
     m_hAccel = ::LoadAccelerators(m_hInstance, MAKEINTRESOURCE(nIDAccel));
-    SetRegistryKey(GetRegistryKeyName());
+    SetRegistryKey(GetRegistryKeyNameFor(GetProgramDir()));
     return 0;
 }
 
 void CBaseApp::OpenAppFile(CString strFile) {
-    ShellOpenAsync(GetModuleDir() + strFile);
+    const CString path = FindAppFileIn(GetProgramDir(), strFile);
+    if (!path.IsEmpty())
+        ShellOpenAsync(path);
+}
+
+CString CBaseApp::GetProgramDir() const {
+    return m_strProgramDir.IsEmpty() ? GetModuleDir() : m_strProgramDir;
 }
 
 BOOL CBaseApp::ProcessMessageFilter(int code, LPMSG lpMsg) {

@@ -2,6 +2,8 @@
 // help and about commands.
 #pragma once
 
+#include <vector>
+
 #include "BaseApp.h"
 #include "SettingsRecord.h"
 
@@ -19,12 +21,20 @@ public:
     void LoadSettings();
     void SaveSettings();
 
+    // The files named on the command line (after the program), taken as dropped on the main
+    // dialog when it opens, in order; relative paths are made absolute.
+    void TakeCommandLine(int argc, char** argv);
+
+    // fft.chm where the program's files are, else the manual in the system's language, with
+    // the desktop's opener; nothing when there is neither.
     void OnHelp();
     void OnAppAbout();
 
 protected:
     // Runs the main dialog (a test may run it otherwise).
     virtual void RunMainDialog();
+
+    std::vector<CString> m_startFiles;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,7 +1,9 @@
 #include "RegistryKeyName.h"
 
+#include "AppFiles.h"
 #include "IniCreate.h"
 #include "ModuleUtil.h"
+#include "PathUtil.h"
 
 CString GetRegistryKeyNameIn(const CString& folder) {
     // Without a folder the name would be looked up in the working folder: not ours.
@@ -12,6 +14,11 @@ CString GetRegistryKeyNameIn(const CString& folder) {
     return ini.GetString("SAVE", "RegPos", "VARKO");
 }
 
+CString GetRegistryKeyNameFor(const CString& exeDir) {
+    const CString file = FindAppFileIn(exeDir, "Setting.ini");
+    return GetRegistryKeyNameIn(file.IsEmpty() ? exeDir : GetPathFolder(file));
+}
+
 CString GetRegistryKeyName() {
-    return GetRegistryKeyNameIn(GetModuleDir());
+    return GetRegistryKeyNameFor(GetModuleDir());
 }

@@ -4,9 +4,9 @@
 # Options are passed to bench.py: --large adds 2^24 lines, --runs N sets the repetitions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --bench
+scripts/install-deps.sh bench
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUAVIO_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel
 # Debian's interpreter, which has python3-numpy (another python3 may come first on PATH)
 exec /usr/bin/python3 bench/bench.py --build "$build" "$@"

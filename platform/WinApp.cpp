@@ -109,8 +109,13 @@ static CString ExecutableBaseName(const char* argv0) {
     return AfxC(QFileInfo(file).completeBaseName());
 }
 
+int __argc = 0;
+char** __argv = nullptr;
+
 int AfxWinMain(int argc, char** argv) {
     QApplication app(argc, argv);
+    __argc = argc;
+    __argv = argv;
     AfxInitPlatform();
     CWinApp* theApp = AfxGetApp();
     if (!theApp)

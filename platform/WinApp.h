@@ -164,6 +164,11 @@ BOOL AfxEnableControlContainer();
 // standard error, keeping its errors: for a headless program whose standard error is its report.
 void AfxQuietToolkitMessages();
 int AfxWinMain(int argc, char** argv);
+// The program's arguments as the C run time keeps them, set by AfxWinMain once the toolkit has
+// taken its own options out: __argv[0] is the program, __argv[__argc] is null. 0 and null
+// before AfxWinMain.
+extern int __argc;
+extern char** __argv;
 
 // Common controls (nothing to register on this platform).
 struct INITCOMMONCONTROLSEX {

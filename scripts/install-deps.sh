@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Quavio need.
+# Installs the Debian packages that Quavio needs, by profile:
+#   scripts/install-deps.sh [run]   building and running the programs (./run.sh)
+#   scripts/install-deps.sh test    the above and what the tests need (./test.sh)
+#   scripts/install-deps.sh bench   the above "run" and what the benchmarks need (bench/run.sh)
+#   scripts/install-deps.sh deb     the above "run" and what making and checking the .deb needs
 # Idempotent: when every package is already installed it only checks and returns.
 set -euo pipefail
 
+profile=${1:-run}
+profile=${profile#--}
 packages=(
   # build
   g++ cmake ninja-build pkg-config
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  # the platform layer and the dialogs
-  qt6-base-dev libgl-dev fonts-ipafont-gothic xdg-utils
-  # an independent reader of the picture files the tests write
-  imagemagick
-  # a real X server for the tests that look at shaped windows on the screen
-  xvfb xauth
+  # the platform layer, the dialogs and the icon files
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic xdg-utils
 )
-if [ "${1:-}" = "--bench" ]; then
-  # the side-by-side benchmark script also runs the numpy peer and times whole commands
-  packages+=(python3 python3-numpy hyperfine time)
-fi
+case "$profile" in
+  run) ;;
+  test)
+    packages+=(
+      googletest libgtest-dev libgmock-dev
+      # an independent reader of the picture files the tests write
+      imagemagick
+      # a real X server for the tests that look at shaped windows on the screen
+      xvfb xauth
+      # validators of the installed desktop entry and AppStream file
+      desktop-file-utils appstream
+      # keys pressed in the installed dialog on the X server
+      xdotool
+    ) ;;
+  bench)
+    # the side-by-side benchmark script also runs the numpy peer and times whole commands
+    packages+=(libbenchmark-dev libfftw3-dev python3 python3-numpy hyperfine time) ;;
+  deb)
+    # dpkg-shlibdeps for the package's Depends; a fresh Debian root to install it into
+    packages+=(dpkg-dev debootstrap) ;;
+  *)
+    echo "usage: $0 [run|test|bench|deb]" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

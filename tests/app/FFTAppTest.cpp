@@ -39,6 +39,8 @@ std::map<std::string, std::string> StoredValues(const fs::path& file) {
 class CStartApp : public CFFTApp {
 public:
     std::function<void()> atDialog;
+    void RunDialog() { CFFTApp::RunMainDialog(); }
+    const std::vector<CString>& StartFiles() const { return m_startFiles; }
 
 protected:
     void RunMainDialog() override {
@@ -208,11 +210,15 @@ TEST_F(FFTAppTest, HelpOpensTheHelpFileBesideTheProgram) {
     // Set for good: the opener's thread, which reads the environment, is never joined.
     ::setenv("QUAVIO_ARGV_OUT", out.string().c_str(), 1);
     SetShellOpenerProgram(QUAVIO_ARGV_RECORDER);
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "fft.chm", "chm");
+    app.m_strProgramDir = CString(bin.string() + "/");
     CFFTDlg dlg;
     ASSERT_TRUE(dlg.Create(CFFTDlg::IDD));
     app.m_pMainWnd = &dlg;
     QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
-    const std::vector<std::string> want = {QUAVIO_ARGV_RECORDER, GetModuleDir().str() + "fft.chm"};
+    const std::vector<std::string> want = {QUAVIO_ARGV_RECORDER, (bin / "fft.chm").string()};
 
     QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_TRUE(OpenerArgs(out, 50).empty()) << "F1 with Shift opens nothing";
@@ -225,6 +231,111 @@ TEST_F(FFTAppTest, HelpOpensTheHelpFileBesideTheProgram) {
 
     app.m_pMainWnd = nullptr;
     SetShellOpenerProgram(nullptr);
+}
+
+// Help opens the chm beside the program, else the manual of the installed tree in the system's
+// language, else nothing at all.
+TEST_F(FFTAppTest, HelpLookupOrder) {
+    const fs::path out = dir.path() / "argv";
+    ::setenv("QUAVIO_ARGV_OUT", out.string().c_str(), 1);
+    SetShellOpenerProgram(QUAVIO_ARGV_RECORDER);
+    const fs::path bin = dir.path() / "bin";
+    const fs::path html = dir.path() / "share" / "doc" / "quavio" / "html";
+    fs::create_directories(bin);
+    fs::create_directories(html / "ja");
+    fs::create_directories(html / "en");
+    app.m_strProgramDir = CString(bin.string() + "/");
+
+    {
+        EnvGuard lang("LC_ALL", std::nullopt);
+        EnvGuard lang2("LANG", "C");
+        app.OnHelp();
+        EXPECT_TRUE(OpenerArgs(out, 50).empty()) << "neither the chm nor the manual";
+    }
+    WriteFile(html / "ja" / "index.html", "ja");
+    WriteFile(html / "en" / "index.html", "en");
+    struct Case {
+        const char* locale;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", html / "ja" / "index.html"},
+        {"en_GB.UTF-8", html / "en" / "index.html"},
+        {"C", html / "en" / "index.html"},
+    };
+    for (const Case& c : cases) {
+        EnvGuard lang("LC_ALL", c.locale);
+        app.OnHelp();
+        EXPECT_EQ(OpenerArgs(out),
+                  (std::vector<std::string>{QUAVIO_ARGV_RECORDER, c.expected.string()}))
+            << c.locale;
+        fs::remove(out);
+    }
+    WriteFile(bin / "fft.chm", "chm");
+    {
+        EnvGuard lang("LC_ALL", "ja_JP.UTF-8");
+        app.OnHelp();
+        EXPECT_EQ(OpenerArgs(out),
+                  (std::vector<std::string>{QUAVIO_ARGV_RECORDER, (bin / "fft.chm").string()}));
+    }
+    SetShellOpenerProgram(nullptr);
+}
+
+// "quavio FILE": the dialog opens with FILE taken as dropped; without one the paths are empty.
+TEST_F(FFTAppTest, FileOnTheCommandLineIsTakenAsDropped) {
+    const fs::path data = dir.path() / "my data" / "wave.txt";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, base;
+    };
+    const std::string relative = fs::relative(data, fs::current_path()).string();
+    const std::string stem = (data.parent_path() / "wave").string();
+    const std::vector<Case> cases = {
+        {{"quavio"}, "", ""},
+        {{"quavio", data.string()}, data.string(), stem},
+        {{"quavio", relative}, data.string(), stem},
+        {{"quavio", "/elsewhere/first.dat", data.string()}, data.string(), stem},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& a : c.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        app.TakeCommandLine(static_cast<int>(c.args.size()), argv.data());
+        std::map<int, std::string> shown;
+        QTimer::singleShot(50, [&] {
+            auto* dlg = static_cast<CFFTDlg*>(AfxGetMainWnd());
+            ASSERT_NE(dlg, nullptr);
+            for (int id : {1012, 1019, 1021, 1023}) {
+                CString s;
+                dlg->GetDlgItemText(id, s);
+                shown[id] = s.str();
+            }
+            dlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        app.RunDialog();
+        EXPECT_EQ(shown[1012], c.input);
+        EXPECT_EQ(shown[1019], c.base.empty() ? "" : c.base + "_FFT.d");
+        EXPECT_EQ(shown[1021], c.base.empty() ? "" : c.base + "_IFFT.d");
+        EXPECT_EQ(shown[1023], c.base.empty() ? "" : c.base + "_FZIKO.d");
+    }
+}
+
+// The start-up takes the program's arguments as the framework left them.
+TEST_F(FFTAppTest, StartUpTakesTheProgramsArguments) {
+    const std::string file = (dir.path() / "wave.txt").string();
+    char program[] = "quavio";
+    std::vector<char*> argv = {program, const_cast<char*>(file.c_str()), nullptr};
+    const int oldArgc = __argc;
+    char** const oldArgv = __argv;
+    __argc = 2;
+    __argv = argv.data();
+    std::vector<CString> seen;
+    app.atDialog = [&] { seen = app.StartFiles(); };
+    app.InitInstance();
+    __argc = oldArgc;
+    __argv = oldArgv;
+    EXPECT_EQ(seen, std::vector<CString>{CString(file.c_str())});
 }
 
 // F10 and the window menu's About reach the application object's command map.
