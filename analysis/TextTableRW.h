@@ -1,18 +1,25 @@
 // The result-table writer: one table at a time through a stream with a large buffer, and the
-// errors on which a table's completeness depends (write errors, a failing close).
+// errors on which a table's completeness depends (write errors, a failing close). A table bound
+// for a regular file is written beside it and takes its name only when it closes without error,
+// so a failed, abandoned or killed run leaves the previous file as it was.
 #pragma once
 
 #include "TextRW.h"
 
 #include <cstddef>
 #include <memory>
+#include <string>
+
+struct PathTarget;
 
 class CTextTableRW : public CTextRW {
 public:
     CTextTableRW() = default;
     ~CTextTableRW() override;
 
-    // Opens the table with a 1 MiB stream buffer, so that a cell costs a copy, not a call.
+    // Opens the table with a 1 MiB stream buffer, so that a cell costs a copy, not a call. A
+    // regular file (or a new one) is written to a temporary file in its folder; a pipe, a device
+    // or a link of /proc (standard output) is written directly. Null on failure (errno).
     FILE* OpenWrite(const char* path) override;
     void WriteString(const char* text) override;
     // Writes length bytes of text; the stream is used by one thread only.
@@ -20,9 +27,27 @@ public:
     // True once a write to the open table has failed.
     bool HasError() const;
     // Closes the table; true when no write failed and the close itself succeeded, so that
-    // every byte reached the file. False when no file was open.
+    // every byte reached the file, which then takes the table's name. False when no file was
+    // open; on false the previous file of that name is left untouched.
     bool CloseChecked();
+    // Closes the table without placing it: its temporary file is removed (a table written
+    // directly keeps what reached it). Close() and the destructor do the same.
+    void Abandon();
+    void Close() override;
+
+    // Tests only: false writes through a named temporary file, as on a file system without
+    // unnamed ones.
+    static void UseUnnamedTemporaries(bool use);
 
 private:
+    bool OpenTemporary(const PathTarget& target);
+    bool Place(int unnamed);
+    // Forgets the temporary file, removing it while it has a name of its own.
+    void Discard();
+
     std::unique_ptr<char[]> m_buffer;
+    int m_nFolder = -1;       // the folder the table goes to, while a temporary file is open
+    std::string m_strName;    // the table's name in that folder
+    std::string m_strTemp;    // the named temporary file's name; empty for an unnamed one
+    bool m_bTemporary = false; // the open stream is a temporary file, not the path itself
 };

@@ -299,8 +299,14 @@ constexpr std::size_t kReadSize = std::size_t(1) << 18; // reads of 256 KB stay 
 CNumberReader::CNumberReader(int fd, std::int64_t offset)
     : m_fd(fd), m_buf(kReadSize), m_nBufOffset(offset) {}
 
+bool CNumberReader::StopNow() {
+    if (m_pStop && m_pStop->load(std::memory_order_relaxed) == 1)
+        m_bStopped = m_bEof = true;
+    return m_bStopped;
+}
+
 bool CNumberReader::Refill() {
-    if (m_bEof)
+    if (m_bEof || StopNow())
         return false;
     if (m_nBeg > 0) {
         std::memmove(m_buf.data(), m_buf.data() + m_nBeg, m_nEnd - m_nBeg);
@@ -402,7 +408,7 @@ void CNumberReader::CountRemainingNewlines(std::int64_t limit) {
         return; // the scan reached the end: every byte was seen
     std::int64_t off = m_nFailStart;
     std::vector<char> chunk(kReadSize);
-    while (m_nNewlines <= limit) {
+    while (m_nNewlines <= limit && !StopNow()) {
         ssize_t got = pread(m_fd, chunk.data(), chunk.size(), off);
         if (got < 0 && errno == EINTR)
             continue;

@@ -2,6 +2,7 @@
 // the same extent of text consumed, the same success or failure and the same value, bit for bit.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,11 @@ class CNumberReader {
 public:
     CNumberReader(int fd, std::int64_t offset);
 
+    // Reading ends, as at the end of input, before a block is read while *stop is 1.
+    void SetStopFlag(const std::atomic<int>* stop) { m_pStop = stop; }
+    // True once the stop flag ended the reading.
+    bool Stopped() const { return m_bStopped; }
+
     // 1: a value, 0: matching failure, -1: end of input (a read error also ends the input).
     int Next(double* value);
     // Up to max values into out, as that many Next() calls; stops early at a failure or the end
@@ -41,11 +47,12 @@ public:
     // '\n' bytes passed so far (in white space; an item never holds one).
     std::int64_t Newlines() const { return m_nNewlines; }
     // After a failure or the end: counts the remaining '\n' bytes of the file, from the start of
-    // the failed item on, stopping once the total exceeds limit.
+    // the failed item on, stopping once the total exceeds limit (or at a stop).
     void CountRemainingNewlines(std::int64_t limit);
 
 private:
     bool Refill();
+    bool StopNow();
     int NextByFullRules(double* value);
 
     int m_fd;
@@ -56,6 +63,8 @@ private:
     std::int64_t m_nNewlines = 0;
     std::int64_t m_nFailStart = -1;
     bool m_bEof = false;
+    const std::atomic<int>* m_pStop = nullptr;
+    bool m_bStopped = false;
 };
 
 // What one pass over a data file finds: the '\n' count, the "%lf" items, and the first values
@@ -64,6 +73,7 @@ struct TextScanSummary {
     static constexpr std::size_t kBlock = std::size_t(1) << 16;
 
     std::int64_t nNewlines = 0;
+    bool bStopped = false;          // the stop flag ended the pass: nothing else holds
     bool bTooManyLines = false;     // more than the pass's line limit: the pass stopped
     std::int64_t nValues = 0;       // successful conversions before the end or a failure
     bool bScanOk = false;           // the items ended at the end of input, not at a failure
@@ -82,5 +92,6 @@ struct TextScanSummary {
 };
 
 // One pass over the file behind fd from its start. A file with more than maxLines newlines
-// stops the pass early and sets bTooManyLines.
-std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines);
+// stops the pass early and sets bTooManyLines; so does the stop flag (if any), with bStopped.
+std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
+                                              const std::atomic<int>* stop = nullptr);

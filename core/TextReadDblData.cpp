@@ -4,8 +4,12 @@
 
 #include "NumScan.h"
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,11 +30,13 @@ bool StatFile(int fd, TextScanSummary* s) {
 
 } // namespace
 
-std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines) {
+std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
+                                              const std::atomic<int>* stop) {
     constexpr std::size_t kBlock = TextScanSummary::kBlock, kMark = TextScanSummary::kMark;
     auto s = std::make_unique<TextScanSummary>();
     StatFile(fd, s.get());
     CNumberReader rd(fd, 0);
+    rd.SetStopFlag(stop);
     std::vector<double> uncached; // where values beyond the cache are read to
     std::size_t filled = kBlock;  // values in the last block
     int status = 1;
@@ -68,12 +74,63 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines) {
         s->nResumeOffset = s->nEndOffset; // everything cached: nothing to resume
     s->nNewlines = rd.Newlines();
     s->bTooManyLines = s->nNewlines > maxLines;
+    s->bStopped = rd.Stopped();
     return s;
 }
 
 CTextReadDblData::CTextReadDblData() = default;
 
 CTextReadDblData::~CTextReadDblData() = default;
+
+void CTextReadDblData::SetStopFlag(const std::atomic<int>* stop) {
+    m_pStop = stop;
+}
+
+bool CTextReadDblData::StopRequested() const {
+    return m_pStop && m_pStop->load(std::memory_order_relaxed) == 1;
+}
+
+// Waits until a FIFO has a writer (data or a hang-up to read), in slices that look at the stop
+// flag; false when the stop came first.
+bool CTextReadDblData::WaitForWriter(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        if (StopRequested())
+            return false;
+        const int r = poll(&p, 1, m_pStop ? kStopSliceMs : -1);
+        if (r > 0 || (r < 0 && errno != EINTR))
+            return true; // what follows reads the FIFO as it is
+    }
+}
+
+FILE* CTextReadDblData::OpenRead(const char* path) {
+    Close();
+    m_bStopped = false;
+    if (!path)
+        return nullptr;
+    m_strPath = path;
+    // Non-blocking, so that a FIFO without a writer does not hold the open; blocking again after.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    // A directory opens for reading on Linux but holds no text: treat it as unopenable.
+    struct stat st;
+    bool usable = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    if (usable && S_ISFIFO(st.st_mode) && !WaitForWriter(fd)) {
+        m_bStopped = true;
+        usable = false;
+    }
+    const int flags = usable ? fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(m_fp = fdopen(fd, "r"))) {
+        close(fd);
+        return nullptr;
+    }
+    return m_fp;
+}
+
+bool CTextReadDblData::WasStopped() const {
+    return m_bStopped;
+}
 
 int CTextReadDblData::Rewind() {
     return m_fp ? std::fseek(m_fp, 0, SEEK_SET) : -1;
@@ -92,12 +149,14 @@ static const TextScanSummary* CurrentScan(const std::unique_ptr<TextScanSummary>
 
 int CTextReadDblData::CountLines(int* lines) {
     m_pScan.reset();
+    m_bStopped = false;
     std::int64_t n = 0;
     if (m_fp) {
         Rewind();
         // More lines than an int holds: reported as a failure with a count of 0.
-        m_pScan = ScanTextData(fileno(m_fp), INT_MAX);
-        if (m_pScan->bTooManyLines)
+        m_pScan = ScanTextData(fileno(m_fp), INT_MAX, m_pStop);
+        m_bStopped = m_pScan->bStopped;
+        if (m_pScan->bTooManyLines || m_bStopped)
             m_pScan.reset();
         else
             n = m_pScan->nNewlines;
@@ -112,6 +171,7 @@ int CTextReadDblData::CountLines(int* lines) {
 int CTextReadDblData::CountColumns(int* columns) {
     std::int64_t total = 0;
     bool ok = false;
+    m_bStopped = false;
     if (m_fp) {
         Rewind();
         std::int64_t end = 0;
@@ -121,17 +181,25 @@ int CTextReadDblData::CountColumns(int* columns) {
             end = s->nEndOffset;
         } else {
             CNumberReader rd(fileno(m_fp), 0);
+            rd.SetStopFlag(m_pStop);
             double v = 0.0;
             int r;
             while ((r = rd.Next(&v)) == 1)
                 ++total;
             ok = r == -1;
             end = rd.Offset();
+            m_bStopped = rd.Stopped();
         }
         fseeko(m_fp, end, SEEK_SET);
     }
     if (m_nLines < 1)
         return 0;
+    if (m_bStopped) {
+        m_nColumns = 0;
+        if (columns)
+            *columns = 0;
+        return 0;
+    }
     std::int64_t c = total / m_nLines;
     if (c > INT_MAX) { // more values per line than an int holds: a failure with 0 columns
         c = 0;
@@ -144,6 +212,7 @@ int CTextReadDblData::CountColumns(int* columns) {
 }
 
 int CTextReadDblData::ReadColumn(double* out, int column, int count) {
+    m_bStopped = false;
     if (!m_fp)
         return 1;
     Rewind();
@@ -168,14 +237,17 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
         // The stream position after that value, found again from the mark before it.
         const std::int64_t kMark = static_cast<std::int64_t>(TextScanSummary::kMark);
         CNumberReader rd(fd, s->marks[static_cast<std::size_t>(last / kMark)]);
+        rd.SetStopFlag(m_pStop);
         std::vector<double> skipped(static_cast<std::size_t>(last % kMark + 1));
         int status = 1;
         rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
         endPos = rd.Offset();
+        m_bStopped = rd.Stopped();
     } else if (s && (!inRange || s->nCached == s->nValues)) {
         endPos = s->nEndOffset; // every value was looked at
     } else {
         CNumberReader rd(fd, s ? s->nResumeOffset : 0);
+        rd.SetStopFlag(m_pStop);
         std::int64_t n = s ? s->nCached : 0;
         double v = 0.0;
         while (stored < count && rd.Next(&v) == 1) {
@@ -184,6 +256,7 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
             ++n;
         }
         endPos = rd.Offset();
+        m_bStopped = rd.Stopped();
     }
     fseeko(m_fp, endPos, SEEK_SET);
     if (m_pScan) { // the values have served; the counts stay
@@ -192,5 +265,5 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
         m_pScan->nCached = 0;
         m_pScan->nResumeOffset = 0;
     }
-    return 1;
+    return m_bStopped ? 0 : 1;
 }

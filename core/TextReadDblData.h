@@ -4,6 +4,7 @@
 
 #include "TextRW.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -14,10 +15,19 @@ public:
     CTextReadDblData();
     ~CTextReadDblData() override;
 
+    // Opens path for reading as "r" does; null on failure, also for a directory. A FIFO is
+    // waited for until it has a writer, or until the stop flag ends the wait.
+    FILE* OpenRead(const char* path) override;
+    // The flag a run's stop sets to 1: opening, counting and reading test it at every block
+    // they read and then fail, with WasStopped() true. Null (the default) never stops.
+    void SetStopFlag(const std::atomic<int>* stop);
+    // True when the last call (OpenRead or one of the three below) was ended by the stop flag.
+    bool WasStopped() const;
+
     // Seeks the open stream to its start; the fseek result (-1 when no file is open).
     virtual int Rewind();
     // Stores in out the values of the 1-based column of the stream of numbers cut into rows of
-    // m_nColumns values, at most count of them. Always 1.
+    // m_nColumns values, at most count of them. 1, or 0 when stopped.
     virtual int ReadColumn(double* out, int column, int count);
     // Total number of values divided by m_nLines; 1 when every item was a number.
     virtual int CountColumns(int* columns);
@@ -29,6 +39,13 @@ protected:
     int m_nColumns = 0;
 
 private:
+    static constexpr int kStopSliceMs = 50;
+
+    bool StopRequested() const;
+    bool WaitForWriter(int fd);
+
+    const std::atomic<int>* m_pStop = nullptr;
+    bool m_bStopped = false;
     // What the line-count pass learnt about the open file, so that the value count and the
     // column values need not read it again.
     std::unique_ptr<TextScanSummary> m_pScan;
