@@ -116,5 +116,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     } else {
         doc.Set(section, key, value);
     }
-    return quavio::WriteFileAtomically(fileName, doc.Serialize(), 0644) ? TRUE : FALSE;
+    // A file whose encoding cannot carry the change, or whose first line would turn into a byte
+    // order mark, is left as it is rather than written so that it reads back otherwise.
+    if (!doc.Serialize(text))
+        return FALSE;
+    return quavio::WriteFileAtomically(fileName, text, 0644) ? TRUE : FALSE;
 }
