@@ -114,11 +114,21 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+size_t FindLineEnd(std::string_view text, size_t pos) {
+    // A plain loop: find_first_of calls memchr once for every character.
+    while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r')
+        ++pos;
+    return pos;
+}
+
 bool IsUtf8(std::string_view text) {
     std::uint32_t cp = 0;
-    for (size_t i = 0, len = 0; i < text.size(); i += len)
-        if ((len = DecodeUtf8(text, i, cp)) == 0)
+    for (size_t i = 0, len = 0; i < text.size(); i += len) {
+        if (static_cast<unsigned char>(text[i]) < 0x80)
+            len = 1;
+        else if ((len = DecodeUtf8(text, i, cp)) == 0)
             return false;
+    }
     return true;
 }
 
@@ -177,8 +187,8 @@ void CIniDocument::Parse(std::string_view text) {
     size_t pos = 0;
     m_finalEol = text.empty() || text.back() == '\n' || text.back() == '\r';
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
+        size_t end = FindLineEnd(text, pos);
+        if (end == text.size()) {
             m_lines.push_back(Classify(std::string(text.substr(pos))));
             break;
         }

@@ -61,6 +61,8 @@ private:
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// The index of the first '\r' or '\n' at or after pos, or the text's size.
+size_t FindLineEnd(std::string_view text, size_t pos);
 // Well-formed UTF-8: no stray, overlong or cut sequence, no surrogate.
 bool IsUtf8(std::string_view text);
 std::string_view TrimBlanks(std::string_view s);

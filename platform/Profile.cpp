@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
-#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -22,7 +22,7 @@ using quavio::CIniDocument;
 // A settings file of ours is a few hundred bytes; a larger one counts as damaged.
 constexpr std::size_t kSoundBytes = 1u << 20;
 // Of a damaged file no more than this is read.
-constexpr std::size_t kReadBytes = 16u << 20;
+constexpr std::size_t kReadBytes = 8u << 20;
 
 enum class Load {
     Missing,    // nothing at the place: written afresh
@@ -89,27 +89,32 @@ std::string LowerAscii(std::string_view s) {
 }
 
 // Of a damaged text, the lines a lookup reaches, where they are intact: the first section of each
-// name and the first key of each name in it. A section header behind stray bytes
-// ("\xff\xfe[data]") still counts; comments and lines without a section are dropped.
+// name and the first key of each name in it, up to the size of a sound file. A section header
+// behind stray bytes ("\xff\xfe[data]") still counts; comments and lines without a section are
+// dropped.
 std::string Salvage(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::string out;
-    std::set<std::string> sections, keys;
+    std::unordered_set<std::string> sections, keys;
     bool reached = false; // inside the first section of its name
     while (!text.empty()) {
-        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        const size_t end = quavio::FindLineEnd(text, 0);
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
+        std::string_view name, value;
+        CIniDocument::LineKind kind = CIniDocument::ClassifyLine(line, name, value);
+        if (kind == CIniDocument::LineKind::Other && line.find('[') == std::string_view::npos)
+            continue; // comments and other text are dropped unread
         if (!IsCleanText(line, false)) {
             const size_t open = line.rfind('[');
             line = open == std::string_view::npos ? std::string_view()
                                                   : quavio::TrimBlanks(line.substr(open));
             if (line.empty() || line.back() != ']' || !IsCleanText(line, false))
                 continue;
+            kind = CIniDocument::ClassifyLine(line, name, value);
         }
-        std::string_view name, value;
-        switch (CIniDocument::ClassifyLine(line, name, value)) {
+        switch (kind) {
         case CIniDocument::LineKind::Section:
             reached = sections.insert(LowerAscii(name)).second;
             keys.clear();
@@ -121,10 +126,12 @@ std::string Salvage(std::string_view text) {
         case CIniDocument::LineKind::Other:
             continue;
         }
-        if (reached) {
-            out += line;
-            out += '\n';
-        }
+        if (!reached)
+            continue;
+        if (out.size() + line.size() + 1 > kSoundBytes)
+            break;
+        out += line;
+        out += '\n';
     }
     return out;
 }
