@@ -141,7 +141,7 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 CIniDocument::LineKind CIniDocument::ClassifyLine(std::string_view text, std::string_view& name,
-                                                   std::string_view& value) {
+                                                  std::string_view& value) {
     name = value = std::string_view();
     std::string_view t = TrimBlanks(text);
     if (!t.empty() && t.front() == '[') {

@@ -60,9 +60,8 @@ public:
         m_ok = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
     }
     ~AsOrdinaryUser() {
-        if (m_switched &&
-            (::seteuid(0) != 0 || ::setegid(0) != 0 ||
-             ::setgroups(m_groups.size(), m_groups.data()) != 0))
+        if (m_switched && (::seteuid(0) != 0 || ::setegid(0) != 0 ||
+                           ::setgroups(m_groups.size(), m_groups.data()) != 0))
             std::abort(); // the remaining tests would run with the wrong identity
     }
     AsOrdinaryUser(const AsOrdinaryUser&) = delete;
@@ -214,7 +213,7 @@ TEST_F(ProfileStoreTest, DamagedFileKeepsItsIntactLinesAndIsKeptAside) {
         {"over 1 MiB of values that are never read",
          "[data]\nHz=5\n" + repeated + "[other]\nx=1\n[DATA]\nretu=2\n", 5, -1, -1,
          "[data]\nHz=5\nretu=3\n[other]\nx=1\n"},
-        {"random bytes in a line", "[data]\nHz=5\nretu=\x93\x01\xfe" "2\ncuthi=7\n", 5, -1, 7,
+        {"random bytes in a line", "[data]\nHz=5\nretu=2\x93\x01\xfe\ncuthi=7\n", 5, -1, 7,
          "[data]\nHz=5\ncuthi=7\nretu=3\n"},
         {"random bytes before the section", "\xff\xfe\x07[data]\nHz=5\nretu=2\ncuthi=7\n", 5, 2, 7,
          "[data]\nHz=5\nretu=3\ncuthi=7\n"},
@@ -366,8 +365,8 @@ TEST_F(ProfileStoreTest, LinkAtTheFilesPlaceIsFollowed) {
     const fs::path target = dotfiles / "quavio.conf";
     struct Case {
         const char* what;
-        std::string link;          // the link's text
-        std::string middle;        // when set: file -> middle link -> target
+        std::string link;                  // the link's text
+        std::string middle;                // when set: file -> middle link -> target
         std::optional<std::string> before; // the target's content; nullopt: missing
         std::string after;
     };
@@ -377,8 +376,7 @@ TEST_F(ProfileStoreTest, LinkAtTheFilesPlaceIsFollowed) {
         {"chain", (sandbox.path() / "middle").string(), "dotfiles/quavio.conf", "[data]\nHz=5\n",
          "[data]\nHz=6\n"},
         {"to a missing file", target.string(), "", std::nullopt, "[data]\nHz=6\n"},
-        {"to a damaged file", target.string(), "", "[data]\nHz=5\n\0"s,
-         "[data]\nHz=6\n"},
+        {"to a damaged file", target.string(), "", "[data]\nHz=5\n\0"s, "[data]\nHz=6\n"},
     };
     for (const Case& c : cases) {
         fs::remove_all(store);
@@ -390,8 +388,8 @@ TEST_F(ProfileStoreTest, LinkAtTheFilesPlaceIsFollowed) {
         fs::remove(oldName);
         if (c.before) {
             WriteFile(target, *c.before);
-            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read);
+            fs::permissions(target,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             // A second name for the old target: an in-place rewrite would change it too.
             fs::create_hard_link(target, oldName);
         }
