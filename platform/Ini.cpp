@@ -116,8 +116,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     } else {
         doc.Set(section, key, value);
     }
-    // A file whose encoding cannot carry the change, or whose first line would turn into a byte
-    // order mark, is left as it is rather than written so that it reads back otherwise.
+    // The file keeps its encoding; a change that it cannot carry (bytes that are no UTF-8, in a
+    // UTF-16 file) fails rather than being written so that it reads back otherwise.
     if (!doc.Serialize(text))
         return FALSE;
     return quavio::WriteFileAtomically(fileName, text, 0644) ? TRUE : FALSE;
