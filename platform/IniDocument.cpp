@@ -304,6 +304,8 @@ bool CIniDocument::RemoveKey(std::string_view section, std::string_view key) {
     size_t k = FindKey(s, TrimBlanks(key));
     if (k == std::string::npos)
         return false;
+    if (k + 1 == m_lines.size())
+        m_finalEol = true; // the lines before the last one end with a line end
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(k));
     return true;
 }
@@ -312,8 +314,11 @@ bool CIniDocument::RemoveSection(std::string_view section) {
     size_t s = FindSection(TrimBlanks(section));
     if (s == std::string::npos)
         return false;
+    const size_t end = SectionEnd(s);
+    if (end == m_lines.size())
+        m_finalEol = true; // the lines before the last one end with a line end
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s),
-                  m_lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(s)));
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(end));
     return true;
 }
 

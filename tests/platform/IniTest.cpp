@@ -202,6 +202,17 @@ TEST_F(IniTest, WritesReadBackWhateverMarksTheFileBegins) {
     }
 }
 
+TEST_F(IniTest, RemovingTheLastLinesKeepsTheLineEndsBefore) {
+    // The last line has no line end, the one before it is empty.
+    WriteFile(file, "[S]\nx=1\n\nk=2");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, file.c_str()));
+    EXPECT_EQ(ReadFile(file), "[S]\nx=1\n\n");
+    WriteFile(file, "[S]\nx=1\n\n[T]\nk=2");
+    ASSERT_TRUE(WritePrivateProfileStringA("T", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(ReadFile(file), "[S]\nx=1\n\n");
+    EXPECT_EQ(Get("S", "x"), "1");
+}
+
 TEST_F(IniTest, WriteThatTheFilesEncodingCannotCarryFails) {
     // A code page 932 value (あ) is no UTF-8 and has no UTF-16 form.
     const std::string before = "\xFF\xFE" + Utf16("[S]\r\nk=old\r\n");
