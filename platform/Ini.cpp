@@ -116,5 +116,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     } else {
         doc.Set(section, key, value);
     }
-    return quavio::WriteFileAtomically(fileName, doc.Serialize(), 0644) ? TRUE : FALSE;
+    // The file keeps its encoding; a change that it cannot carry (bytes that are no UTF-8, in a
+    // UTF-16 file) fails rather than being written so that it reads back otherwise.
+    if (!doc.Serialize(text))
+        return FALSE;
+    return quavio::WriteFileAtomically(fileName, text, 0644) ? TRUE : FALSE;
 }

@@ -18,6 +18,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, L
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
 
 // Sets the key (value NULL removes the key, key NULL the whole section) and writes the file
-// atomically, creating it when missing. FALSE when the file cannot be written, or when a name or
-// value would not read back as written (a line break, '=' in a key, ']' in a section name).
+// atomically, creating it when missing; the file keeps its encoding (UTF-8, with or without a byte
+// order mark, or UTF-16LE). FALSE when the file cannot be written, or when a name or value would
+// not read back as written (a line break, '=' in a key, ']' in a section name, bytes that are no
+// UTF-8 in a UTF-16 file).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

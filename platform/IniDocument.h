@@ -11,9 +11,19 @@ namespace quavio {
 
 class CIniDocument {
 public:
-    // UTF-8 (a leading byte order mark is skipped) or UTF-16LE with its byte order mark.
+    enum class LineKind { Other, Section, Key };
+
+    // UTF-8 (with or without a byte order mark) or UTF-16LE with its byte order mark; the text is
+    // held as UTF-8 and written back in the encoding it was read in.
     void Parse(std::string_view text);
-    std::string Serialize() const;
+    // The file's text; false when it would not parse back into the same lines (such as a text
+    // that UTF-16 cannot carry).
+    bool Serialize(std::string& out) const;
+
+    // What a line is to a lookup: a section header (its name), a key (its name and value), or
+    // other text.
+    static LineKind ClassifyLine(std::string_view text, std::string_view& name,
+                                 std::string_view& value);
 
     // The trimmed value of the first key of that name in the first section of that name.
     bool Find(std::string_view section, std::string_view key, std::string& value) const;
@@ -30,7 +40,8 @@ public:
     static bool IsStorableValue(std::string_view value);
 
 private:
-    enum class Kind { Other, Section, Key };
+    using Kind = LineKind;
+    enum class Encoding { Utf8, Utf8Marked, Utf16Le };
     struct Line {
         Kind kind = Kind::Other;
         std::string text; // the line without its line end
@@ -44,11 +55,16 @@ private:
     size_t SectionEnd(size_t sectionLine) const;
 
     std::vector<Line> m_lines;
+    Encoding m_encoding = Encoding::Utf8;
     std::string m_eol = "\n";
     bool m_finalEol = true;
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// The index of the first '\r' or '\n' at or after pos, or the text's size.
+size_t FindLineEnd(std::string_view text, size_t pos);
+// Well-formed UTF-8: no stray, overlong or cut sequence, no surrogate.
+bool IsUtf8(std::string_view text);
 std::string_view TrimBlanks(std::string_view s);
 
 } // namespace quavio

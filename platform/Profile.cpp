@@ -3,37 +3,179 @@
 #include "FileIo.h"
 #include "IniDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
-// A settings file of ours is a few hundred bytes; anything far larger is not one.
-constexpr std::size_t kMaxProfileBytes = 1u << 20;
+using quavio::CIniDocument;
 
-enum class Load { Ok, Missing, Damaged };
+// A settings file of ours is a few hundred bytes; a larger one counts as damaged.
+constexpr std::size_t kSoundBytes = 1u << 20;
+// Of a damaged file no more than this is read.
+constexpr std::size_t kReadBytes = 8u << 20;
 
-// A file with NUL bytes, too large, or not a regular readable file counts as damaged.
-Load LoadProfile(const std::string& path, quavio::CIniDocument& doc) {
-    std::string text;
-    switch (quavio::ReadWholeFile(path, text, kMaxProfileBytes)) {
-    case quavio::FileReadResult::Missing:
-        return Load::Missing;
-    case quavio::FileReadResult::Unusable:
-        return Load::Damaged;
-    case quavio::FileReadResult::Ok:
-        break;
+enum class Load {
+    Missing,    // nothing at the place: written afresh
+    Sound,      // read as it is
+    Damaged,    // its intact lines were read; the file is kept aside before it is replaced
+    Unreadable, // no permission or a read error: left alone, reads give the defaults
+    NotAFile,   // a folder, FIFO or device: left alone, reads give the defaults
+};
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
     }
-    if (text.find('\0') != std::string::npos)
-        return Load::Damaged;
-    doc.Parse(text);
-    return Load::Ok;
+};
+
+// Reads up to kReadBytes of the regular file at path; never blocks on a FIFO or device.
+Load ReadProfileBytes(const std::string& path, std::string& bytes, bool& whole) {
+    bytes.clear();
+    whole = false;
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Load::Missing : Load::Unreadable;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0)
+        return Load::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return Load::NotAFile;
+    char buf[16384];
+    while (bytes.size() < kReadBytes) {
+        ssize_t n = ::read(f.fd, buf, std::min(sizeof buf, kReadBytes - bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Load::Unreadable;
+        if (n == 0) {
+            whole = true;
+            break;
+        }
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes.size() > kSoundBytes ? Load::Damaged : Load::Sound;
+}
+
+// Text as this store writes and a user edits it: UTF-8 without control characters but tab and
+// line ends.
+bool IsCleanText(std::string_view text, bool lineEndsToo) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t' && !(lineEndsToo && (u == '\r' || u == '\n'))) || u == 0x7F)
+            return false;
+    }
+    return quavio::IsUtf8(text);
+}
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Of a damaged text, the lines a lookup reaches, where they are intact: the first section of each
+// name and the first key of each name in it, up to the size of a sound file. A section header
+// behind stray bytes ("\xff\xfe[data]") still counts; comments and lines without a section are
+// dropped.
+std::string Salvage(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::string out;
+    std::unordered_set<std::string> sections, keys;
+    bool reached = false; // inside the first section of its name
+    while (!text.empty()) {
+        const size_t end = quavio::FindLineEnd(text, 0);
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        std::string_view name, value;
+        CIniDocument::LineKind kind = CIniDocument::ClassifyLine(line, name, value);
+        if (kind == CIniDocument::LineKind::Other && line.find('[') == std::string_view::npos)
+            continue; // comments and other text are dropped unread
+        if (!IsCleanText(line, false)) {
+            const size_t open = line.rfind('[');
+            line = open == std::string_view::npos ? std::string_view()
+                                                  : quavio::TrimBlanks(line.substr(open));
+            if (line.empty() || line.back() != ']' || !IsCleanText(line, false))
+                continue;
+            kind = CIniDocument::ClassifyLine(line, name, value);
+        }
+        switch (kind) {
+        case CIniDocument::LineKind::Section:
+            reached = sections.insert(LowerAscii(name)).second;
+            keys.clear();
+            break;
+        case CIniDocument::LineKind::Key:
+            if (!reached || !keys.insert(LowerAscii(name)).second)
+                continue;
+            break;
+        case CIniDocument::LineKind::Other:
+            continue;
+        }
+        if (!reached)
+            continue;
+        if (out.size() + line.size() + 1 > kSoundBytes)
+            break;
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// Loads the settings file. A file that is too large, or holds control characters or bytes that
+// are not UTF-8, is damaged: only its intact lines are read.
+Load LoadProfile(const std::string& path, CIniDocument& doc, std::string& bytes, bool& whole) {
+    Load load = ReadProfileBytes(path, bytes, whole);
+    if (load == Load::Sound && !IsCleanText(bytes, true))
+        load = Load::Damaged;
+    if (load == Load::Sound)
+        doc.Parse(bytes);
+    else if (load == Load::Damaged)
+        doc.Parse(Salvage(bytes));
+    return load;
+}
+
+// The file that a symbolic link at path leads to, through any chain of links; path itself when
+// it is no link. A loop is left to fail when the file is opened.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+        if (n <= 0)
+            break;
+        std::string next(target.data(), static_cast<size_t>(n));
+        if (next[0] != '/')
+            next = path.substr(0, path.rfind('/') + 1) + next;
+        path = std::move(next);
+    }
+    return path;
+}
+
+// Keeps the damaged file as <file>.bad before it is replaced, once: a copy kept from an earlier
+// damage stays as it is. A second name for the file costs nothing; where the file system has no
+// hard links, the bytes are copied when they were read whole.
+bool KeepDamagedFile(const std::string& file, const std::string& bytes, bool whole) {
+    const std::string bad = file + ".bad";
+    if (::link(file.c_str(), bad.c_str()) == 0 || errno == EEXIST)
+        return true;
+    return whole && quavio::WriteFileAtomically(bad, bytes, 0600);
 }
 
 bool ParseInt(const std::string& text, int& out) {
@@ -152,30 +294,43 @@ void CProfileStore::SetKey(const CString& keyName, const CString& appName) {
 int CProfileStore::GetInt(const char* section, const char* entry, int def) {
     if (m_path.empty() || !section || !entry)
         return def;
-    quavio::CIniDocument doc;
-    std::string text;
+    CIniDocument doc;
+    std::string bytes, text;
+    bool whole = false;
     int value = def;
-    if (LoadProfile(m_path, doc) == Load::Ok && doc.Find(section, entry, text) &&
+    const Load load = LoadProfile(m_path, doc, bytes, whole);
+    if ((load == Load::Sound || load == Load::Damaged) && doc.Find(section, entry, text) &&
         ParseInt(text, value))
         return value;
     return def;
 }
 
 BOOL CProfileStore::WriteInt(const char* section, const char* entry, int value) {
-    using quavio::CIniDocument;
     if (m_path.empty() || !section || !entry || !CIniDocument::IsStorableSection(section) ||
         !CIniDocument::IsStorableKey(entry))
         return FALSE;
     if (!quavio::MakeFolders(m_folder, 0700))
         return FALSE;
     FolderLock lock(m_folder);
-    quavio::CIniDocument doc;
-    std::string old;
-    int stored = 0;
-    if (LoadProfile(m_path, doc) == Load::Ok && doc.Find(section, entry, old) &&
-        ParseInt(old, stored) && stored == value)
+    // A link at the file's place is followed: the file it leads to is replaced in its own folder.
+    const std::string file = FollowLinks(m_path);
+    CIniDocument doc;
+    std::string bytes, text;
+    bool whole = false;
+    const Load load = LoadProfile(file, doc, bytes, whole);
+    // What could not be read is not replaced value by value, and only files are replaced.
+    if (load == Load::Unreadable || load == Load::NotAFile)
+        return FALSE;
+    int old = 0;
+    const bool stored = load != Load::Missing && doc.Find(section, entry, text) &&
+                        ParseInt(text, old) && old == value;
+    if (stored && load == Load::Sound)
         return TRUE; // already there: no rewrite
-    // Missing or damaged: doc is empty and the file is written afresh.
+    // A file without write permission is the user's way of pinning the settings.
+    if (load != Load::Missing && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        return stored ? TRUE : FALSE;
+    if (load == Load::Damaged && !KeepDamagedFile(file, bytes, whole))
+        return FALSE;
     doc.Set(section, entry, std::to_string(value));
-    return quavio::WriteFileAtomically(m_path, doc.Serialize(), 0600) ? TRUE : FALSE;
+    return doc.Serialize(text) && quavio::WriteFileAtomically(file, text, 0600) ? TRUE : FALSE;
 }

@@ -6,6 +6,12 @@
 // store: '\' and '/' both separate levels, empty and "." levels are dropped (so a leading '/'
 // cannot make it absolute), and a key name with a ".." level is refused. With a refused key or
 // application name, or before SetKey, reads give the defaults and writes fail.
+//
+// A damaged file (too large, control characters, bytes that are not UTF-8) still gives the values
+// of its intact lines; before it is first replaced it is kept as <file>.bad. A file that cannot
+// be read, or is no regular file, is never replaced: reads give the defaults and writes fail. A
+// file without write permission is left as it is. A symbolic link at the file's place is
+// followed, and the file it leads to is replaced in its own folder.
 #pragma once
 
 #include "AfxString.h"
@@ -20,11 +26,10 @@ public:
     void SetKey(const CString& keyName, const CString& appName);
 
     // The stored value, or def when it is missing, not a whole number in the 32-bit range, or
-    // the file is missing, damaged or unreadable.
+    // the file is missing or unreadable.
     int GetInt(const char* section, const char* entry, int def);
     // Writes the value, replacing the file atomically under a lock on its folder (so programs
     // writing at the same time lose no value); TRUE also when it was already stored.
-    // A damaged file in the place of the store is replaced; a folder there is not.
     BOOL WriteInt(const char* section, const char* entry, int value);
 
     // Full path of the settings file, empty while the store is not usable.

@@ -8,8 +8,19 @@
 using quavio::test::ReadFile;
 using quavio::test::TempDir;
 using quavio::test::WriteFile;
+using namespace std::string_literals;
 
 namespace {
+
+// ASCII text as UTF-16LE, without a byte order mark.
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
 
 class IniTest : public ::testing::Test {
 protected:
@@ -152,6 +163,68 @@ TEST_F(IniTest, WriteRefusesWhatWouldNotReadBack) {
     std::filesystem::create_directory(file);
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", file.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+TEST_F(IniTest, WritesReadBackWhateverMarksTheFileBegins) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after; // after writing S/k=new; empty: not checked
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 mark", "\xEF\xBB\xBF[S]\nk=old\n", "\xEF\xBB\xBF[S]\nk=new\n"},
+        {"UTF-16 mark", "\xFF\xFE" + Utf16("[S]\r\nk=old\r\n"),
+         "\xFF\xFE" + Utf16("[S]\r\nk=new\r\n")},
+        // The second mark is part of the first line, which is then no section header.
+        {"UTF-8 mark, then FF FE", "\xEF\xBB\xBF\xFF\xFE[S]\nk=old\n",
+         "\xEF\xBB\xBF\xFF\xFE[S]\nk=old\n[S]\nk=new\n"},
+        {"UTF-16 mark, then U+FEFF", "\xFF\xFE\xFF\xFE" + Utf16("[S]\r\nk=old\r\n"),
+         "\xFF\xFE\xFF\xFE" + Utf16("[S]\r\nk=old\r\n[S]\r\nk=new\r\n")},
+        {"UTF-16 mark, odd length", "\xFF\xFE" + Utf16("[S]\nk=old\n") + "x", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFile(file, c.before);
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "new", file.c_str())) << c.what;
+        EXPECT_EQ(Get("S", "k"), "new") << c.what;
+        if (!c.after.empty()) {
+            EXPECT_TRUE(ReadFile(file) == c.after) << c.what;
+        }
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "n", "2", file.c_str())) << c.what;
+        ASSERT_TRUE(WritePrivateProfileStringA("T", "t", "\xE6\x97\xA5", file.c_str())) << c.what;
+        EXPECT_EQ(Get("S", "k"), "new") << c.what;
+        EXPECT_EQ(Get("S", "n"), "2") << c.what;
+        EXPECT_EQ(Get("T", "t"), "\xE6\x97\xA5") << c.what;
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, file.c_str())) << c.what;
+        EXPECT_EQ(Get("S", "k"), "DEF") << c.what;
+        ASSERT_TRUE(WritePrivateProfileStringA("T", nullptr, nullptr, file.c_str())) << c.what;
+        EXPECT_EQ(Get("T", "t"), "DEF") << c.what;
+        EXPECT_EQ(Get("S", "n"), "2") << c.what;
+    }
+}
+
+TEST_F(IniTest, RemovingTheLastLinesKeepsTheLineEndsBefore) {
+    // The last line has no line end, the one before it is empty.
+    WriteFile(file, "[S]\nx=1\n\nk=2");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, file.c_str()));
+    EXPECT_EQ(ReadFile(file), "[S]\nx=1\n\n");
+    WriteFile(file, "[S]\nx=1\n\n[T]\nk=2");
+    ASSERT_TRUE(WritePrivateProfileStringA("T", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(ReadFile(file), "[S]\nx=1\n\n");
+    EXPECT_EQ(Get("S", "x"), "1");
+}
+
+TEST_F(IniTest, WriteThatTheFilesEncodingCannotCarryFails) {
+    // A code page 932 value (あ) is no UTF-8 and has no UTF-16 form.
+    const std::string before = "\xFF\xFE" + Utf16("[S]\r\nk=old\r\n");
+    WriteFile(file, before);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "\x82\xA0", file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("S\x82\xA0", "k", "v", file.c_str()));
+    EXPECT_TRUE(ReadFile(file) == before);
+    EXPECT_EQ(Get("S", "k"), "old");
+    // A UTF-8 file takes the same bytes as they are.
+    WriteFile(file, "[S]\nk=old\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "\x82\xA0", file.c_str()));
+    EXPECT_EQ(Get("S", "k"), "\x82\xA0");
 }
 
 } // namespace

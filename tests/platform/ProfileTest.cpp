@@ -2,11 +2,14 @@
 
 #include "../TestSupport.h"
 
+#include <algorithm>
 #include <climits>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 
 using quavio::test::EnvGuard;
 using quavio::test::ListFiles;
@@ -14,8 +17,86 @@ using quavio::test::ReadFile;
 using quavio::test::TempDir;
 using quavio::test::WriteFile;
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
+
+// The 23 values the program reads and writes back at every start.
+const std::vector<std::string> kRecordNames = [] {
+    std::vector<std::string> names = {"Hz", "cuthi", "cutlow", "retu"};
+    for (int i = 0; i < 11; ++i)
+        names.push_back((i < 10 ? "DFT_output0" : "DFT_output") + std::to_string(i));
+    names.push_back("IDFT");
+    for (int i = 0; i < 3; ++i)
+        names.push_back("IDFT_output" + std::to_string(i));
+    names.push_back("ZIKO");
+    for (int i = 0; i < 3; ++i)
+        names.push_back("ZIKO_output" + std::to_string(i));
+    return names;
+}();
+
+// For its scope, file permissions bind the test as they bind an ordinary user: the superuser
+// hands the folder to nobody (65534) and takes that identity (effective ids only, so it can
+// return); anyone else is bound already. ok() is false when the superuser cannot change.
+class AsOrdinaryUser {
+public:
+    explicit AsOrdinaryUser(const fs::path& folder) {
+        if (::geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        constexpr uid_t kNobody = 65534;
+        std::error_code ec;
+        bool owned = ::lchown(folder.c_str(), kNobody, kNobody) == 0;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            owned = ::lchown(it->path().c_str(), kNobody, kNobody) == 0 && owned;
+        m_groups.resize(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        if (!owned || ec || ::getgroups(static_cast<int>(m_groups.size()), m_groups.data()) < 0)
+            return;
+        if (::setgroups(0, nullptr) != 0)
+            return;
+        m_switched = true;
+        m_ok = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    }
+    ~AsOrdinaryUser() {
+        if (m_switched && (::seteuid(0) != 0 || ::setegid(0) != 0 ||
+                           ::setgroups(m_groups.size(), m_groups.data()) != 0))
+            std::abort(); // the remaining tests would run with the wrong identity
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_switched = false;
+    std::vector<gid_t> m_groups;
+};
+
+struct FileState {
+    std::string content;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    bool operator==(const FileState&) const = default;
+};
+// Content, inode and permission bits; the content is read whatever the permissions.
+FileState StateOf(const fs::path& file) {
+    FileState f;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return f;
+    f.inode = st.st_ino;
+    f.mode = st.st_mode & 07777;
+    fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
+    f.content = ReadFile(file);
+    ::chmod(file.c_str(), f.mode);
+    return f;
+}
+std::ostream& operator<<(std::ostream& os, const FileState& f) {
+    return os << "mode " << std::oct << f.mode << std::dec << ", inode " << f.inode << ", "
+              << ::testing::PrintToString(f.content);
+}
 
 // A sandbox with the store in sandbox/config; nothing may appear outside it.
 class ProfileStoreTest : public ::testing::Test {
@@ -77,35 +158,109 @@ TEST_F(ProfileStoreTest, ValuesThatAreNoWholeNumberGiveTheDefault) {
         EXPECT_EQ(s.GetInt("data", c.name, -9), c.expected) << c.name;
 }
 
-TEST_F(ProfileStoreTest, MissingOrDamagedFileGivesDefaults) {
+TEST_F(ProfileStoreTest, MissingEmptyOrOddTextFileIsWrittenOver) {
     fs::create_directories(store / "VARKO");
     const fs::path file = FileFor("VARKO/quavio.conf");
-    struct Damage {
+    struct Case {
         const char* what;
         std::string content;
         std::string after; // the file after a write
     };
-    const std::vector<Damage> damages = {
-        // Text lines that mean nothing to us are kept; a binary or huge file is replaced.
+    const std::vector<Case> cases = {
+        // Text lines that mean nothing to us are kept.
         {"garbage", "qwerty\n[[[\n=\n]]]\nHz\n", "qwerty\n[[[\n=\n]]]\nHz\n[data]\nHz=9\n"},
-        {"binary", std::string("[data]\nHz=5\n\0\x01\xff\xfe", 17), "[data]\nHz=9\n"},
         {"empty", "", "[data]\nHz=9\n"},
-        {"huge", std::string(2u << 20, 'x'), "[data]\nHz=9\n"},
     };
     CProfileStore s;
     s.SetKey("VARKO", "quavio");
     EXPECT_EQ(s.GetInt("data", "Hz", 3), 3) << "missing";
-    for (const Damage& d : damages) {
-        WriteFile(file, d.content);
-        EXPECT_EQ(s.GetInt("data", "Hz", 3), 3) << d.what;
-        // Writing replaces the damage with a sound file.
-        EXPECT_TRUE(s.WriteInt("data", "Hz", 9)) << d.what;
-        EXPECT_EQ(s.GetInt("data", "Hz", 3), 9) << d.what;
-        EXPECT_EQ(ReadFile(file), d.after) << d.what;
+    for (const Case& c : cases) {
+        WriteFile(file, c.content);
+        EXPECT_EQ(s.GetInt("data", "Hz", 3), 3) << c.what;
+        EXPECT_TRUE(s.WriteInt("data", "Hz", 9)) << c.what;
+        EXPECT_EQ(s.GetInt("data", "Hz", 3), 9) << c.what;
+        EXPECT_EQ(ReadFile(file), c.after) << c.what;
+        EXPECT_FALSE(fs::exists(file.string() + ".bad")) << c.what;
     }
 }
 
-TEST_F(ProfileStoreTest, FolderOrFifoInPlaceOfTheFileGivesDefaults) {
+TEST_F(ProfileStoreTest, DamagedFileKeepsItsIntactLinesAndIsKeptAside) {
+    const std::string padding = [] {
+        std::string p;
+        while (p.size() <= (1u << 20))
+            p += "; " + std::string(60, 'x') + "\n";
+        return p;
+    }();
+    const std::string repeated = [] {
+        std::string p;
+        while (p.size() <= (3u << 19))
+            p += "hz=1\n";
+        return p;
+    }();
+    struct Case {
+        const char* what;
+        std::string content;
+        int hz, retu, cuthi; // read before the write, -1 for the default
+        std::string after;   // after writing retu=3
+    };
+    const std::vector<Case> cases = {
+        {"one NUL byte in a line", "[data]\nHz=5\nre\0tu=2\ncuthi=7\n"s, 5, -1, 7,
+         "[data]\nHz=5\ncuthi=7\nretu=3\n"},
+        {"one NUL byte at the end", "[data]\nHz=5\nretu=2\ncuthi=7\n\0"s, 5, 2, 7,
+         "[data]\nHz=5\nretu=3\ncuthi=7\n"},
+        {"valid, over 1 MiB", "[data]\r\nHz=5\r\n" + padding + "retu=2\r\ncuthi=7\r\n", 5, 2, 7,
+         "[data]\nHz=5\nretu=3\ncuthi=7\n"},
+        {"over 1 MiB of values that are never read",
+         "[data]\nHz=5\n" + repeated + "[other]\nx=1\n[DATA]\nretu=2\n", 5, -1, -1,
+         "[data]\nHz=5\nretu=3\n[other]\nx=1\n"},
+        {"random bytes in a line", "[data]\nHz=5\nretu=2\x93\x01\xfe\ncuthi=7\n", 5, -1, 7,
+         "[data]\nHz=5\ncuthi=7\nretu=3\n"},
+        {"random bytes before the section", "\xff\xfe\x07[data]\nHz=5\nretu=2\ncuthi=7\n", 5, 2, 7,
+         "[data]\nHz=5\nretu=3\ncuthi=7\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir local;
+        EnvGuard env("XDG_CONFIG_HOME", local.str());
+        fs::create_directories(local.path() / "VARKO");
+        const fs::path file = local.path() / "VARKO" / "quavio.conf";
+        WriteFile(file, c.content);
+        CProfileStore s;
+        s.SetKey("VARKO", "quavio");
+        EXPECT_EQ(s.GetInt("data", "Hz", -1), c.hz) << c.what;
+        EXPECT_EQ(s.GetInt("data", "retu", -1), c.retu) << c.what;
+        EXPECT_EQ(s.GetInt("data", "cuthi", -1), c.cuthi) << c.what;
+        EXPECT_TRUE(s.WriteInt("data", "retu", 3)) << c.what;
+        EXPECT_EQ(ReadFile(file), c.after) << c.what;
+        EXPECT_TRUE(ReadFile(file.string() + ".bad") == c.content) << c.what;
+        std::vector<std::string> files = ListFiles(local.path());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"VARKO/quavio.conf", "VARKO/quavio.conf.bad"}))
+            << c.what;
+    }
+}
+
+TEST_F(ProfileStoreTest, DamagedFileIsKeptAsideOnce) {
+    fs::create_directories(store / "VARKO");
+    const fs::path file = FileFor("VARKO/quavio.conf");
+    const fs::path bad = FileFor("VARKO/quavio.conf.bad");
+    const std::string first("[data]\nHz=5\n\0", 13);
+    WriteFile(file, first);
+    CProfileStore s;
+    s.SetKey("VARKO", "quavio");
+    // The value is there, but the damaged file is still replaced by a sound one.
+    ASSERT_TRUE(s.WriteInt("data", "Hz", 5));
+    EXPECT_EQ(ReadFile(file), "[data]\nHz=5\n");
+    EXPECT_EQ(ReadFile(bad), first);
+    ASSERT_TRUE(s.WriteInt("data", "retu", 2));
+    EXPECT_EQ(ReadFile(file), "[data]\nHz=5\nretu=2\n");
+    // A later damage replaces the file again and leaves the first copy as it is.
+    WriteFile(file, "[data]\nHz=\0\nretu=2\n"s);
+    ASSERT_TRUE(s.WriteInt("data", "cuthi", 1));
+    EXPECT_EQ(ReadFile(file), "[data]\nretu=2\ncuthi=1\n");
+    EXPECT_EQ(ReadFile(bad), first);
+}
+
+TEST_F(ProfileStoreTest, FolderOrFifoInPlaceOfTheFileIsNotReplaced) {
     fs::create_directories(store / "VARKO" / "quavio.conf");
     CProfileStore s;
     s.SetKey("VARKO", "quavio");
@@ -118,17 +273,151 @@ TEST_F(ProfileStoreTest, FolderOrFifoInPlaceOfTheFileGivesDefaults) {
     CProfileStore f;
     f.SetKey("K", "quavio");
     EXPECT_EQ(f.GetInt("data", "Hz", 5), 5); // and does not block
+    EXPECT_FALSE(f.WriteInt("data", "Hz", 9));
+    EXPECT_TRUE(fs::is_fifo(store / "K" / "quavio.conf"));
+
+    // Nor is what a link leads to, or a loop of links.
+    fs::create_directories(store / "L");
+    fs::create_symlink(store / "K" / "quavio.conf", store / "L" / "quavio.conf");
+    fs::create_directories(store / "M");
+    fs::create_symlink("quavio.conf", store / "M" / "quavio.conf");
+    for (const char* key : {"L", "M"}) {
+        CProfileStore l;
+        l.SetKey(key, "quavio");
+        EXPECT_EQ(l.GetInt("data", "Hz", 5), 5) << key;
+        EXPECT_FALSE(l.WriteInt("data", "Hz", 9)) << key;
+        EXPECT_TRUE(fs::is_symlink(store / key / "quavio.conf")) << key;
+    }
+    EXPECT_TRUE(fs::is_fifo(store / "K" / "quavio.conf"));
 }
 
-TEST_F(ProfileStoreTest, UnreadableFileGivesDefaults) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::create_directories(store / "VARKO");
-    WriteFile(FileFor("VARKO/quavio.conf"), "[data]\nHz=5\n");
-    fs::permissions(FileFor("VARKO/quavio.conf"), fs::perms::none);
-    CProfileStore s;
-    s.SetKey("VARKO", "quavio");
-    EXPECT_EQ(s.GetInt("data", "Hz", 3), 3);
+TEST_F(ProfileStoreTest, UnreadableFileIsNotReplacedValueByValue) {
+    const fs::path file = FileFor("VARKO/quavio.conf");
+    for (fs::perms mode : {fs::perms::none, fs::perms::owner_write}) {
+        fs::remove_all(store);
+        fs::create_directories(store / "VARKO");
+        WriteFile(file, "[data]\nHz=5\nretu=2\n");
+        fs::permissions(file, mode);
+        const FileState before = StateOf(file);
+        {
+            AsOrdinaryUser user(sandbox.path());
+            if (!user.ok())
+                GTEST_SKIP() << "runs as the superuser and cannot take another identity";
+            // What the program does at every start: read the record, write it back.
+            CProfileStore s;
+            s.SetKey("VARKO", "quavio");
+            for (const std::string& name : kRecordNames)
+                EXPECT_EQ(s.GetInt("data", name.c_str(), name == "retu" ? 1 : 0),
+                          name == "retu" ? 1 : 0)
+                    << name;
+            for (const std::string& name : kRecordNames)
+                EXPECT_FALSE(s.WriteInt("data", name.c_str(), 0)) << name;
+        }
+        EXPECT_EQ(StateOf(file), before);
+        EXPECT_EQ(ListFiles(store), std::vector<std::string>{"VARKO/quavio.conf"});
+    }
+}
+
+TEST_F(ProfileStoreTest, FileWithoutWritePermissionIsLeftAsItIs) {
+    const fs::path file = FileFor("VARKO/quavio.conf");
+    const fs::path elsewhere = sandbox.path() / "pinned.conf";
+    struct Case {
+        const char* what;
+        std::string content;
+        bool throughLink; // the settings file is a link to a read-only file elsewhere
+    };
+    const std::vector<Case> cases = {
+        {"sound", "[data]\nHz=5\n", false},
+        {"damaged", "[data]\nHz=5\n\0"s, false},
+        {"through a link", "[data]\nHz=5\n", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(store);
+        fs::remove(elsewhere);
+        fs::create_directories(store / "VARKO");
+        const fs::path real = c.throughLink ? elsewhere : file;
+        WriteFile(real, c.content);
+        if (c.throughLink)
+            fs::create_symlink(elsewhere, file);
+        fs::permissions(real, fs::perms::owner_read | fs::perms::group_read);
+        const FileState before = StateOf(real);
+        {
+            AsOrdinaryUser user(sandbox.path());
+            if (!user.ok())
+                GTEST_SKIP() << "runs as the superuser and cannot take another identity";
+            CProfileStore s;
+            s.SetKey("VARKO", "quavio");
+            EXPECT_EQ(s.GetInt("data", "Hz", -1), 5) << c.what;
+            EXPECT_TRUE(s.WriteInt("data", "Hz", 5)) << c.what << ": already stored";
+            EXPECT_FALSE(s.WriteInt("data", "Hz", 6)) << c.what;
+            EXPECT_FALSE(s.WriteInt("data", "retu", 2)) << c.what;
+            EXPECT_EQ(s.GetInt("data", "Hz", -1), 5) << c.what;
+        }
+        EXPECT_EQ(StateOf(real), before) << c.what;
+        EXPECT_EQ(fs::is_symlink(file), c.throughLink) << c.what;
+        EXPECT_FALSE(fs::exists(real.string() + ".bad")) << c.what;
+    }
+}
+
+TEST_F(ProfileStoreTest, LinkAtTheFilesPlaceIsFollowed) {
+    const fs::path file = FileFor("VARKO/quavio.conf");
+    const fs::path dotfiles = sandbox.path() / "dotfiles";
+    const fs::path target = dotfiles / "quavio.conf";
+    struct Case {
+        const char* what;
+        std::string link;                  // the link's text
+        std::string middle;                // when set: file -> middle link -> target
+        std::optional<std::string> before; // the target's content; nullopt: missing
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"absolute", target.string(), "", "; mine\n[data]\nHz=5\n", "; mine\n[data]\nHz=6\n"},
+        {"relative", "../../dotfiles/quavio.conf", "", "[data]\nHz=5\n", "[data]\nHz=6\n"},
+        {"chain", (sandbox.path() / "middle").string(), "dotfiles/quavio.conf", "[data]\nHz=5\n",
+         "[data]\nHz=6\n"},
+        {"to a missing file", target.string(), "", std::nullopt, "[data]\nHz=6\n"},
+        {"to a damaged file", target.string(), "", "[data]\nHz=5\n\0"s, "[data]\nHz=6\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(store);
+        fs::remove_all(dotfiles);
+        fs::remove(sandbox.path() / "middle");
+        fs::create_directories(store / "VARKO");
+        fs::create_directories(dotfiles);
+        fs::path oldName = sandbox.path() / "old";
+        fs::remove(oldName);
+        if (c.before) {
+            WriteFile(target, *c.before);
+            fs::permissions(target,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+            // A second name for the old target: an in-place rewrite would change it too.
+            fs::create_hard_link(target, oldName);
+        }
+        fs::create_symlink(c.link, file);
+        if (!c.middle.empty())
+            fs::create_symlink(c.middle, sandbox.path() / "middle");
+        CProfileStore s;
+        s.SetKey("VARKO", "quavio");
+        EXPECT_EQ(s.GetInt("data", "Hz", -1), c.before ? 5 : -1) << c.what;
+        EXPECT_TRUE(s.WriteInt("data", "Hz", 6)) << c.what;
+        EXPECT_EQ(s.GetInt("data", "Hz", -1), 6) << c.what;
+        EXPECT_TRUE(fs::is_symlink(file)) << c.what;
+        EXPECT_EQ(fs::read_symlink(file).string(), c.link) << c.what;
+        EXPECT_EQ(ReadFile(target), c.after) << c.what;
+        if (c.before) {
+            EXPECT_EQ(ReadFile(oldName), *c.before) << c.what;
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+                << c.what;
+        }
+        std::vector<std::string> files = ListFiles(dotfiles), expected = {"quavio.conf"};
+        if (c.what == "to a damaged file"s)
+            expected.push_back("quavio.conf.bad");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected) << c.what;
+        // Beside the link nothing appears.
+        EXPECT_EQ(std::distance(fs::directory_iterator(store / "VARKO"), {}), 1) << c.what;
+    }
 }
 
 TEST_F(ProfileStoreTest, KeyNamesStayBelowTheStore) {
