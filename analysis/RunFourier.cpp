@@ -86,8 +86,13 @@ void CFFTRun::RunFourier() {
     m_strFailedFile.clear();
     m_nFailedErrno = 0;
     SetStatus(kStatusCountLines);
+    m_read.SetStopFlag(&m_nStop);
     errno = 0;
     if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
+        if (m_read.WasStopped()) {
+            EndRun(RunResult::StoppedIDFT);
+            return;
+        }
         NoteFailure(m_run.m_strInput, errno);
         EndRun(RunResult::CannotOpen);
         return;
@@ -105,7 +110,8 @@ void CFFTRun::RunFourier() {
     }
     if (!counted) {
         m_read.Close();
-        EndRun(RunResult::BadFile);
+        // A stop while the file is counted ends the run as a stop in the spectrum stage.
+        EndRun(m_read.WasStopped() ? RunResult::StoppedIDFT : RunResult::BadFile);
         return;
     }
     OnFileShape(nLines, nColumns);
@@ -128,9 +134,10 @@ void CFFTRun::RunFourier() {
         EndRun(RunResult::NoDataMemory);
         return;
     }
+    const bool stopped = m_read.WasStopped();
     m_read.Close();
     if (!read) {
-        EndRun(RunResult::ReadError);
+        EndRun(stopped ? RunResult::StoppedIDFT : RunResult::ReadError);
         return;
     }
 

@@ -23,3 +23,11 @@ void CRunSettings::TickAllColumns() {
     std::fill(std::begin(m_bIFFTColumns), std::end(m_bIFFTColumns), true);
     std::fill(std::begin(m_bZikoColumns), std::end(m_bZikoColumns), true);
 }
+
+std::vector<std::string> CRunSettings::WrittenTables() const {
+    return {m_strFFT, m_bIFFT ? m_strIFFT : std::string(), m_bZiko ? m_strZIKO : std::string()};
+}
+
+PathClash CRunSettings::FindClash() const {
+    return FindPathClash(m_strInput, WrittenTables());
+}

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "PathClash.h"
 
 struct CRunSettings {
     std::string m_strInput;
@@ -26,6 +29,12 @@ struct CRunSettings {
     void SetInputFile(const std::string& path);
     // Ticks every column of the three tables.
     void TickAllColumns();
+    // The paths of the tables the run writes (those of stages that do not run are empty), in
+    // the order spectrum, inverse transform, autocorrelation.
+    std::vector<std::string> WrittenTables() const;
+    // The first table path that names the input file or another table of the run (the same
+    // file, through links too): the clash of FindPathClash, with 0, 1, 2 for the three tables.
+    PathClash FindClash() const;
 };
 
 // The path without its extension ("C:\data\wave.txt" gives "C:\data\wave"); a dot in a folder

@@ -46,8 +46,8 @@ private:
     void Discard();
 
     std::unique_ptr<char[]> m_buffer;
-    int m_nFolder = -1;       // the folder the table goes to, while a temporary file is open
-    std::string m_strName;    // the table's name in that folder
-    std::string m_strTemp;    // the named temporary file's name; empty for an unnamed one
+    int m_nFolder = -1;        // the folder the table goes to, while a temporary file is open
+    std::string m_strName;     // the table's name in that folder
+    std::string m_strTemp;     // the named temporary file's name; empty for an unnamed one
     bool m_bTemporary = false; // the open stream is a temporary file, not the path itself
 };

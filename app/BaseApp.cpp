@@ -1,4 +1,5 @@
-// The application base: start-up, the accelerator table, the settings key, files beside the program.
+// The application base: start-up, the accelerator table, the settings key, files beside the
+// program.
 #include "BaseApp.h"
 
 #include "AppFiles.h"

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -142,15 +141,26 @@ void ResolveStdout(CRunSettings& s) {
             *path = kStdout;
 }
 
-// The first table path written by two runs (or twice by one), or "".
-std::string SharedTable(const std::vector<CRunSettings>& runs) {
-    std::set<std::string> seen;
+// Why the runs cannot go as asked: a table that would replace an input file (its data lost)
+// or be written twice; "" when none does. Checked across every run of the call.
+std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath) {
+    static const char* const kOptions[3] = {"--fft-out", "--ifft-out", "--ziko-out"};
+    std::vector<std::string> tables;
+    for (const CRunSettings& s : runs)
+        for (const std::string& t : s.WrittenTables())
+            tables.push_back(t);
+    auto table = [&](int i) {
+        return std::string(kOptions[i % 3]) + " " + ShownName(tables[static_cast<size_t>(i)], "");
+    };
     for (const CRunSettings& s : runs) {
-        const std::pair<const std::string*, bool> tables[] = {
-            {&s.m_strFFT, true}, {&s.m_strIFFT, s.m_bIFFT}, {&s.m_strZIKO, s.m_bZiko}};
-        for (const auto& [path, written] : tables)
-            if (written && !path->empty() && *path != kStdout && !seen.insert(*path).second)
-                return *path;
+        const PathClash c = FindPathClash(s.m_strInput, tables);
+        if (!c.found)
+            continue;
+        if (c.first == kClashInput)
+            return table(c.second) + " names the input file " + ShownName(s.m_strInput, stdinPath) +
+                   ": its data would be lost";
+        return table(c.second) + " names the same file as " + table(c.first) +
+               (runs.size() > 1 ? " (of another input)" : "");
     }
     return "";
 }
@@ -228,11 +238,8 @@ int RunBatchProgram(const CBatchCall& call) {
             ResolveStdout(s);
             runs.push_back(std::move(s));
         }
-        if (const std::string shared = SharedTable(runs); !shared.empty()) {
-            std::fprintf(stderr,
-                         "quavio-batch: %s would be written twice: give each table "
-                         "its own path\n(see quavio-batch --help)\n",
-                         shared.c_str());
+        if (const std::string clash = FindClashes(runs, stdinPath); !clash.empty()) {
+            std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", clash.c_str());
             return kBatchExitUsage;
         }
 

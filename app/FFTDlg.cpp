@@ -14,6 +14,20 @@ bool CheckedSource(const void* reader) {
     return static_cast<const CCheckReader*>(reader)->GetCheck() == BST_CHECKED;
 }
 
+// What the message box at Execute says of a table path that names the input file or another
+// table (0, 1, 2: spectrum, inverse transform, autocorrelation).
+std::string ClashText(const PathClash& clash) {
+    static const char* const kTables[3] = {"FFT出力ファイル", "IFFT出力ファイル",
+                                           "自己相関出力ファイル"};
+    const std::string second = kTables[clash.second];
+    if (clash.first == kClashInput)
+        return second + "がインプットデータファイルと同じファイルです。\n"
+                        "データファイルが失われるので実行しません。";
+    return second + "が" + kTables[clash.first] +
+           "と同じファイルです。\n"
+           "別のファイル名を指定してください。";
+}
+
 // What the inverse-transform and autocorrelation checkboxes enable, in this order.
 constexpr int kIfftSection[] = {IDC_IFFT_OUT,      IDC_CUT_HIGH,           IDC_CUT_LOW,
                                 IDC_IFFT_LINE,     IDC_IFFT_TIME,          IDC_IFFT_X,
@@ -258,10 +272,15 @@ void CFFTDlg::OnExecute() {
     if (m_bRunning || m_bClosing)
         return; // a run in progress is never ended by a second Execute
     UpdateData(TRUE);
+    TakeRunSettings();
+    // A table that would replace the data file, or another table of the run, is refused.
+    if (const PathClash clash = m_run.FindClash(); clash.found) {
+        AfxMessageBox(ClashText(clash).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     m_nStop = 0;
     // Disabled before the worker exists, so that no second Execute can reach ThreadStart.
     ::EnableWindow(Item(IDC_EXECUTE), FALSE);
-    TakeRunSettings();
     m_bRunning = true;
     if (!ThreadStart()) {
         m_bRunning = false;

@@ -2,6 +2,8 @@
 // leaves, the mends (tables that could not be written completely, an engine that cannot be
 // sized), and stops at each point of the run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 #include "../RunHarness.h"
 
@@ -400,6 +402,35 @@ TEST_F(RunStopTest, StopDuringTheAutocorrelationWritesNoTable) {
     EXPECT_EQ(r, RunResult::StoppedZiko);
     EXPECT_FALSE(Shown("自己相関出力中"));
     EXPECT_EQ(Files(), (std::vector<std::string>{"out_FFT.d", "out_IFFT.d", "wave.txt"}));
+}
+
+// Reading that would never end (a file without a line end that never ends, a pipe that nobody
+// writes) ends at a stop, with the stop status of the spectrum stage and no table.
+TEST_F(RunStopTest, StopWhileReadingEndsTheRun) {
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo.string()}) {
+        SCOPED_TRACE(path);
+        CRecordingBatchRun run;
+        Answering(run);
+        CRunSettings o = OptionsFor(input, dir.path(), 256.0, true, true);
+        o.m_strInput = path;
+        run.Prepare(o);
+        std::thread stopper;
+        run.atStatus = [&](CRecordingBatchRun& r, const std::string& s) {
+            if (s == "行を計算中")
+                stopper = std::thread([&r] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    r.m_nStop = 1;
+                });
+        };
+        EXPECT_EQ(run.Run(), RunResult::StoppedIDFT);
+        stopper.join();
+        EXPECT_EQ(run.statuses,
+                  (std::vector<std::string>{"行を計算中", "ユーザによりIDFT計算は停止されました"}));
+        EXPECT_EQ(questions, 0);
+        EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"}) << "no table";
+    }
 }
 
 } // namespace

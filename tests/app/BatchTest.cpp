@@ -108,6 +108,16 @@ TEST_F(BatchTest, ExitCodesOfRuns) {
          {"wave.txt", "wave_FFT.d"},
          "quavio-batch: /dev/full: No space left on device"},
         {"column below 1", {"--column", "0", "IN"}, 2, "(see quavio-batch --help)", {"wave.txt"}},
+        {"a table that names the input file",
+         {"--fft-out", "IN", "IN"},
+         2,
+         "(see quavio-batch --help)",
+         {"wave.txt"}},
+        {"two tables that name the same file",
+         {"--ziko", "--ziko-out", "DIR/wave_FFT.d", "IN"},
+         2,
+         "(see quavio-batch --help)",
+         {"wave.txt"}},
         {"a table path for several inputs",
          {"--fft-out", "DIR/t.d", "IN", "IN"},
          2,
@@ -159,6 +169,7 @@ TEST_F(BatchTest, ExitCodesOfRuns) {
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, c.files);
     }
+    EXPECT_EQ(ReadTable(input).rows.size(), 256u) << "the input file is as it was";
 }
 
 TEST_F(BatchTest, StatusTextsAreReportedInOrder) {
@@ -356,6 +367,19 @@ TEST_F(BatchTest, StopSignalsEndAfterTheLastCompleteRow) {
         for (size_t k = 0; k < t.rows.size(); ++k)
             ASSERT_EQ(t.rows[k][0], static_cast<double>(k + 1));
     }
+}
+
+// A file that never ends (here /dev/zero, no line end in sight) is counted until a stop: the
+// stop ends the run as a stop of the spectrum stage, with no table.
+TEST_F(BatchTest, ReadingIsStoppedBySignals) {
+    std::string err;
+    bool sent = false;
+    const int status = RunAndSignal({"/dev/zero"}, "行を計算中\n", SIGINT, err, sent);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(RunResult::StoppedIDFT));
+    EXPECT_EQ(Lines(err).back(), "ユーザによりIDFT計算は停止されました");
+    EXPECT_FALSE(fs::exists("/dev/zero_FFT.d"));
 }
 
 // A signal that comes once the run has ended normally leaves its exit code alone.

@@ -283,6 +283,49 @@ TEST_F(FFTDlgTest, StopAnsweredNoGoesOn) {
     EXPECT_EQ(dlg.Statuses(), kCompleteRun);
 }
 
+// A table path that names the data file (here through a link) or another table of the run is
+// refused at Execute with a message: nothing runs and the data file stays as it was.
+TEST_F(FFTDlgTest, ATableThatNamesTheInputOrAnotherTableIsRefused) {
+    SetUpRun();
+    const std::string data = ReadFile(input);
+    const fs::path link = dir.path() / "link.txt";
+    fs::create_symlink(input, link);
+    const struct {
+        int edit;
+        std::string path;
+        std::string text;
+    } cases[] = {
+        {1019, link.string(),
+         "FFT出力ファイルがインプットデータファイルと同じファイルです。\n"
+         "データファイルが失われるので実行しません。"},
+        {1021, (dir.path() / "wave_FFT.d").string(),
+         "IFFT出力ファイルがFFT出力ファイルと同じファイルです。\n"
+         "別のファイル名を指定してください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});
+        Type(dlg.W(c.edit), QString::fromStdString(c.path));
+        std::string shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (QMessageBox* box = ShownBox()) {
+                shown = box->text().toStdString();
+                Answer(box, "IDOK");
+            }
+        });
+        answer.start(10);
+        Click(dlg.W(1013));
+        PumpUntil([&] { return !shown.empty(); });
+        answer.stop();
+        EXPECT_EQ(shown, c.text);
+        EXPECT_FALSE(dlg.IsRunning());
+        EXPECT_EQ(dlg.Text(1014), "プログラムは実行していません");
+        EXPECT_TRUE(dlg.W(1013)->isEnabled());
+        EXPECT_EQ(ReadFile(input), data);
+    }
+}
+
 TEST_F(FFTDlgTest, ASecondExecuteNeverEndsARun) {
     SetUpRun();
     dlg.HoldAt("FFT出力中", 10);
@@ -353,6 +396,22 @@ TEST_F(FFTDlgTest, CloseDuringARunStopsItKeepsCompleteRowsAndStoresTheSettings) 
     EXPECT_EQ(fresh.m_nHz, 1000);
     EXPECT_EQ(fresh.m_nCutHi, 500);
     EXPECT_EQ(fresh.m_nZikoOutput[2], 1);
+}
+
+// A data file whose counting never ends (/dev/zero) does not hold the close: the reading ends
+// at the close's stop, and the window closes.
+TEST_F(FFTDlgTest, CloseWhileReadingAnEndlessFileEndsTheRun) {
+    SetUpRun();
+    Type(dlg.W(1012), "/dev/zero");
+    Type(dlg.W(1019), (dir.path() / "zero_FFT.d").string().c_str());
+    Click(dlg.W(1013));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.Statuses().empty(); }));
+    EXPECT_EQ(dlg.Statuses().front(), "行を計算中");
+    dlg.Window()->close();
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.Window()->isVisible(); }));
+    EXPECT_FALSE(dlg.IsRunning());
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
+    EXPECT_FALSE(fs::exists(dir.path() / "zero_FFT.d"));
 }
 
 TEST_F(FFTDlgTest, CloseWhileTheStopQuestionIsUpEndsIt) {
