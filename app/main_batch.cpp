@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BatchRun.h"
+#include "QuavioResources.h"
 
 namespace {
 class CBatchApp : public CWinApp {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     // The dialog's window is made, never shown: no display is needed.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     AfxQuietToolkitMessages();
+    QuavioRegisterResources();
     char* qtArgv[] = {argv[0], nullptr};
     int qtArgc = 1;
     return AfxWinMain(qtArgc, qtArgv);
