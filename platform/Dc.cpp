@@ -591,14 +591,6 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
 BOOL CDC::Rectangle(LPCRECT r) {
     return Rectangle(r->left, r->top, r->right, r->bottom);
 }
-BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
-    if (!m_pData->painter)
-        return FALSE;
-    ApplyPen(m_pData);
-    ApplyBrush(m_pData);
-    m_pData->painter->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), x3 / 2.0, y3 / 2.0);
-    return TRUE;
-}
 BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     if (!m_pData->painter)
         return FALSE;

@@ -390,10 +390,6 @@ COLORREF GetSysColor(int nIndex) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
-int GetSystemMetrics(int) {
-    return 0;
-}
-
 void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

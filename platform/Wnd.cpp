@@ -318,9 +318,6 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     return a ? a->Wnd() : nullptr;
 }
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    return FromHandle(hWnd);
-}
 
 BOOL CWnd::Attach(HWND hWnd) {
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
@@ -718,11 +715,6 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     });
 }
 
-BOOL CWnd::IsIconic() const {
-    AfxWindow* a = GetAfxWindow();
-    return a && a->Widget() && a->Widget()->isMinimized();
-}
-
 static QRect FrameRectOf(const QWidget* w) {
     if (w->isWindow())
         return w->frameGeometry();
@@ -800,19 +792,6 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
 void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
     MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
 }
-BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags) {
-    OnUiVoid([&] {
-        AfxWindow* a = GetAfxWindow();
-        if (!a || !a->Widget())
-            return;
-        QWidget* w = a->Widget();
-        if (!(nFlags & SWP_NOMOVE))
-            w->move(x, y);
-        if (!(nFlags & SWP_NOSIZE))
-            w->resize(cx, cy);
-    });
-    return TRUE;
-}
 
 DWORD CWnd::GetStyle() const {
     return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE));
@@ -824,12 +803,6 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
     const DWORD old = GetStyle();
     const DWORD now = (old & ~dwRemove) | dwAdd;
     ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(now));
-    return old != now;
-}
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT) {
-    const DWORD old = GetExStyle();
-    const DWORD now = (old & ~dwRemove) | dwAdd;
-    ::SetWindowLong(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(now));
     return old != now;
 }
 
@@ -868,9 +841,6 @@ CWnd* CWnd::GetFocus() {
 }
 BOOL CWnd::SetForegroundWindow() {
     return ::SetForegroundWindow(m_hWnd);
-}
-CWnd* CWnd::SetCapture() {
-    return nullptr;
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
