@@ -1,9 +1,11 @@
 // Drawing: CDC on a QPainter over a widget, an image or the screen; pens, brushes, fonts, icons.
 #include "Dc.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -17,7 +19,6 @@
 
 #include "WndImpl.h"
 
-QIcon AfxLoadIconResource(UINT nID);
 
 enum class AfxGdiKind { Pen, Brush, Font, Bitmap, Region };
 
@@ -802,4 +803,31 @@ HGDIOBJ AfxCreateBitmapOnImage(const QImage& image) {
 QImage* AfxBitmapImage(HGDIOBJ hObject) {
     AfxGdiData* d = Data(hObject);
     return d && d->kind == AfxGdiKind::Bitmap ? &d->image : nullptr;
+}
+
+// ---- System colours ------------------------------------------------------------------------
+COLORREF GetSysColor(int nIndex) {
+    const QPalette pal = QApplication::palette();
+    QColor c;
+    switch (nIndex) {
+    case COLOR_WINDOW:
+        c = pal.color(QPalette::Base);
+        break;
+    case COLOR_WINDOWTEXT:
+        c = pal.color(QPalette::Text);
+        break;
+    case COLOR_BTNFACE:
+        c = pal.color(QPalette::Button);
+        break;
+    case COLOR_GRAYTEXT:
+        c = pal.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case COLOR_BTNTEXT:
+        c = pal.color(QPalette::ButtonText);
+        break;
+    default:
+        c = pal.color(QPalette::Window);
+        break;
+    }
+    return RGB(c.red(), c.green(), c.blue());
 }
