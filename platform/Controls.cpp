@@ -1,27 +1,11 @@
-// Controls: the window procedures of buttons, checkboxes, group boxes, edits, statics, progress.
+// Controls: the control classes over their native windows, and the style changes a window shows.
 #include "Controls.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QIcon>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPointer>
-#include <QProgressBar>
-#include <QProxyStyle>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyleOption>
-#include <QWindow>
-#include <cstring>
+#include <QWidget>
 
-#include "Dc.h"
-#include "WinApp.h"
 #include "WndImpl.h"
 
-
+// The style bits that change how a window looks.
 void AfxApplyStyle(AfxWindow* a, DWORD oldStyle) {
     QWidget* w = a->Widget();
     if (!w)

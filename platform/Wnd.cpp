@@ -1,23 +1,9 @@
 // Windows: message maps and their dispatch, CWnd over its native window, the window-handle calls.
 #include "Wnd.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
 #include <QWindow>
-#include <atomic>
-#include <mutex>
-#include <shared_mutex>
-#include <thread>
-#include <unordered_set>
 
 #include "Dc.h"
 #include "Dialog.h"

@@ -841,8 +841,6 @@ AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD sty
     return a;
 }
 
-// The style bits that change how a window looks.
-
 void AfxWindow::ApplyProgress() {
     m_state->posPending.store(false);
     if (auto* p = qobject_cast<QProgressBar*>(m_widget.data()))
