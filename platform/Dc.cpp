@@ -5,10 +5,10 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPalette>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QPalette>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -18,7 +18,6 @@
 #include <mutex>
 
 #include "WndImpl.h"
-
 
 enum class AfxGdiKind { Pen, Brush, Font, Bitmap, Region };
 

@@ -6,7 +6,6 @@
 
 #include "WndImpl.h"
 
-
 namespace {
 Qt::KeyboardModifiers g_keyMods;
 QPoint g_lastGlobal; // where the mouse was at the last mouse event

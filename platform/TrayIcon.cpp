@@ -12,10 +12,9 @@
 
 #include "WinApp.h"
 #include "WinDefs.h"
-#include "WndCall.h"
 #include "Wnd.h"
+#include "WndCall.h"
 #include "WndImpl.h"
-
 
 namespace {
 // The record's older form: a tip of 64 characters and no balloon.

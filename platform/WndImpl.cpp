@@ -674,7 +674,6 @@ bool AfxWindow::FilterToolTip(QEvent* event) {
     return true;
 }
 
-
 // ---- Controls: creation and window procedures ----------------------------------------------
 namespace {
 // A static's text without its mnemonic markers ("&&" is one "&").
@@ -1070,8 +1069,8 @@ LRESULT AfxWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                                    : static_cast<int>(wParam);
             const int hi = message == PBM_SETRANGE ? static_cast<short>(HIWORD(lParam))
                                                    : static_cast<int>(lParam);
-            const LRESULT old =
-                MAKELPARAM(static_cast<WORD>(m_state->lower.load()), static_cast<WORD>(m_state->upper.load()));
+            const LRESULT old = MAKELPARAM(static_cast<WORD>(m_state->lower.load()),
+                                           static_cast<WORD>(m_state->upper.load()));
             m_state->lower.store(lo);
             m_state->upper.store(hi);
             p->setRange(lo, hi);
@@ -1085,4 +1084,3 @@ LRESULT AfxWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
 }
-

@@ -1,8 +1,8 @@
 // Dialog templates: 102 the main dialog, 100 the about dialog (dialog units, UTF-8 texts).
 #include <iterator>
 
-#include "Resources.h"
 #include "QuavioResources.h"
+#include "Resources.h"
 
 // The maker's home page, the about dialog's link caption and address.
 #define QUAVIO_HOMEPAGE "https://quavio.example.org/"

@@ -45,8 +45,9 @@ const AfxDlgTemplate kTemplates[] = {
     {102, "Quavio", "ＭＳ Ｐゴシック", 9,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
      WS_EX_APPWINDOW, 0, 0, 434, 375, kFormItems, static_cast<int>(std::size(kFormItems))},
-    {100, "box", "ＭＳ Ｐゴシック", 9, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-     0, 0, 0, 166, 193, kBoxItems, static_cast<int>(std::size(kBoxItems))},
+    {100, "box", "ＭＳ Ｐゴシック", 9,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 166, 193, kBoxItems,
+     static_cast<int>(std::size(kBoxItems))},
 };
 
 const ACCEL kAccel[] = {{FVIRTKEY | FNOINVERT, VK_F10, ID_APP_ABOUT}};

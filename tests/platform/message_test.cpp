@@ -2,9 +2,9 @@
 #include <QProgressBar>
 #include <atomic>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "TestUtil.h"
