@@ -12,7 +12,8 @@ public:
     // Ends a worker that still runs (a stop request and a join on this platform).
     virtual ~CThreadBase();
 
-    // Ends and releases the previous worker, if one is held.
+    // Asks the held worker, if any, to stop (its stop request; no thread is killed) and waits
+    // until it has ended, then releases it.
     virtual void ThreadTerminate();
     // Starts a new worker running ThreadFunc; the thread object, or null on failure.
     virtual CWinThread* ThreadStart();

@@ -17,6 +17,7 @@
 
 #include "BatchRun.h"
 #include "FFTDlg.h"
+#include "QuavioResources.h"
 #include "WndImpl.h"
 
 namespace {
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     AfxInitPlatform();
+    QuavioRegisterResources();
     benchmark::Initialize(&argc, argv);
     g_dir = fs::temp_directory_path() / ("quavio-bench-dialog-" + std::to_string(::getpid()));
     fs::create_directories(g_dir);

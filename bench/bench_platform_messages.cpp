@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <thread>
 
 #include "Afx.h"
+#include "Resources.h"
 #include "WndImpl.h"
 
 namespace {
@@ -13,6 +15,16 @@ HWND g_box = nullptr;
 HWND g_bar = nullptr;
 HWND g_status = nullptr;
 std::atomic<int> g_plain{1};
+
+// The benchmark's own dialog: a checkbox, a progress bar and a status text.
+const AfxDlgItem kItems[] = {
+    {1002, "BUTTON", "1", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 40, 10},
+    {1044, "msctls_progress32", "", WS_BORDER | PBS_SMOOTH, 10, 30, 190, 13},
+    {1014, "STATIC", "status", SS_LEFT, 10, 50, 190, 8},
+};
+const AfxDlgTemplate kTemplate[] = {{102, "bench", "ＭＳ Ｐゴシック", 9,
+                                     WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 210, 70, kItems,
+                                     static_cast<int>(std::size(kItems))}};
 
 void BM_CheckboxRead_FastPath(benchmark::State& state) {
     for (auto _ : state)
@@ -42,6 +54,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    AfxRegisterDialogTemplates(kTemplate, 1);
     CDialog dlg(102);
     if (!dlg.Create(102))
         return 1;

@@ -1,3 +1,4 @@
+// The complex number's modulus and phase.
 #include "ComplexNum.h"
 
 #include <cmath>

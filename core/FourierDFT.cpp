@@ -1,3 +1,4 @@
+// The direct O(N^2) discrete Fourier transform and its twiddle tables.
 #include "FourierDFT.h"
 
 #include <cmath>

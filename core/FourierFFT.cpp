@@ -1,3 +1,4 @@
+// The radix-2 Sande-Tukey fast transform, with AVX butterflies chosen at run time.
 #include "FourierFFT.h"
 
 #include "PowerOfTwo.h"

@@ -1,3 +1,4 @@
+// The spectrum engine: transform with frequencies, mean removal, band cut, autocorrelation.
 #include "FourierFFTPlusHz.h"
 
 CFourierFFTPlusHz::~CFourierFFTPlusHz() = default;

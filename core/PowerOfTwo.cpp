@@ -1,3 +1,4 @@
+// The power-of-two size rule of the transform.
 #include "PowerOfTwo.h"
 
 bool IsPowerOfTwo(int n, int& exponent) {

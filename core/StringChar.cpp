@@ -1,3 +1,4 @@
+// The private NUL-terminated copy of an 8-bit text.
 #include "StringChar.h"
 
 #include <cstring>

@@ -6,12 +6,18 @@
 
 #include "Wnd.h"
 
-// A button's check state as BM_GETCHECK answers it, shared by the control with the readers
-// bound to it, so that a reader never touches a destroyed window.
-struct AfxCheckState {
+// What a checkbox or a progress bar answers to the messages a run sends per cell or row, shared
+// by the control (which keeps it equal to what it shows) with the threads that read or set it
+// without a lock or a thread trip, so that none of them ever touches a destroyed window.
+struct AfxControlState {
     std::atomic<int> check{0};
-    std::atomic<bool> fast{false}; // the state answers BM_GETCHECK (no CWnd handles it itself)
-    std::atomic<bool> live{true};  // false once the window is destroyed
+    std::atomic<bool> fastCheck{false}; // check answers BM_GETCHECK (no CWnd handles it itself)
+    std::atomic<int> pos{0};
+    std::atomic<int> lower{0};
+    std::atomic<int> upper{100};
+    std::atomic<bool> fastProgress{false}; // pos answers PBM_GETPOS and takes PBM_SETPOS
+    std::atomic<bool> posPending{false};   // a worker's new pos waits to be shown
+    std::atomic<bool> live{true};          // false once the window is destroyed
 };
 
 // A checkbox read that costs a few loads: each GetCheck answers what BM_GETCHECK sent to the
@@ -23,10 +29,10 @@ public:
     void Bind(HWND hWnd);
     HWND Handle() const { return m_hWnd; }
     LRESULT GetCheck() const {
-        if (const AfxCheckState* s = m_state.get()) {
+        if (const AfxControlState* s = m_state.get()) {
             if (!s->live.load())
                 return 0; // what a message to a destroyed window answers
-            if (s->fast.load())
+            if (s->fastCheck.load())
                 return s->check.load();
         }
         return ::SendMessage(m_hWnd, BM_GETCHECK, 0, 0);
@@ -34,7 +40,7 @@ public:
 
 private:
     HWND m_hWnd = nullptr;
-    std::shared_ptr<const AfxCheckState> m_state;
+    std::shared_ptr<const AfxControlState> m_state;
 };
 
 class CButton : public CWnd {

@@ -1,12 +1,14 @@
 // Drawing: CDC on a QPainter over a widget, an image or the screen; pens, brushes, fonts, icons.
 #include "Dc.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QPalette>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -16,8 +18,6 @@
 #include <mutex>
 
 #include "WndImpl.h"
-
-QIcon AfxLoadIconResource(UINT nID);
 
 enum class AfxGdiKind { Pen, Brush, Font, Bitmap, Region };
 
@@ -591,14 +591,6 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
 BOOL CDC::Rectangle(LPCRECT r) {
     return Rectangle(r->left, r->top, r->right, r->bottom);
 }
-BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
-    if (!m_pData->painter)
-        return FALSE;
-    ApplyPen(m_pData);
-    ApplyBrush(m_pData);
-    m_pData->painter->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), x3 / 2.0, y3 / 2.0);
-    return TRUE;
-}
 BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     if (!m_pData->painter)
         return FALSE;
@@ -810,4 +802,31 @@ HGDIOBJ AfxCreateBitmapOnImage(const QImage& image) {
 QImage* AfxBitmapImage(HGDIOBJ hObject) {
     AfxGdiData* d = Data(hObject);
     return d && d->kind == AfxGdiKind::Bitmap ? &d->image : nullptr;
+}
+
+// ---- System colours ------------------------------------------------------------------------
+COLORREF GetSysColor(int nIndex) {
+    const QPalette pal = QApplication::palette();
+    QColor c;
+    switch (nIndex) {
+    case COLOR_WINDOW:
+        c = pal.color(QPalette::Base);
+        break;
+    case COLOR_WINDOWTEXT:
+        c = pal.color(QPalette::Text);
+        break;
+    case COLOR_BTNFACE:
+        c = pal.color(QPalette::Button);
+        break;
+    case COLOR_GRAYTEXT:
+        c = pal.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case COLOR_BTNTEXT:
+        c = pal.color(QPalette::ButtonText);
+        break;
+    default:
+        c = pal.color(QPalette::Window);
+        break;
+    }
+    return RGB(c.red(), c.green(), c.blue());
 }

@@ -168,7 +168,6 @@ public:
     void FrameRect(LPCRECT lpRect, CBrush* pBrush);
     BOOL Rectangle(int x1, int y1, int x2, int y2);
     BOOL Rectangle(LPCRECT lpRect);
-    BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
     BOOL Ellipse(int x1, int y1, int x2, int y2);
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);

@@ -25,7 +25,7 @@ struct AfxDlgTemplate {
     int itemCount;
 };
 
-// The templates compiled into the program (res/); null for an unknown identifier.
+// The registered template of an identifier (Resources.h); null for an unknown one.
 const AfxDlgTemplate* AfxFindDialogTemplate(UINT nID);
 
 // The base units of a dialog font, as Windows computes them: the rounded average width of the

@@ -3,6 +3,7 @@
 #include "DibSection.h"
 
 #include "Dc.h"
+#include "WndImpl.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -11,9 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-HGDIOBJ AfxCreateBitmapOnImage(const QImage& image);
-QImage* AfxBitmapImage(HGDIOBJ hObject);
 
 namespace {
 constexpr std::size_t kMaxSectionBytes = 0x7FFFFFFF;

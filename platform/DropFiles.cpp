@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "WndImpl.h"
+
 namespace {
 struct AfxDrop {
     std::vector<std::string> names;

@@ -1,3 +1,4 @@
+// File attributes and deletion on POSIX: stat and chmod for the read-only bit, unlink.
 #include "FileAttr.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Whole-file reads with a result for any path; replacement via a synced temporary and rename.
 #include "FileIo.h"
 
 #include <cerrno>

@@ -1,122 +1,10 @@
-// Qt events become window messages: mouse, keys, focus, size, close, paint, drops, tooltips.
+// Input: the key state, the mouse position, capture, activation, focus, leave tracking, and
+// whether a window takes dropped files and shows tooltips.
 #include <QApplication>
-#include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QCursor>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
-#include <QResizeEvent>
-#include <QToolTip>
-#include <QUrl>
-#include <QWindow>
+#include <QWidget>
 
-#include "Dc.h"
-#include "Menu.h"
-#include "WinApp.h"
 #include "WndImpl.h"
-
-HDROP AfxCreateDrop(const std::vector<std::string>& names, POINT pt);
-void AfxReleaseDropIfPending(HDROP hDrop);
-CDC* AfxCreatePainterDC(QPainter* painter);
-void AfxDeletePainterDC(CDC* dc);
-COLORREF AfxBrushColor(HBRUSH brush, bool* isSystem);
-void AfxShowSystemMenu(AfxWindow* top, QPoint globalPos);
-
-namespace {
-UINT MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
-    UINT k = 0;
-    if (buttons & Qt::LeftButton)
-        k |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        k |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        k |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier)
-        k |= MK_SHIFT;
-    if (mods & Qt::ControlModifier)
-        k |= MK_CONTROL;
-    return k;
-}
-
-LPARAM PointParam(QPoint p) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x())),
-                      static_cast<WORD>(static_cast<short>(p.y())));
-}
-
-UINT VirtualKey(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<UINT>('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return static_cast<UINT>('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace:
-        return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return VK_RETURN;
-    case Qt::Key_Escape:
-        return VK_ESCAPE;
-    case Qt::Key_Space:
-        return VK_SPACE;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Down:
-        return VK_DOWN;
-    case Qt::Key_Delete:
-        return VK_DELETE;
-    case Qt::Key_Shift:
-        return VK_SHIFT;
-    case Qt::Key_Control:
-        return VK_CONTROL;
-    case Qt::Key_Alt:
-        return VK_MENU;
-    default:
-        return 0;
-    }
-}
-
-// The character a key press types, as WM_CHAR carries it (0 for none).
-char32_t CharOf(const QKeyEvent* k) {
-    const auto mods = k->modifiers();
-    if ((mods & Qt::ControlModifier) && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z)
-        return static_cast<char32_t>(1 + (k->key() - Qt::Key_A));
-    switch (k->key()) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        break;
-    }
-    const QString t = k->text();
-    if (t.isEmpty())
-        return 0;
-    const auto ucs = t.toUcs4();
-    return ucs.isEmpty() ? 0 : ucs[0];
-}
-} // namespace
 
 namespace {
 Qt::KeyboardModifiers g_keyMods;
@@ -138,386 +26,15 @@ short GetKeyState(int nVirtKey) {
     }
 }
 
-bool AfxWindow::DispatchNative(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    // Dispatch through the map; the event goes on to Qt only when the default was asked for.
-    QPointer<AfxWindow> self(this);
-    NativeScope scope{message};
-    NativeScope* saved = m_native;
-    m_native = &scope;
-    CWnd* w = Wnd();
-    LRESULT r = w->WindowProc(message, wParam, lParam);
-    if (!self)
-        return true;
-    m_native = saved;
-    if (result)
-        *result = r;
-    return !scope.defaulted;
+void AfxNoteKeyModifiers(Qt::KeyboardModifiers mods) {
+    g_keyMods = mods;
 }
-
-bool AfxWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_widget || m_destroying)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return FilterMouse(event);
-    case QEvent::KeyPress:
-        return FilterKey(event);
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        const bool in = event->type() == QEvent::FocusIn;
-        if (m_kind == AfxKind::Edit)
-            NotifyParent(in ? EN_SETFOCUS : EN_KILLFOCUS);
-        return false;
-    }
-    case QEvent::Resize:
-        if (m_widget->isWindow() || m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
-            auto* r = static_cast<QResizeEvent*>(event);
-            const UINT type = m_widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-            Send(WM_SIZE, type,
-                 MAKELPARAM(static_cast<WORD>(r->size().width()),
-                            static_cast<WORD>(r->size().height())));
-        }
-        return false;
-    case QEvent::WindowStateChange:
-        if (m_widget->isMinimized())
-            Send(WM_SIZE, SIZE_MINIMIZED, 0);
-        return false;
-    case QEvent::Close: {
-        // The close box and Alt+F4 are the system command SC_CLOSE; the handlers decide.
-        event->ignore();
-        if (m_widget->isWindow())
-            Send(WM_SYSCOMMAND, SC_CLOSE, 0);
-        return true;
-    }
-    case QEvent::ContextMenu: {
-        auto* c = static_cast<QContextMenuEvent*>(event);
-        return DispatchNative(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()),
-                              PointParam(c->globalPos()));
-    }
-    case QEvent::Paint:
-        return FilterPaint(event);
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return FilterDrop(event);
-    case QEvent::ToolTip:
-        return FilterToolTip(event);
-    case QEvent::Leave:
-        if (m_trackLeave) {
-            m_trackLeave = false;
-            Send(WM_MOUSELEAVE, 0, 0);
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
-QPoint AfxLastMousePos() {
-    return g_haveLastGlobal ? g_lastGlobal : QCursor::pos();
-}
-
-void AfxWindow::StartMove(const QPoint& globalPos) {
-    QWidget* top = m_widget ? m_widget->window() : nullptr;
-    if (!top)
-        return;
-    AfxWindow* t = FromWidget(top);
-    if (!t)
-        return;
-    if (top->windowHandle() && top->windowHandle()->startSystemMove())
-        return;
-    // Without a window manager the window follows the mouse itself until the button is up.
-    t->m_moving = true;
-    t->m_moveStartCursor = globalPos;
-    t->m_moveStartWindow = top->pos();
-}
-
-bool AfxWindow::FilterMouse(QEvent* event) {
-    auto* m = static_cast<QMouseEvent*>(event);
-    g_keyMods = m->modifiers();
-    const QPoint global = m->globalPosition().toPoint();
+void AfxNoteMousePos(QPoint global) {
     g_lastGlobal = global;
     g_haveLastGlobal = true;
-    if (m_widget->isWindow() && m_moving) {
-        if (event->type() == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) {
-            m_widget->move(m_moveStartWindow + (global - m_moveStartCursor));
-            return true;
-        }
-        m_moving = false;
-        if (event->type() == QEvent::MouseButtonRelease)
-            return true;
-    }
-    UINT message = 0;
-    const Qt::MouseButton b = m->button();
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        message = WM_MOUSEMOVE;
-        break;
-    case QEvent::MouseButtonPress:
-        message = b == Qt::LeftButton    ? WM_LBUTTONDOWN
-                  : b == Qt::RightButton ? WM_RBUTTONDOWN
-                                         : WM_MBUTTONDOWN;
-        break;
-    case QEvent::MouseButtonRelease:
-        message = b == Qt::LeftButton    ? WM_LBUTTONUP
-                  : b == Qt::RightButton ? WM_RBUTTONUP
-                                         : WM_MBUTTONUP;
-        break;
-    case QEvent::MouseButtonDblClick:
-        message = b == Qt::LeftButton ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
-        break;
-    default:
-        return false;
-    }
-    const QPoint local = m->position().toPoint();
-    const bool eaten =
-        DispatchNative(message, MouseKeys(m->buttons(), m->modifiers()), PointParam(local));
-    // A move started by a handler continues with the next mouse movements of the window.
-    if (QWidget* top = m_widget ? m_widget->window() : nullptr)
-        if (AfxWindow* t = FromWidget(top); t && t->m_moving && t != this)
-            top->grabMouse();
-    return eaten;
 }
-
-bool AfxWindow::FilterKey(QEvent* event) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    g_keyMods = k->modifiers();
-    QWidget* top = m_widget->window();
-    AfxWindow* topWnd = FromWidget(top);
-    const auto mods = k->modifiers();
-    const bool alt = mods & Qt::AltModifier;
-    const UINT vk = VirtualKey(k->key());
-    MSG msg;
-    msg.hwnd = Handle();
-    msg.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    msg.wParam = vk;
-    msg.lParam = 1;
-    // The application's filter sees key messages first (accelerators).
-    if (vk && AfxGetApp()) {
-        QPointer<AfxWindow> self(this);
-        if (AfxGetApp()->ProcessMessageFilter(MSGF_DIALOGBOX, &msg))
-            return true;
-        if (!self)
-            return true;
-    }
-    const bool plain = !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-    if (vk == VK_F1) {
-        // F1 is the help command to the main window, unless a modifier key is held.
-        if (plain) {
-            CWnd* main = AfxGetMainWnd();
-            HWND target =
-                main && main->m_hWnd ? main->m_hWnd : (topWnd ? topWnd->Handle() : nullptr);
-            ::SendMessage(target, WM_COMMAND, ID_HELP, 0);
-        }
-        return true;
-    }
-    if (alt && vk == VK_SPACE && topWnd) {
-        AfxShowSystemMenu(topWnd, top->mapToGlobal(QPoint(0, 0)));
-        return true;
-    }
-    if (alt && vk == VK_F4 && topWnd) {
-        topWnd->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
-        return true;
-    }
-    if (vk && !alt && DispatchNative(WM_KEYDOWN, vk, 1))
-        return true;
-    // The dialog keys: Esc is IDCANCEL, Enter the focused or default push button (or IDOK).
-    if (topWnd && topWnd->m_kind == AfxKind::Dialog && plain) {
-        if (vk == VK_ESCAPE) {
-            topWnd->Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            return true;
-        }
-        if (vk == VK_RETURN) {
-            int id = IDOK;
-            HWND control = nullptr;
-            if (m_kind == AfxKind::PushButton) {
-                id = m_id, control = Handle();
-            } else {
-                for (QPushButton* b : top->findChildren<QPushButton*>()) {
-                    AfxWindow* bw = FromWidget(b);
-                    if (bw && (bw->m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-                        id = bw->m_id, control = bw->Handle();
-                        break;
-                    }
-                }
-            }
-            AfxWindow* bw = FromHandle(control);
-            if (!bw || (bw->Widget() && bw->Widget()->isEnabled()))
-                topWnd->Send(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(control));
-            return true;
-        }
-    }
-    const char32_t ch = CharOf(k);
-    if (ch && !alt && ch != 13 && ch != 27)
-        return DispatchNative(WM_CHAR, ch, 1);
-    return false;
-}
-
-bool AfxWindow::FilterPaint(QEvent*) {
-    QWidget* w = m_widget;
-    // Owner-drawn buttons are painted by their parent's WM_DRAWITEM.
-    if (m_kind == AfxKind::PushButton && (m_style & BS_TYPEMASK) == BS_OWNERDRAW) {
-        AfxWindow* parent = FromWidget(w->parentWidget());
-        if (!parent)
-            return false;
-        QPainter painter(w);
-        CDC* dc = AfxCreatePainterDC(&painter);
-        auto* b = static_cast<QPushButton*>(w);
-        DRAWITEMSTRUCT dis;
-        dis.CtlType = ODT_BUTTON;
-        dis.CtlID = static_cast<UINT>(m_id);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (b->isDown() ? ODS_SELECTED : 0) | (b->hasFocus() ? ODS_FOCUS : 0) |
-                        (b->isEnabled() ? 0 : ODS_DISABLED);
-        dis.hwndItem = Handle();
-        dis.hDC = dc->m_hDC;
-        dis.rcItem = {0, 0, w->width(), w->height()};
-        parent->Send(WM_DRAWITEM, static_cast<WPARAM>(m_id), reinterpret_cast<LPARAM>(&dis));
-        AfxDeletePainterDC(dc);
-        return true;
-    }
-    // A window whose map paints, or one with a retained picture.
-    LRESULT dummy = 0;
-    (void)dummy;
-    if (m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
-        if (m_retained) {
-            QPainter painter(w);
-            painter.drawImage(0, 0, *m_retained);
-            return true;
-        }
-    }
-    // Colour requests: the dialog's own background, statics, checkboxes and group boxes.
-    UINT request = 0;
-    AfxWindow* asked = nullptr;
-    switch (m_kind) {
-    case AfxKind::Dialog:
-        request = WM_CTLCOLORDLG, asked = this;
-        break;
-    case AfxKind::Static:
-    case AfxKind::CheckBox:
-    case AfxKind::RadioButton:
-    case AfxKind::GroupBox:
-        request = WM_CTLCOLORSTATIC;
-        break;
-    case AfxKind::Edit:
-        request = (w->isEnabled() && !static_cast<QLineEdit*>(w)->isReadOnly()) ? WM_CTLCOLOREDIT
-                                                                                : WM_CTLCOLORSTATIC;
-        break;
-    case AfxKind::PushButton:
-        request = WM_CTLCOLORBTN;
-        break;
-    default:
-        break;
-    }
-    if (!asked && request)
-        asked = w->isWindow() ? nullptr : FromWidget(w->parentWidget());
-    if (asked && request) {
-        QPainter painter(w);
-        CDC* dc = AfxCreatePainterDC(&painter);
-        const COLORREF textBefore = dc->GetTextColor();
-        HBRUSH brush = reinterpret_cast<HBRUSH>(asked->Send(
-            request, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(Handle())));
-        bool system = true;
-        const COLORREF fill = AfxBrushColor(brush, &system);
-        const COLORREF text = dc->GetTextColor();
-        AfxDeletePainterDC(dc);
-        if (brush && !system && request != WM_CTLCOLORBTN) {
-            if (m_kind == AfxKind::Edit) {
-                QPalette pal = w->palette();
-                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-                if (pal.color(QPalette::Base) != c) {
-                    pal.setColor(QPalette::Base, c);
-                    w->setPalette(pal);
-                }
-            } else if (m_kind == AfxKind::GroupBox) {
-                // Only the title sits on the brush; the inside shows what lies behind the box.
-                QPalette pal = w->palette();
-                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-                if (pal.color(QPalette::Window) != c) {
-                    pal.setColor(QPalette::Window, c);
-                    w->setPalette(pal);
-                }
-            } else {
-                painter.fillRect(w->rect(),
-                                 QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
-            }
-        }
-        if (text != textBefore && m_kind != AfxKind::Dialog) {
-            QPalette pal = w->palette();
-            const QColor c(GetRValue(text), GetGValue(text), GetBValue(text));
-            const auto role = m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText;
-            if (pal.color(QPalette::Active, role) != c) {
-                pal.setColor(QPalette::Active, role, c);
-                pal.setColor(QPalette::Inactive, role, c);
-                pal.setColor(QPalette::Active, QPalette::ButtonText, c);
-                pal.setColor(QPalette::Inactive, QPalette::ButtonText, c);
-                w->setPalette(pal);
-            }
-        }
-    }
-    if (m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
-        // WM_PAINT when the map has a handler; otherwise Qt paints.
-        QPointer<AfxWindow> self(this);
-        NativeScope scope{WM_PAINT};
-        NativeScope* saved = m_native;
-        m_native = &scope;
-        Wnd()->WindowProc(WM_PAINT, 0, 0);
-        if (!self)
-            return true;
-        m_native = saved;
-        return !scope.defaulted;
-    }
-    return false;
-}
-
-bool AfxWindow::FilterDrop(QEvent* event) {
-    if (!m_acceptFiles || !m_widget->isWindow())
-        return false;
-    auto* d = static_cast<QDropEvent*>(event);
-    std::vector<std::string> names;
-    if (d->mimeData())
-        for (const QUrl& url : d->mimeData()->urls())
-            if (url.isLocalFile())
-                names.push_back(url.toLocalFile().toUtf8().toStdString());
-    if (names.empty())
-        return false;
-    if (event->type() != QEvent::Drop) {
-        d->acceptProposedAction();
-        return true;
-    }
-    d->acceptProposedAction();
-    const QPoint p = d->position().toPoint();
-    HDROP drop = AfxCreateDrop(names, POINT{p.x(), p.y()});
-    Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-    AfxReleaseDropIfPending(drop);
-    return true;
-}
-
-bool AfxWindow::FilterToolTip(QEvent* event) {
-    QWidget* top = m_widget->window();
-    AfxWindow* t = FromWidget(top);
-    if (!t || !t->m_toolTips || t == this)
-        return false;
-    // The framework's tooltip control asks the dialog for the tool's text.
-    auto* help = static_cast<QHelpEvent*>(event);
-    NMTTDISPINFOA info;
-    info.hdr.hwndFrom = nullptr;
-    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(Handle());
-    info.hdr.code = TTN_NEEDTEXTA;
-    info.uFlags = TTF_IDISHWND;
-    info.lpszText = info.szText;
-    LRESULT r = t->Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    (void)r;
-    const QString text = AfxQ(info.lpszText);
-    if (text.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), text, m_widget);
-    return true;
+QPoint AfxLastMousePos() {
+    return g_haveLastGlobal ? g_lastGlobal : QCursor::pos();
 }
 
 void CWnd::DragAcceptFiles(BOOL bAccept) {
@@ -535,4 +52,46 @@ BOOL CWnd::EnableToolTips(BOOL bEnable) {
     const BOOL old = a->m_toolTips;
     a->m_toolTips = bEnable != FALSE;
     return old;
+}
+
+// ---- Cursor, capture, activation and focus -------------------------------------------------
+BOOL GetCursorPos(LPPOINT lpPoint) {
+    const QPoint p = QCursor::pos();
+    lpPoint->x = p.x(), lpPoint->y = p.y();
+    return TRUE;
+}
+
+BOOL ReleaseCapture() {
+    if (QWidget* g = QWidget::mouseGrabber())
+        g->releaseMouse();
+    return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a || !a->Widget())
+        return FALSE;
+    QWidget* w = a->Widget()->window();
+    w->raise();
+    w->activateWindow();
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    AfxWindow* a = AfxWindow::FromWidget(QApplication::activeWindow());
+    return a ? a->Handle() : nullptr;
+}
+
+HWND GetFocus() {
+    AfxWindow* a = AfxWindow::FromWidget(QApplication::focusWidget());
+    return a ? a->Handle() : nullptr;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
+    AfxWindow* a = t ? AfxWindow::FromHandle(t->hwndTrack) : nullptr;
+    if (!a)
+        return FALSE;
+    if (t->dwFlags & TME_LEAVE)
+        a->m_trackLeave = !(t->dwFlags & TME_CANCEL);
+    return TRUE;
 }

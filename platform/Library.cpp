@@ -1,3 +1,4 @@
+// Libraries loaded by name at run time, over dlopen and dlsym.
 #include "Library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// Code-page character stepping (lead bytes, CharNextExA) and the run time's path splitting.
 #include "MbString.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The running executable's path, read from /proc/self/exe.
 #include "Module.h"
 
 #include <climits>

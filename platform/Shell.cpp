@@ -1,3 +1,4 @@
+// ShellExecuteA on the desktop's opener: the program spawned, reaped in the background.
 #include "Shell.h"
 
 #include <cerrno>
@@ -12,8 +13,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 

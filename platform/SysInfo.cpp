@@ -1,3 +1,4 @@
+// The system's language (from the locale variables) and version (from uname).
 #include "SysInfo.h"
 
 #include <cstdlib>

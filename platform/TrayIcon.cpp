@@ -13,9 +13,8 @@
 #include "WinApp.h"
 #include "WinDefs.h"
 #include "Wnd.h"
+#include "WndCall.h"
 #include "WndImpl.h"
-
-QIcon AfxIconOf(HICON hIcon);
 
 namespace {
 // The record's older form: a tip of 64 characters and no balloon.
@@ -107,8 +106,9 @@ BOOL Shell_NotifyIconA(DWORD dwMessage, PNOTIFYICONDATAA lpData) {
     const NOTIFYICONDATAA data = *lpData;
     if (AfxIsUiThread())
         return NotifyOnUi(dwMessage, data);
+    // From a worker: on the thread of the icon's window, while the caller waits (FALSE when the
+    // window is gone).
     BOOL result = FALSE;
-    QMetaObject::invokeMethod(
-        qApp, [&] { result = NotifyOnUi(dwMessage, data); }, Qt::BlockingQueuedConnection);
+    AfxCallInWindowThread(data.hWnd, [&] { result = NotifyOnUi(dwMessage, data); });
     return result;
 }

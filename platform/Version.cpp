@@ -1,3 +1,4 @@
+// Version blocks read from an executable's ELF section, checked before any field is used.
 #include "Version.h"
 
 #include "VersionBlock.h"

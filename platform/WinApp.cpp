@@ -12,11 +12,7 @@
 #include "Dc.h"
 #include "WndImpl.h"
 
-#if __has_include("Profile.h")
 #include "Profile.h"
-#else
-#include "ProfileStub.h"
-#endif
 
 namespace {
 CWinApp* g_app = nullptr;

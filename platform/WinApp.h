@@ -92,7 +92,7 @@ struct AfxAccelTable {
     const ACCEL* entries;
     int count;
 };
-// The accelerator tables compiled into the program (res/).
+// The registered accelerator table of an identifier (Resources.h); null for an unknown one.
 const AfxAccelTable* AfxFindAcceleratorTable(UINT nID);
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
 HACCEL LoadAccelerators(HINSTANCE hInstance, UINT nID);

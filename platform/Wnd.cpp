@@ -1,28 +1,15 @@
-// Windows: message maps and their dispatch, CWnd over its native window, the registry of windows.
+// Windows: message maps and their dispatch, CWnd over its native window, the window-handle calls.
 #include "Wnd.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
 #include <QWindow>
-#include <atomic>
-#include <mutex>
-#include <shared_mutex>
-#include <thread>
-#include <unordered_set>
 
 #include "Dc.h"
 #include "Dialog.h"
 #include "Menu.h"
 #include "WinApp.h"
+#include "WndCall.h"
 #include "WndImpl.h"
 
 QString AfxQ(const char* text) {
@@ -104,195 +91,6 @@ UINT CWnd::CtlColorKind() {
     return t_ctlColorKind;
 }
 
-// ---- The registry of live windows (handles may be used from any thread) -------------------
-namespace {
-std::shared_mutex g_windowsLock;
-std::unordered_set<const AfxWindow*>& Windows() {
-    static std::unordered_set<const AfxWindow*> windows;
-    return windows;
-}
-} // namespace
-
-std::shared_mutex& AfxWindowsLock() {
-    return g_windowsLock;
-}
-
-// Lock-free use of a handle validated earlier (the per-cell checkbox reads of a run): a reader
-// marks its slot busy and trusts its validation while AfxDestroyEpoch() has not moved; a window's
-// destructor moves the epoch, then waits for every busy reader, which may have missed the move.
-std::atomic<std::uint64_t>& AfxDestroyEpoch() {
-    static std::atomic<std::uint64_t> epoch{0};
-    return epoch;
-}
-AfxFastReaderSlot* AfxFastReaderSlots() {
-    static AfxFastReaderSlot table[kAfxFastReaderSlots];
-    return table;
-}
-namespace {
-void WaitForFastReaders() {
-    AfxFastReaderSlot* table = AfxFastReaderSlots();
-    for (int i = 0; i < kAfxFastReaderSlots; ++i)
-        while (table[i].busy.load())
-            std::this_thread::yield();
-}
-} // namespace
-bool AfxIsLiveWindowLocked(const AfxWindow* w) {
-    return Windows().count(w) != 0;
-}
-
-AfxWindow::AfxWindow(QWidget* widget, AfxKind kind, int id, DWORD style, DWORD exStyle)
-    : QObject(widget), m_kind(kind), m_id(id), m_style(style), m_exStyle(exStyle),
-      m_widget(widget) {
-    widget->setProperty("afxWindow", QVariant::fromValue(static_cast<void*>(this)));
-    widget->installEventFilter(this);
-    widget->setMouseTracking(true);
-    m_defaultWnd = std::make_unique<CWnd>();
-    m_defaultWnd->m_hWnd = Handle();
-    m_wnd = m_defaultWnd.get();
-    m_checkState->fast.store(kind == AfxKind::CheckBox || kind == AfxKind::RadioButton);
-    {
-        std::unique_lock lock(g_windowsLock);
-        Windows().insert(this);
-        if (QWidget* p = widget->parentWidget(); p && !widget->isWindow()) {
-            auto* pa = static_cast<AfxWindow*>(p->property("afxWindow").value<void*>());
-            if (pa && Windows().count(pa)) {
-                m_parent = pa;
-                pa->m_children.push_back(this);
-            }
-        }
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QObject::connect(button, &QAbstractButton::toggled, this,
-                         [this](bool on) { m_checkState->check.store(on ? 1 : 0); });
-        QObject::connect(button, &QAbstractButton::clicked, this,
-                         [this] { NotifyParent(BN_CLICKED); });
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { NotifyParent(EN_CHANGE); });
-}
-
-AfxWindow::~AfxWindow() {
-    {
-        std::unique_lock lock(g_windowsLock);
-        Windows().erase(this);
-        m_checkState->live.store(false);
-        AfxDestroyEpoch().fetch_add(1);
-        WaitForFastReaders();
-        if (m_parent && Windows().count(m_parent)) {
-            auto& c = m_parent->m_children;
-            c.erase(std::remove(c.begin(), c.end(), this), c.end());
-        }
-        for (AfxWindow* child : m_children)
-            child->m_parent = nullptr;
-    }
-    if (m_widget)
-        m_widget->removeEventFilter(this);
-    if (CWnd* w = m_wnd.load())
-        w->m_hWnd = nullptr;
-    if (m_defaultWnd)
-        m_defaultWnd->m_hWnd = nullptr;
-    for (auto& w : m_retiredWnds)
-        w->m_hWnd = nullptr;
-}
-
-AfxWindow* AfxWindow::FromHandle(HWND hWnd) {
-    if (!hWnd)
-        return nullptr;
-    auto* w = reinterpret_cast<AfxWindow*>(hWnd);
-    std::shared_lock lock(g_windowsLock);
-    return Windows().count(w) ? w : nullptr;
-}
-
-AfxWindow* AfxWindow::FromWidget(const QWidget* w) {
-    if (!w)
-        return nullptr;
-    auto* a = static_cast<AfxWindow*>(w->property("afxWindow").value<void*>());
-    if (!a)
-        return nullptr;
-    // During a widget tree's destruction the property can outlive its window.
-    std::shared_lock lock(g_windowsLock);
-    return Windows().count(a) ? a : nullptr;
-}
-
-CWnd* AfxWindow::Wnd() {
-    if (CWnd* w = m_wnd.load())
-        return w;
-    if (!m_defaultWnd)
-        m_defaultWnd = std::make_unique<CWnd>();
-    m_defaultWnd->m_hWnd = Handle();
-    m_wnd = m_defaultWnd.get();
-    return m_wnd.load();
-}
-
-void AfxWindow::Attach(CWnd* pWnd) {
-    if (m_wnd == pWnd)
-        return;
-    if (m_defaultWnd && m_wnd.load() == m_defaultWnd.get()) {
-        // Pointers handed out earlier stay usable: they keep the handle and send through it.
-        m_retiredWnds.push_back(std::move(m_defaultWnd));
-    }
-    m_wnd = pWnd;
-    pWnd->m_hWnd = Handle();
-    UpdateFastFlags();
-}
-
-void AfxWindow::Detach(CWnd* pWnd) {
-    if (m_wnd.load() != pWnd)
-        return;
-    if (!m_retiredWnds.empty()) {
-        m_defaultWnd = std::move(m_retiredWnds.back());
-        m_retiredWnds.pop_back();
-    }
-    m_wnd = nullptr;
-    Wnd();
-    UpdateFastFlags();
-}
-
-void AfxWindow::UpdateFastFlags() {
-    // A CWnd whose map handles these messages itself must see each of them.
-    CWnd* w = m_wnd.load();
-    bool check = true, progress = true;
-    if (w) {
-        for (const AFX_MSGMAP* map = w->GetMessageMap(); map;
-             map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-            for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nMessage; ++e) {
-                if (e->nMessage == BM_GETCHECK)
-                    check = false;
-                if (e->nMessage == PBM_SETPOS || e->nMessage == PBM_GETPOS)
-                    progress = false;
-            }
-            if (!map->pfnGetBaseMap)
-                break;
-        }
-    }
-    m_fastCheck = check;
-    m_fastProgress = progress;
-    m_checkState->fast.store(check &&
-                             (m_kind == AfxKind::CheckBox || m_kind == AfxKind::RadioButton));
-}
-
-LRESULT AfxWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
-    QPointer<AfxWindow> self(this);
-    CWnd* w = Wnd();
-    NativeScope* saved = m_native;
-    m_native = nullptr;
-    LRESULT r = w->WindowProc(message, wParam, lParam);
-    if (self)
-        m_native = saved;
-    return r;
-}
-
-void AfxWindow::NotifyParent(UINT code) {
-    if (m_destroying || !m_widget)
-        return;
-    QWidget* parent = m_widget->parentWidget();
-    AfxWindow* p = parent ? FromWidget(parent) : nullptr;
-    if (!p || m_widget->isWindow())
-        return;
-    p->Send(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_id), static_cast<WORD>(code)),
-            reinterpret_cast<LPARAM>(Handle()));
-}
-
 // ---- CWnd ---------------------------------------------------------------------------------
 CWnd::CWnd() = default;
 
@@ -317,9 +115,6 @@ AfxWindow* CWnd::GetAfxWindow() const {
 CWnd* CWnd::FromHandle(HWND hWnd) {
     AfxWindow* a = AfxWindow::FromHandle(hWnd);
     return a ? a->Wnd() : nullptr;
-}
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    return FromHandle(hWnd);
 }
 
 BOOL CWnd::Attach(HWND hWnd) {
@@ -578,6 +373,115 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
     return static_cast<BOOL>(Default());
 }
 
+// ---- Window-handle calls (any thread; a worker's change waits for the window's thread) ------
+BOOL IsWindow(HWND hWnd) {
+    return AfxWindow::FromHandle(hWnd) != nullptr;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    // Returns whether the window was disabled before, as on Windows.
+    if (!AfxIsUiThread()) {
+        BOOL was = FALSE;
+        AfxCallInWindowThread(hWnd, [&] { was = EnableWindow(hWnd, bEnable); });
+        return was;
+    }
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a || !a->Widget())
+        return FALSE;
+    const BOOL wasDisabled = !a->Widget()->isEnabled();
+    a->Widget()->setEnabled(bEnable != FALSE);
+    if (bEnable)
+        a->m_style &= ~WS_DISABLED;
+    else
+        a->m_style |= WS_DISABLED;
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    if (!AfxIsUiThread()) {
+        BOOL enabled = FALSE;
+        AfxCallInWindowThread(hWnd, [&] { enabled = IsWindowEnabled(hWnd); });
+        return enabled;
+    }
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    return a && !(a->m_style & WS_DISABLED) && (!a->Widget() || a->Widget()->isEnabled());
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    return a ? a->m_id : 0;
+}
+
+HWND GetDlgItem(HWND hDlg, int nID) {
+    // Safe from any thread: the child table is kept under the registry lock.
+    std::shared_lock lock(AfxWindowsLock());
+    auto* d = reinterpret_cast<AfxWindow*>(hDlg);
+    if (!hDlg || !AfxIsLiveWindowLocked(d))
+        return nullptr;
+    for (AfxWindow* c : d->m_children)
+        if (c->m_id == nID)
+            return c->Handle();
+    return nullptr;
+}
+
+HWND GetParent(HWND hWnd) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a || !a->Widget() || !a->Widget()->parentWidget())
+        return nullptr;
+    QWidget* p = a->Widget()->isWindow() ? a->Widget()->parentWidget()->window()
+                                         : a->Widget()->parentWidget();
+    AfxWindow* pa = AfxWindow::FromWidget(p);
+    return pa ? pa->Handle() : nullptr;
+}
+
+BOOL SetWindowText(HWND hWnd, LPCTSTR text) {
+    return static_cast<BOOL>(SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
+int GetWindowText(HWND hWnd, LPTSTR buffer, int maxCount) {
+    return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                        reinterpret_cast<LPARAM>(buffer)));
+}
+
+LONG GetWindowLong(HWND hWnd, int index) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a)
+        return 0;
+    switch (index) {
+    case GWL_STYLE: {
+        DWORD s = a->m_style;
+        // WS_VISIBLE is the window's own flag: a child of a dialog not yet shown still has it.
+        if (a->Widget() && !a->Widget()->isHidden())
+            s |= WS_VISIBLE;
+        else
+            s &= ~WS_VISIBLE;
+        return static_cast<LONG>(s);
+    }
+    case GWL_EXSTYLE:
+        return static_cast<LONG>(a->m_exStyle);
+    case GWL_ID:
+        return a->m_id;
+    default:
+        return 0;
+    }
+}
+
+LONG SetWindowLong(HWND hWnd, int index, LONG value) {
+    AfxWindow* a = AfxWindow::FromHandle(hWnd);
+    if (!a)
+        return 0;
+    LONG old = GetWindowLong(hWnd, index);
+    if (index == GWL_STYLE) {
+        const DWORD before = a->m_style;
+        a->m_style = static_cast<DWORD>(value);
+        AfxApplyStyle(a, before);
+    } else if (index == GWL_EXSTYLE) {
+        a->m_exStyle = static_cast<DWORD>(value);
+    } else if (index == GWL_ID) {
+        a->m_id = value;
+    }
+    return old;
+}
+
 // ---- Children, text, state and geometry: thin layers over messages and the widget ---------
 CWnd* CWnd::GetDlgItem(int nID) const {
     return FromHandle(::GetDlgItem(m_hWnd, nID));
@@ -665,32 +569,23 @@ BOOL CWnd::IsWindowEnabled() const {
     return ::IsWindowEnabled(m_hWnd);
 }
 
-// The remaining calls touch the widget: they run on the window's thread.
-template <typename F> static auto OnUi(F&& f) -> decltype(f()) {
-    if (AfxIsUiThread())
-        return f();
+// The remaining calls touch the widget: they run on the window's thread (AfxCallInWindowThread),
+// and give a default result for a window that is gone.
+template <typename F> static auto OnWindowThread(HWND hWnd, F&& f) -> decltype(f()) {
     decltype(f()) r{};
-    QMetaObject::invokeMethod(
-        qApp, [&] { r = f(); }, Qt::BlockingQueuedConnection);
+    AfxCallInWindowThread(hWnd, [&] { r = f(); });
     return r;
-}
-template <typename F> static void OnUiVoid(F&& f) {
-    if (AfxIsUiThread())
-        f();
-    else
-        QMetaObject::invokeMethod(
-            qApp, [&] { f(); }, Qt::BlockingQueuedConnection);
 }
 
 BOOL CWnd::IsWindowVisible() const {
-    return OnUi([this]() -> BOOL {
+    return OnWindowThread(m_hWnd, [this]() -> BOOL {
         AfxWindow* a = GetAfxWindow();
         return a && a->Widget() && a->Widget()->isVisible();
     });
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
-    return OnUi([this, nCmdShow]() -> BOOL {
+    return OnWindowThread(m_hWnd, [this, nCmdShow]() -> BOOL {
         AfxWindow* a = GetAfxWindow();
         if (!a || !a->Widget())
             return FALSE;
@@ -718,11 +613,6 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     });
 }
 
-BOOL CWnd::IsIconic() const {
-    AfxWindow* a = GetAfxWindow();
-    return a && a->Widget() && a->Widget()->isMinimized();
-}
-
 static QRect FrameRectOf(const QWidget* w) {
     if (w->isWindow())
         return w->frameGeometry();
@@ -730,7 +620,7 @@ static QRect FrameRectOf(const QWidget* w) {
 }
 
 void CWnd::GetWindowRect(LPRECT lpRect) const {
-    *lpRect = OnUi([this]() {
+    *lpRect = OnWindowThread(m_hWnd, [this]() {
         RECT r{};
         AfxWindow* a = GetAfxWindow();
         if (a && a->Widget()) {
@@ -742,7 +632,7 @@ void CWnd::GetWindowRect(LPRECT lpRect) const {
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
-    *lpRect = OnUi([this]() {
+    *lpRect = OnWindowThread(m_hWnd, [this]() {
         RECT r{};
         AfxWindow* a = GetAfxWindow();
         if (a && a->Widget())
@@ -779,7 +669,7 @@ void CWnd::ScreenToClient(LPRECT r) const {
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
-    OnUiVoid([&] {
+    AfxCallInWindowThread(m_hWnd, [&] {
         AfxWindow* a = GetAfxWindow();
         if (!a || !a->Widget())
             return;
@@ -800,19 +690,6 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
 void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
     MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
 }
-BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags) {
-    OnUiVoid([&] {
-        AfxWindow* a = GetAfxWindow();
-        if (!a || !a->Widget())
-            return;
-        QWidget* w = a->Widget();
-        if (!(nFlags & SWP_NOMOVE))
-            w->move(x, y);
-        if (!(nFlags & SWP_NOSIZE))
-            w->resize(cx, cy);
-    });
-    return TRUE;
-}
 
 DWORD CWnd::GetStyle() const {
     return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE));
@@ -826,18 +703,12 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
     ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(now));
     return old != now;
 }
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT) {
-    const DWORD old = GetExStyle();
-    const DWORD now = (old & ~dwRemove) | dwAdd;
-    ::SetWindowLong(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(now));
-    return old != now;
-}
 
 void CWnd::Invalidate(BOOL bErase) {
     InvalidateRect(nullptr, bErase);
 }
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
-    OnUiVoid([&] {
+    AfxCallInWindowThread(m_hWnd, [&] {
         AfxWindow* a = GetAfxWindow();
         if (!a || !a->Widget())
             return;
@@ -849,7 +720,7 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
     });
 }
 void CWnd::UpdateWindow() {
-    OnUiVoid([&] {
+    AfxCallInWindowThread(m_hWnd, [&] {
         if (AfxWindow* a = GetAfxWindow(); a && a->Widget())
             a->Widget()->repaint();
     });
@@ -857,7 +728,7 @@ void CWnd::UpdateWindow() {
 
 CWnd* CWnd::SetFocus() {
     CWnd* old = GetFocus();
-    OnUiVoid([&] {
+    AfxCallInWindowThread(m_hWnd, [&] {
         if (AfxWindow* a = GetAfxWindow(); a && a->Widget())
             a->Widget()->setFocus(Qt::OtherFocusReason);
     });
@@ -868,9 +739,6 @@ CWnd* CWnd::GetFocus() {
 }
 BOOL CWnd::SetForegroundWindow() {
     return ::SetForegroundWindow(m_hWnd);
-}
-CWnd* CWnd::SetCapture() {
-    return nullptr;
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {

@@ -222,7 +222,6 @@ public:
 
     // The CWnd attached to a window (a permanent wrapper is made for a window without one).
     static CWnd* FromHandle(HWND hWnd);
-    static CWnd* FromHandlePermanent(HWND hWnd);
     BOOL Attach(HWND hWnd);
     HWND Detach();
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
@@ -274,7 +273,6 @@ public:
     BOOL IsWindowEnabled() const;
     BOOL IsWindowVisible() const;
     BOOL ShowWindow(int nCmdShow);
-    BOOL IsIconic() const;
     void GetWindowRect(LPRECT lpRect) const;
     void GetClientRect(LPRECT lpRect) const;
     void ClientToScreen(LPPOINT lpPoint) const;
@@ -283,18 +281,15 @@ public:
     void ScreenToClient(LPRECT lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
-    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
-    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void UpdateWindow();
     CWnd* SetFocus();
     static CWnd* GetFocus();
     BOOL SetForegroundWindow();
-    CWnd* SetCapture();
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
     int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
@@ -378,7 +373,6 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 short GetKeyState(int nVirtKey);
 COLORREF GetSysColor(int nIndex);
 HBRUSH GetSysColorBrush(int nIndex);
-int GetSystemMetrics(int nIndex);
 // Regions shape windows (only an ellipse and a rectangle are needed).
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

@@ -1,4 +1,5 @@
-// Running a piece of work on a window's thread while the caller waits, as a sent message does.
+// Running a piece of work on a window's thread while the caller waits, as a sent message does:
+// the layer's one way to run code on the user-interface thread from another.
 #pragma once
 
 #include <functional>

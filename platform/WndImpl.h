@@ -1,19 +1,25 @@
-// Platform-internal: the native window behind a CWnd, a QObject that turns Qt events into
-// window messages and carries each control's own behaviour (its window procedure).
+// Platform-internal: the native window behind a CWnd (a QObject that turns Qt events into
+// window messages and carries each control's own behaviour, its window procedure; WndImpl.cpp),
+// and every other declaration the layer's files share among themselves.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <atomic>
 #include <memory>
+#include <shared_mutex>
+#include <string>
 #include <vector>
 
 #include "Controls.h"
+#include "DropFiles.h"
 #include "Wnd.h"
 
 class QFont;
+class QIcon;
 class QImage;
+class QPainter;
+class CDC;
 class CMenu;
 
 // Qt text from the framework's UTF-8 text and back.
@@ -31,15 +37,6 @@ enum class AfxKind {
     Static,
     Progress
 };
-
-// One reader slot per thread that uses handles without the registry lock (see Wnd.cpp).
-struct alignas(64) AfxFastReaderSlot {
-    std::atomic<bool> taken{false};
-    std::atomic<bool> busy{false};
-};
-constexpr int kAfxFastReaderSlots = 64;
-AfxFastReaderSlot* AfxFastReaderSlots();
-std::atomic<std::uint64_t>& AfxDestroyEpoch();
 
 class AfxWindow : public QObject {
 public:
@@ -69,9 +66,6 @@ public:
     std::vector<AfxWindow*> m_children;
     AfxWindow* m_parent = nullptr;
 
-    // Worker fast paths: what BM_GETCHECK and PBM_SETPOS do, without a thread round trip.
-    bool TryFastSend(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-
     AfxKind m_kind;
     int m_id;
     DWORD m_style;
@@ -87,14 +81,12 @@ public:
     CMenu* m_menu = nullptr;
     std::unique_ptr<QImage> m_retained; // what CClientDC drew outside painting
 
-    // The check state, shared with CCheckReader; check mirrors the button, fast m_fastCheck.
-    const std::shared_ptr<AfxCheckState> m_checkState = std::make_shared<AfxCheckState>();
-    std::atomic<int> m_pos{0};
-    std::atomic<int> m_lower{0};
-    std::atomic<int> m_upper{100};
-    std::atomic<bool> m_posPending{false};
-    bool m_fastCheck = true; // BM_GETCHECK may be answered from the mirror
-    bool m_fastProgress = true;
+    // The checkbox's and progress bar's state, shared with the threads that read and set it
+    // without a thread trip (SendMessage's fast answers, CCheckReader).
+    const std::shared_ptr<AfxControlState> m_state = std::make_shared<AfxControlState>();
+
+    // Shows the progress position of m_state (queued by a worker's new position).
+    void ApplyProgress();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,7 +107,6 @@ private:
     bool FilterToolTip(QEvent* event);
     bool DispatchNative(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
     void NotifyParent(UINT code);
-    void ApplyProgress();
     void UpdateFastFlags();
     void StartMove(const QPoint& globalPos);
 
@@ -136,3 +127,47 @@ QFont AfxDialogFont(const char* fontName, int pointSize);
 void AfxInitPlatform();
 // The top-level window to own boxes and dialogs: the active modal dialog, else the main window.
 QWidget* AfxOwnerWidget();
+
+// ---- The registry of live windows (WndImpl.cpp) ---------------------------------------------
+// Held shared while a handle from another thread is used, unique while a window comes or goes.
+std::shared_mutex& AfxWindowsLock();
+// Whether w is a live window; the caller holds AfxWindowsLock().
+bool AfxIsLiveWindowLocked(const AfxWindow* w);
+
+// ---- Input state (Input.cpp) ----------------------------------------------------------------
+// Records the modifiers of the latest key or mouse event, for GetKeyState.
+void AfxNoteKeyModifiers(Qt::KeyboardModifiers mods);
+// Records where the mouse was at the latest mouse event; AfxLastMousePos returns it (the
+// cursor's position before any mouse event).
+void AfxNoteMousePos(QPoint global);
+QPoint AfxLastMousePos();
+
+// ---- Styles (Controls.cpp) ------------------------------------------------------------------
+// Shows the style bits of a that changed from oldStyle (enabled, visible, caption).
+void AfxApplyStyle(AfxWindow* a, DWORD oldStyle);
+
+// ---- Drawing (Dc.cpp) -----------------------------------------------------------------------
+// A device context drawing with painter (a paint event's), and its release.
+CDC* AfxCreatePainterDC(QPainter* painter);
+void AfxDeletePainterDC(CDC* dc);
+// A brush's colour; isSystem tells whether it is a system colour brush.
+COLORREF AfxBrushColor(HBRUSH brush, bool* isSystem);
+// The font object of a Qt font and back (null for an unknown handle).
+HFONT AfxFontHandleOf(const QFont& font);
+const QFont* AfxFontOf(HFONT hFont);
+// The picture of an icon handle (null icon for none).
+QIcon AfxIconOf(HICON hIcon);
+// A bitmap object over an image, and the image of a bitmap object (null for another object).
+HGDIOBJ AfxCreateBitmapOnImage(const QImage& image);
+QImage* AfxBitmapImage(HGDIOBJ hObject);
+
+// ---- Resources (Resources.cpp) --------------------------------------------------------------
+// The registered icon of an identifier, drawn (null icon for an unknown one).
+QIcon AfxLoadIconResource(UINT nID);
+
+// ---- Dropped files (DropFiles.cpp) and the system menu (Menu.cpp) ---------------------------
+// A drop handle for names dropped at pt, and its release if no handler took it.
+HDROP AfxCreateDrop(const std::vector<std::string>& names, POINT pt);
+void AfxReleaseDropIfPending(HDROP hDrop);
+// Shows the system menu of the top-level window at a screen position.
+void AfxShowSystemMenu(AfxWindow* top, QPoint globalPos);

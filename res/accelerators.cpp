@@ -1,7 +1,8 @@
 // Accelerator tables: 129, F10 for the about command.
 #include <iterator>
 
-#include "WinApp.h"
+#include "QuavioResources.h"
+#include "Resources.h"
 
 namespace {
 const ACCEL kMainAccel[] = {
@@ -12,9 +13,6 @@ const AfxAccelTable kTables[] = {
 };
 } // namespace
 
-const AfxAccelTable* AfxFindAcceleratorTable(UINT nID) {
-    for (const AfxAccelTable& t : kTables)
-        if (t.id == nID)
-            return &t;
-    return nullptr;
+void QuavioRegisterAccelerators() {
+    AfxRegisterAcceleratorTables(kTables, static_cast<int>(std::size(kTables)));
 }

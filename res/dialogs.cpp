@@ -1,7 +1,8 @@
 // Dialog templates: 102 the main dialog, 100 the about dialog (dialog units, UTF-8 texts).
 #include <iterator>
 
-#include "Dialog.h"
+#include "QuavioResources.h"
+#include "Resources.h"
 
 // The maker's home page, the about dialog's link caption and address.
 #define QUAVIO_HOMEPAGE "https://quavio.example.org/"
@@ -88,9 +89,6 @@ const AfxDlgTemplate kTemplates[] = {
 };
 } // namespace
 
-const AfxDlgTemplate* AfxFindDialogTemplate(UINT nID) {
-    for (const AfxDlgTemplate& t : kTemplates)
-        if (t.id == nID)
-            return &t;
-    return nullptr;
+void QuavioRegisterDialogs() {
+    AfxRegisterDialogTemplates(kTemplates, static_cast<int>(std::size(kTemplates)));
 }

@@ -3,8 +3,11 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "AfxTypes.h"
+#include <iterator>
+
 #include "ProgramIconDrawing.h"
+#include "QuavioResources.h"
+#include "Resources.h"
 
 namespace {
 // The program icon.
@@ -32,15 +35,23 @@ QPixmap OkIcon(int size) {
     p.drawPolyline(tick, 3);
     return pm;
 }
+
+QIcon ProgramIconSet() {
+    QIcon icon;
+    icon.addPixmap(ProgramIcon(16));
+    icon.addPixmap(ProgramIcon(32));
+    return icon;
+}
+
+QIcon OkIconSet() {
+    QIcon icon;
+    icon.addPixmap(OkIcon(32));
+    return icon;
+}
+
+const AfxIconResource kIcons[] = {{128, ProgramIconSet}, {136, OkIconSet}};
 } // namespace
 
-QIcon AfxLoadIconResource(UINT nID) {
-    QIcon icon;
-    if (nID == 128) {
-        icon.addPixmap(ProgramIcon(16));
-        icon.addPixmap(ProgramIcon(32));
-    } else if (nID == 136) {
-        icon.addPixmap(OkIcon(32));
-    }
-    return icon;
+void QuavioRegisterIcons() {
+    AfxRegisterIcons(kIcons, static_cast<int>(std::size(kIcons)));
 }

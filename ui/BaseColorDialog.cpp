@@ -1,3 +1,4 @@
+// The coloured base dialog: its background brush and the colours of its static texts.
 #include "BaseColorDialog.h"
 
 BEGIN_MESSAGE_MAP(CBaseColorDialog, CBaseDialog)

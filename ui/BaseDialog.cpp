@@ -1,3 +1,4 @@
+// The base dialog: window menu, dragging, closing, dropped files, tooltips, and its tray icon.
 #include "BaseDialog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// An INI file by path: an old one removed by CreateNew, entries through the profile functions.
 #include "IniCreate.h"
 
 #include "FileAttr.h"

@@ -1,3 +1,4 @@
+// Whether the system speaks Japanese, and the system version tests.
 #include "LangUtil.h"
 
 #include "SysInfo.h"

@@ -1,3 +1,4 @@
+// The executable's path, folder and version text, and opening documents on a worker.
 #include "ModuleUtil.h"
 
 #include "Module.h"

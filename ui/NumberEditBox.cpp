@@ -1,3 +1,4 @@
+// Number edit boxes: the keystrokes an integer or a real takes; input method off on focus.
 #include "NumberEditBox.h"
 
 #include "WndUtil.h"

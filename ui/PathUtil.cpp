@@ -1,3 +1,4 @@
+// Taking paths apart by code-page characters: drive, folder, title.
 #include "PathUtil.h"
 
 namespace {

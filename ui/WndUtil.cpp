@@ -1,3 +1,4 @@
+// Window helpers: input method off, dialog texture, coloured text and rectangles, text size.
 #include "WndUtil.h"
 
 #include "Ime.h"

@@ -1,7 +1,10 @@
 // SendMessage across threads, PostMessage order, and the checkbox and progress fast paths.
 #include <QProgressBar>
 #include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "TestUtil.h"
@@ -211,5 +214,98 @@ TEST(Message, ProgressSetOnTheWindowsThreadIsShownAtOnceAndAnswersTheOldPosition
         EXPECT_EQ(::SendMessage(bar, PBM_SETPOS, static_cast<WPARAM>(s.pos), 0), s.old) << s.pos;
         EXPECT_EQ(widget->value(), s.shown) << s.pos;
         EXPECT_EQ(::SendMessage(bar, PBM_GETPOS, 0, 0), s.shown) << s.pos;
+    }
+}
+
+namespace {
+// One worker thread for several steps (its per-thread knowledge of handles carries over): Run
+// hands it f and serves the windows until f is done.
+class CWorker {
+public:
+    CWorker() : m_thread([this] { Loop(); }) {}
+    ~CWorker() {
+        {
+            std::lock_guard g(m_lock);
+            m_quit = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    void Run(const std::function<void()>& f) {
+        {
+            std::lock_guard g(m_lock);
+            m_task = &f;
+            m_done = false;
+        }
+        m_cv.notify_all();
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                std::lock_guard g(m_lock);
+                return m_done;
+            },
+            20000));
+    }
+
+private:
+    void Loop() {
+        std::unique_lock g(m_lock);
+        for (;;) {
+            m_cv.wait(g, [this] { return m_quit || m_task; });
+            if (m_quit)
+                return;
+            const std::function<void()>* f = m_task;
+            m_task = nullptr;
+            g.unlock();
+            (*f)();
+            g.lock();
+            m_done = true;
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    const std::function<void()>* m_task = nullptr;
+    bool m_done = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(Message, WorkerFastAnswersFollowTheWindowBehindAHandle) {
+    // A worker keeps the state of each control it asked; once a window is destroyed its handle
+    // answers as a dead one, and a new window at the same address answers for itself.
+    struct Case {
+        int id;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {{1002, BM_GETCHECK, 0}, {1044, PBM_GETPOS, 0}, {1044, PBM_SETPOS, 40}};
+    for (const Case& c : cases) {
+        CWorker worker;
+        HWND old = nullptr;
+        LRESULT live = -1, dead = -1;
+        {
+            CPostDlg dlg;
+            ASSERT_TRUE(dlg.Create(102));
+            dlg.CheckDlgButton(1002, BST_CHECKED);
+            ::SendMessage(dlg.GetDlgItem(1044)->m_hWnd, PBM_SETPOS, 60, 0);
+            old = dlg.GetDlgItem(c.id)->m_hWnd;
+            worker.Run([&] { live = ::SendMessage(old, c.message, c.wParam, 0); });
+        }
+        worker.Run([&] { dead = ::SendMessage(old, c.message, c.wParam, 0); });
+        EXPECT_EQ(live, c.message == BM_GETCHECK ? BST_CHECKED : 60) << c.message;
+        EXPECT_EQ(dead, 0) << c.message;
+        // Dialogs made until one of the controls comes back at the old address (heap reuse).
+        std::vector<std::unique_ptr<CPostDlg>> made;
+        for (int i = 0; i < 20; ++i) {
+            made.push_back(std::make_unique<CPostDlg>());
+            ASSERT_TRUE(made.back()->Create(102));
+            if (made.back()->GetDlgItem(c.id)->m_hWnd == old)
+                break;
+        }
+        if (made.back()->GetDlgItem(c.id)->m_hWnd != old)
+            continue;
+        LRESULT again = -1;
+        worker.Run([&] { again = ::SendMessage(old, c.message, c.wParam, 0); });
+        EXPECT_EQ(again, 0) << c.message; // the new control is unticked and at 0
     }
 }

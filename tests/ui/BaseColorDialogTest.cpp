@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "BaseColorDialog.h"
-
-// The colour of a brush handle, as the layer's painting reads it.
-COLORREF AfxBrushColor(HBRUSH brush, bool* isSystem);
 #include "ToolkitTestUtil.h"
+#include "WndImpl.h" // AfxBrushColor: a brush's colour as the layer's painting reads it
 
 namespace {
 constexpr COLORREF kBack = RGB(220, 230, 198);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "QuavioResources.h"
 #include "WndImpl.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     AfxInitPlatform();
+    QuavioRegisterResources(); // the about dialog and the program icon
     return RUN_ALL_TESTS();
 }
