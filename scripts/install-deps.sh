@@ -10,14 +10,18 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # the platform layer and the dialogs
   qt6-base-dev libgl-dev fonts-ipafont-gothic xdg-utils
+  # the result view's vector picture export (and the tests' reader of it)
+  qt6-svg-dev
   # an independent reader of the picture files the tests write
-  imagemagick
+  imagemagick libxml2-utils
   # a real X server for the tests that look at shaped windows on the screen
   xvfb xauth
 )
 if [ "${1:-}" = "--bench" ]; then
   # the side-by-side benchmark script also runs the numpy peer and times whole commands
   packages+=(python3 python3-numpy hyperfine time)
+  # the plotting libraries the result view's benchmark measures against its own drawing
+  packages+=(qt6-charts-dev libqcustomplot-dev)
 fi
 
 missing=()
