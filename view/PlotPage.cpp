@@ -149,7 +149,7 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
             lo = 0.0;
             hi = 1.0;
         }
-        if (lo > 0.0)
+        if (lo > 0.0 && page.bYLogAllowed)
             lo = 0.0; // magnitudes from zero
         const double span = hi > lo ? hi - lo : std::max(1.0, std::fabs(hi));
         v.y0 = lo == 0.0 ? 0.0 : lo - 0.05 * span;

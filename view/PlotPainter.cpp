@@ -164,6 +164,9 @@ void PaintPlot(QPainter& p, const QRect& outer, const CPlotPage& page, const CPl
     if (page.curves.size() > 1) {
         const QFontMetrics fm = p.fontMetrics();
         int y = area.top() + 6;
+        p.fillRect(QRect(area.right() - 116, y - 2, 110,
+                         static_cast<int>(page.curves.size()) * (fm.height() + 2) + 4),
+                   QColor(255, 255, 255, 220));
         for (const auto& c : page.curves) {
             p.fillRect(QRect(area.right() - 110, y + fm.height() / 2 - 1, 16, 3), c->color);
             p.setPen(QColor(40, 40, 40));
