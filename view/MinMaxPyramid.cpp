@@ -7,11 +7,10 @@ namespace {
 constexpr CMinMax kEmpty = {std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity()};
 
+// NaN as v leaves m as it is (std::min and std::max keep their first argument then).
 void Add(CMinMax& m, double v) {
-    if (v < m.dMin)
-        m.dMin = v;
-    if (v > m.dMax)
-        m.dMax = v;
+    m.dMin = std::min(m.dMin, v);
+    m.dMax = std::max(m.dMax, v);
 }
 
 void Merge(CMinMax& m, const CMinMax& o) {
@@ -26,9 +25,12 @@ void CMinMaxPyramid::Build(const double* p, size_t n) {
     m_levels.clear();
     const size_t block = size_t{1} << kFirstLevel;
     std::vector<CMinMax> level(n / block, kEmpty);
-    for (size_t b = 0; b < level.size(); ++b)
+    for (size_t b = 0; b < level.size(); ++b) {
+        CMinMax m = kEmpty;
         for (size_t i = b * block; i < (b + 1) * block; ++i)
-            Add(level[b], p[i]);
+            Add(m, p[i]);
+        level[b] = m;
+    }
     while (!level.empty()) {
         std::vector<CMinMax> up(level.size() / 2);
         for (size_t b = 0; b < up.size(); ++b) {

@@ -60,21 +60,24 @@ std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, do
     std::vector<Entry> heap;
     heap.reserve(static_cast<size_t>(count) + 1);
     auto greater = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+    // Most bins lie below the smallest kept peak: that test comes first and is rarely true.
+    double floor = 0.0;
+    double prev = spectrum[0].Norm(), p = spectrum[1].Norm();
     for (int k = 1; k <= last; ++k) {
-        const double p = spectrum[k].Norm();
+        const double next = k < last ? spectrum[k + 1].Norm() : -1.0;
         // Rising into k strictly and not rising after it: a plateau counts once.
-        if (!(p > spectrum[k - 1].Norm()) || (k < last && spectrum[k + 1].Norm() > p))
-            continue;
-        if (!(p > 0.0))
-            continue;
-        if (static_cast<int>(heap.size()) == count) {
-            if (p <= heap.front().first)
-                continue;
-            std::pop_heap(heap.begin(), heap.end(), greater);
-            heap.pop_back();
+        if (p > floor && p > prev && !(next > p)) {
+            if (static_cast<int>(heap.size()) == count) {
+                std::pop_heap(heap.begin(), heap.end(), greater);
+                heap.pop_back();
+            }
+            heap.emplace_back(p, k);
+            std::push_heap(heap.begin(), heap.end(), greater);
+            if (static_cast<int>(heap.size()) == count)
+                floor = heap.front().first;
         }
-        heap.emplace_back(p, k);
-        std::push_heap(heap.begin(), heap.end(), greater);
+        prev = p;
+        p = next;
     }
     std::sort_heap(heap.begin(), heap.end(), greater);
     for (const Entry& e : heap) {

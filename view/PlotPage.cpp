@@ -65,7 +65,10 @@ std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> dat
     const double step = hz && d.nN > 0 ? d.dHz / d.nN : 1.0;
     CPlotCurve& c = page->AddCurve(page->strYLabel, SpectrumYName(y), QColor(0, 90, 180), nullptr,
                                    0, 0.0, step);
-    c.owned = SpectrumValues(y, d.spectrum, d.nN);
+    c.owned = SpectrumDrawValues(y, d.spectrum, d.nN);
+    c.exact = [spectrum = d.spectrum.data(), y, n = d.nN](size_t i) {
+        return SpectrumValue(y, spectrum[i], n);
+    };
     Finish(c);
     if (d.bBandCut)
         page->vlines = {d.dCutLow, d.dCutHigh};
@@ -210,7 +213,7 @@ std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
         for (const auto& c : page.curves) {
             out += ',';
             if (i < c->nCount) {
-                std::snprintf(buf, sizeof buf, "%.17g", c->pY[i]);
+                std::snprintf(buf, sizeof buf, "%.17g", c->Value(i));
                 out += buf;
             }
         }

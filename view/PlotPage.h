@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,11 @@ struct CPlotCurve {
     double dMin = 0.0, dMax = 0.0, dMinPositive = 0.0; // over the finite values
     bool bHasPositive = false, bHasFinite = false;
 
+    // The value as the run defines it, where the drawn one may differ in the last bit.
+    std::function<double(size_t)> exact;
+
     double X(size_t i) const { return dX0 + static_cast<double>(i) * dXStep; }
+    double Value(size_t i) const { return exact ? exact(i) : pY[i]; }
 };
 
 class CPlotPage {

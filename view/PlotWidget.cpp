@@ -80,12 +80,13 @@ QString CPlotWidget::ReadoutAt(QPointF pos) {
     for (const auto& curve : m_page->curves) {
         if (i >= curve->nCount)
             continue;
-        m_readout += QStringLiteral("   %1 = %2").arg(curve->strName).arg(curve->pY[i], 0, 'g', 8);
-        if (m_view.yScale == EAxisScale::Db && curve->pY[i] > 0.0)
+        const double y = curve->Value(i);
+        m_readout += QStringLiteral("   %1 = %2").arg(curve->strName).arg(y, 0, 'g', 8);
+        if (m_view.yScale == EAxisScale::Db && y > 0.0)
             m_readout += QStringLiteral(" (%1 dB)")
-                             .arg(AxisCoord(EAxisScale::Db, curve->pY[i], m_page->dDbFactor), 0,
+                             .arg(AxisCoord(EAxisScale::Db, y, m_page->dDbFactor), 0,
                                   'f', 2);
-        m_markers.push_back({curve->X(i), curve->pY[i]});
+        m_markers.push_back({curve->X(i), y});
     }
     m_readout += QStringLiteral("   [%1]").arg(static_cast<qulonglong>(i));
     return m_readout;

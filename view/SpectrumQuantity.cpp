@@ -28,6 +28,17 @@ std::vector<double> SpectrumValues(ESpectrumY y, const std::vector<CComplexNum>&
     return out;
 }
 
+std::vector<double> SpectrumDrawValues(ESpectrumY y, const std::vector<CComplexNum>& spectrum,
+                                       int n) {
+    if (y != ESpectrumY::Sqrt && y != ESpectrumY::Amplitude)
+        return SpectrumValues(y, spectrum, n);
+    std::vector<double> out(spectrum.size());
+    const double scale = y == ESpectrumY::Amplitude ? 2.0 / static_cast<double>(n) : 1.0;
+    for (size_t k = 0; k < spectrum.size(); ++k)
+        out[k] = std::sqrt(spectrum[k].Norm()) * scale;
+    return out;
+}
+
 namespace {
 struct YInfo {
     ESpectrumY y;

@@ -36,15 +36,22 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
     layout->addWidget(m_tabs);
     if (!m_data->spectrum.empty()) {
         m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz);
-        m_tabs->addTab(CreatePage(EPage::Spectrum, MakeSpectrumPage(m_data, m_eY)),
-                       QStringLiteral("スペクトル"));
+        AddTab(EPage::Spectrum, QStringLiteral("スペクトル"), SpectrumYIsMagnitude(m_eY),
+               [this] { return MakeSpectrumPage(m_data, m_eY); });
     }
     if (!m_data->series.empty())
-        m_tabs->addTab(CreatePage(EPage::Series, MakeSeriesPage(m_data)),
-                       QStringLiteral("時系列"));
+        AddTab(EPage::Series, QStringLiteral("時系列"), false,
+               [this] { return MakeSeriesPage(m_data); });
     if (!m_data->autocorr.empty())
-        m_tabs->addTab(CreatePage(EPage::AutoCorr, MakeAutoCorrPage(m_data)),
-                       QStringLiteral("自己相関"));
+        AddTab(EPage::AutoCorr, QStringLiteral("自己相関"), false,
+               [this] { return MakeAutoCorrPage(m_data); });
+    // Only the page in front is made now; the others when first shown.
+    if (!m_tabPages.empty())
+        EnsureContent(m_tabPages[0]);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i >= 0 && i < static_cast<int>(m_tabPages.size()))
+            EnsureContent(m_tabPages[i]);
+    });
     resize(1100, 640);
 }
 
@@ -56,7 +63,26 @@ const CViewWindow::CPageUi* CViewWindow::Ui(EPage page) const {
     return &m_ui[Index(page)];
 }
 
+void CViewWindow::AddTab(EPage page, const QString& title, bool yLogAllowed,
+                         PageFactory content) {
+    m_tabs->addTab(CreatePage(page, yLogAllowed, std::move(content)), title);
+    m_tabPages.push_back(page);
+}
+
+void CViewWindow::EnsureContent(EPage page) const {
+    PageFactory& pending = m_pending[Index(page)];
+    if (!pending)
+        return;
+    const PageFactory make = std::move(pending);
+    pending = nullptr;
+    const CPageUi& ui = *Ui(page);
+    ui.plot->SetPage(make(), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
+                     kYScales[ui.yScale->currentIndex()]);
+}
+
 CPlotWidget* CViewWindow::Plot(EPage page) const {
+    if (Ui(page)->plot)
+        EnsureContent(page);
     return Ui(page)->plot;
 }
 
@@ -65,7 +91,7 @@ void CViewWindow::ShowPage(EPage page) {
         m_tabs->setCurrentWidget(plot->parentWidget());
 }
 
-QWidget* CViewWindow::CreatePage(EPage page, std::unique_ptr<CPlotPage> content) {
+QWidget* CViewWindow::CreatePage(EPage page, bool yLog, PageFactory content) {
     CPageUi& ui = *Ui(page);
     auto* w = new QWidget;
     auto* column = new QVBoxLayout(w);
@@ -80,7 +106,6 @@ QWidget* CViewWindow::CreatePage(EPage page, std::unique_ptr<CPlotPage> content)
         connect(m_yChoice, &QComboBox::activated, this,
                 [this](int i) { SetSpectrumY(kYChoices[i]); });
     }
-    const bool yLog = content->bYLogAllowed;
     ui.logX = new QCheckBox(QStringLiteral("横軸対数"));
     bar->addWidget(ui.logX);
     ui.yScale = new QComboBox;
@@ -106,7 +131,7 @@ QWidget* CViewWindow::CreatePage(EPage page, std::unique_ptr<CPlotPage> content)
     auto* row = new QHBoxLayout;
     column->addLayout(row, 1);
     ui.plot = new CPlotWidget;
-    ui.plot->SetPage(std::move(content), EAxisScale::Linear, EAxisScale::Linear);
+    m_pending[Index(page)] = std::move(content);
     row->addWidget(ui.plot, 1);
     connect(home, &QPushButton::clicked, ui.plot, [plot = ui.plot] { plot->Home(); });
     if (page == EPage::Spectrum)
@@ -164,6 +189,7 @@ void CViewWindow::SetSpectrumY(ESpectrumY y) {
     if (!ui.plot)
         return;
     m_eY = y;
+    m_pending[Index(EPage::Spectrum)] = nullptr;
     for (int i = 0; i < static_cast<int>(std::size(kYChoices)); ++i)
         if (kYChoices[i] == y)
             m_yChoice->setCurrentIndex(i);
@@ -176,6 +202,7 @@ void CViewWindow::SetSpectrumY(ESpectrumY y) {
 }
 
 void CViewWindow::SetAxes(EPage page, bool logX, EAxisScale yScale) {
+    EnsureContent(page);
     CPageUi& ui = *Ui(page);
     if (!ui.plot)
         return;
@@ -189,6 +216,7 @@ void CViewWindow::SetAxes(EPage page, bool logX, EAxisScale yScale) {
 }
 
 void CViewWindow::ApplyAxes(EPage page) {
+    EnsureContent(page);
     CPageUi& ui = *Ui(page);
     if (!ui.plot || !ui.plot->Page())
         return;

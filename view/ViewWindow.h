@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     explicit CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent = nullptr);
 
     QTabWidget* Tabs() const { return m_tabs; }
-    // The plot of a page, or null when the run has no data for it.
+    // The plot of a page (its curves made if not yet), or null when the run has no data for it.
     CPlotWidget* Plot(EPage page) const;
     void ShowPage(EPage page);
 
@@ -53,7 +54,11 @@ private:
         QLabel* readout = nullptr;
     };
 
-    QWidget* CreatePage(EPage page, std::unique_ptr<CPlotPage> content);
+    using PageFactory = std::function<std::unique_ptr<CPlotPage>()>;
+    // The page's controls and plot; its curves are made when it is first shown or asked for.
+    QWidget* CreatePage(EPage page, bool yLogAllowed, PageFactory content);
+    void EnsureContent(EPage page) const;
+    void AddTab(EPage page, const QString& title, bool yLogAllowed, PageFactory content);
     QWidget* CreateSpectrumSide();
     void FillPeakTable();
     void ApplyAxes(EPage page);
@@ -68,4 +73,6 @@ private:
     QTableWidget* m_peakTable = nullptr;
     std::vector<CPeak> m_peaks;
     CPageUi m_ui[3];
+    mutable PageFactory m_pending[3];
+    std::vector<EPage> m_tabPages; // the page of each tab
 };
