@@ -21,7 +21,7 @@ if [ "${1:-}" = "--bench" ]; then
   # the side-by-side benchmark script also runs the numpy peer and times whole commands
   packages+=(python3 python3-numpy hyperfine time)
   # the plotting libraries the result view's benchmark measures against its own drawing
-  packages+=(qt6-charts-dev libqcustomplot-dev)
+  packages+=(qt6-charts-dev libqt6opengl6-dev libqcustomplot-dev)
 fi
 
 missing=()

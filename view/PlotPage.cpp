@@ -60,7 +60,8 @@ std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> dat
     page->strCsvX = hz ? "frequency_hz" : "bin";
     page->strYLabel = QString::fromUtf8(SpectrumYLabel(y));
     page->strTitle = ViewTitle(d);
-    page->bYLogAllowed = SpectrumYIsMagnitude(y);
+    page->bYDbAllowed = SpectrumYIsMagnitude(y);
+    page->bMagnitude = SpectrumYIsMagnitude(y);
     page->dDbFactor = SpectrumYDbFactor(y);
     const double step = hz && d.nN > 0 ? d.dHz / d.nN : 1.0;
     CPlotCurve& c = page->AddCurve(page->strYLabel, SpectrumYName(y), QColor(0, 90, 180), nullptr,
@@ -84,7 +85,8 @@ std::unique_ptr<CPlotPage> MakeSeriesPage(std::shared_ptr<const CViewData> data)
     page->strCsvX = hz ? "time_s" : "sample";
     page->strYLabel = QStringLiteral("x(t)");
     page->strTitle = ViewTitle(d);
-    page->bYLogAllowed = false;
+    page->bYDbAllowed = false;
+    page->bMagnitude = false;
     Finish(page->AddCurve(QStringLiteral("入力"), "input", QColor(0, 90, 180), d.series.data(),
                           d.series.size(), 0.0, XStep(d)));
     if (!d.reconstructed.empty())
@@ -102,7 +104,8 @@ std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> dat
     page->strCsvX = hz ? "lag_s" : "lag";
     page->strYLabel = QStringLiteral("自己相関関数");
     page->strTitle = ViewTitle(d);
-    page->bYLogAllowed = false;
+    page->bYDbAllowed = false;
+    page->bMagnitude = false;
     Finish(page->AddCurve(page->strYLabel, "autocorrelation", QColor(0, 130, 60),
                           d.autocorr.data(), d.autocorr.size(), 0.0, XStep(d)));
     page->data = std::move(data);
@@ -119,7 +122,7 @@ QString ViewTitle(const CViewData& d) {
 CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) {
     CPlotView v;
     v.xScale = xScale == EAxisScale::Log ? EAxisScale::Log : EAxisScale::Linear;
-    v.yScale = page.bYLogAllowed ? yScale : EAxisScale::Linear;
+    v.yScale = yScale == EAxisScale::Db && !page.bYDbAllowed ? EAxisScale::Log : yScale;
     if (page.curves.empty() || page.curves[0]->nCount == 0)
         return v;
     const CPlotCurve& first = *page.curves[0];
@@ -152,7 +155,7 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
             lo = 0.0;
             hi = 1.0;
         }
-        if (lo > 0.0 && page.bYLogAllowed)
+        if (lo > 0.0 && page.bMagnitude)
             lo = 0.0; // magnitudes from zero
         const double span = hi > lo ? hi - lo : std::max(1.0, std::fabs(hi));
         v.y0 = lo == 0.0 ? 0.0 : lo - 0.05 * span;

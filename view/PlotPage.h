@@ -39,7 +39,8 @@ public:
     QString strXLabel, strYLabel, strTitle;
     std::string strCsvX;          // the CSV name of the x column
     std::vector<double> vlines;   // x positions drawn as vertical marker lines
-    bool bYLogAllowed = true;     // log and dB y axes make sense
+    bool bYDbAllowed = true;      // a dB y axis makes sense (magnitudes); log always may
+    bool bMagnitude = true;       // values from zero up: a linear y axis starts at 0
     double dDbFactor = 20.0;      // 20 for amplitudes, 10 for squared quantities
     std::shared_ptr<const CViewData> data; // keeps the arrays the curves point into
 
@@ -73,7 +74,8 @@ std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> dat
 QString ViewTitle(const CViewData& data);
 
 // The whole of the page on the given axes (bin 0 left out on a log x axis; a log y axis
-// from the largest value down at most 15 decades, never below the smallest positive one).
+// from the largest value down at most 15 decades, never below the smallest positive one;
+// dB asked of a page without it gives log).
 CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale);
 // The first and one past the last sample of the curve inside the view's x window.
 std::pair<size_t, size_t> VisibleRange(const CPlotCurve& curve, const CPlotView& view);

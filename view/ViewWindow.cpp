@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,6 +24,16 @@ constexpr EAxisScale kYScales[] = {EAxisScale::Linear, EAxisScale::Log, EAxisSca
 
 int Index(CViewWindow::EPage page) {
     return static_cast<int>(page);
+}
+
+// The dB entry of a y-scale choice offered only where it applies; a dB choice left
+// behind becomes log.
+void EnableDb(const auto& ui, bool enable) {
+    if (auto* model = qobject_cast<QStandardItemModel*>(ui.yScale->model()))
+        if (QStandardItem* item = model->item(2))
+            item->setEnabled(enable);
+    if (!enable && ui.yScale->currentIndex() == 2)
+        ui.yScale->setCurrentIndex(1);
 }
 } // namespace
 
@@ -91,7 +102,7 @@ void CViewWindow::ShowPage(EPage page) {
         m_tabs->setCurrentWidget(plot->parentWidget());
 }
 
-QWidget* CViewWindow::CreatePage(EPage page, bool yLog, PageFactory content) {
+QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     CPageUi& ui = *Ui(page);
     auto* w = new QWidget;
     auto* column = new QVBoxLayout(w);
@@ -110,7 +121,7 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yLog, PageFactory content) {
     bar->addWidget(ui.logX);
     ui.yScale = new QComboBox;
     ui.yScale->addItems({QStringLiteral("縦軸線形"), QStringLiteral("縦軸対数"), QStringLiteral("dB")});
-    ui.yScale->setEnabled(yLog);
+    EnableDb(ui, yDb);
     bar->addWidget(ui.yScale);
     connect(ui.logX, &QCheckBox::toggled, this, [this, page] { ApplyAxes(page); });
     connect(ui.yScale, &QComboBox::activated, this, [this, page] { ApplyAxes(page); });
@@ -194,9 +205,7 @@ void CViewWindow::SetSpectrumY(ESpectrumY y) {
         if (kYChoices[i] == y)
             m_yChoice->setCurrentIndex(i);
     auto page = MakeSpectrumPage(m_data, y);
-    ui.yScale->setEnabled(page->bYLogAllowed);
-    if (!page->bYLogAllowed)
-        ui.yScale->setCurrentIndex(0);
+    EnableDb(ui, page->bYDbAllowed);
     ui.plot->SetPage(std::move(page), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);
 }
@@ -211,7 +220,8 @@ void CViewWindow::SetAxes(EPage page, bool logX, EAxisScale yScale) {
     int i = 0;
     while (i < 2 && kYScales[i] != yScale)
         ++i;
-    ui.yScale->setCurrentIndex(ui.plot->Page()->bYLogAllowed ? i : 0);
+    ui.yScale->setCurrentIndex(i);
+    EnableDb(ui, ui.plot->Page()->bYDbAllowed);
     ApplyAxes(page);
 }
 

@@ -33,7 +33,7 @@ public:
 
     void SetSpectrumY(ESpectrumY y);
     ESpectrumY SpectrumY() const { return m_eY; }
-    // Axes of a page; a y scale the page does not allow (log of a phase) falls back to linear.
+    // Axes of a page; dB where the page has none (a phase, a series) falls back to log.
     void SetAxes(EPage page, bool logX, EAxisScale yScale);
 
     const std::vector<CPeak>& Peaks() const { return m_peaks; }
@@ -56,9 +56,9 @@ private:
 
     using PageFactory = std::function<std::unique_ptr<CPlotPage>()>;
     // The page's controls and plot; its curves are made when it is first shown or asked for.
-    QWidget* CreatePage(EPage page, bool yLogAllowed, PageFactory content);
+    QWidget* CreatePage(EPage page, bool yDbAllowed, PageFactory content);
     void EnsureContent(EPage page) const;
-    void AddTab(EPage page, const QString& title, bool yLogAllowed, PageFactory content);
+    void AddTab(EPage page, const QString& title, bool yDbAllowed, PageFactory content);
     QWidget* CreateSpectrumSide();
     void FillPeakTable();
     void ApplyAxes(EPage page);

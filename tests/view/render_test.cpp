@@ -199,3 +199,57 @@ TEST(Export, SeriesCsvHasBothCurves) {
     EXPECT_EQ(PlotCsv(*page, view),
               "time_s,input,reconstructed\n0,1,1.5\n0.5,2,2.5\n1,3,3.5\n1.5,4,4.5\n");
 }
+
+TEST(Render, BandCutLimitsDrawnAsLinesWhenTheInverseStageRan) {
+    auto data = SpectrumOfAmplitudes(1024, 1024.0, {{100, 1.0}});
+    const QSize size(900, 500);
+    const QRect area = PlotDataArea(QRect(QPoint(0, 0), size));
+    auto redAt = [&](const QImage& img, int x) {
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb c = img.pixel(x, y);
+            red += qRed(c) > 150 && qGreen(c) < 60 && qBlue(c) < 60;
+        }
+        return red;
+    };
+    for (bool cut : {false, true}) {
+        data->bBandCut = cut;
+        data->dCutLow = 64.0;
+        data->dCutHigh = 320.0;
+        const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+        const CPlotView view = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+        const QImage img = RenderPlotImage(*page, view, size);
+        const CAxisMap xm = PlotXMap(view, area);
+        for (double f : {64.0, 320.0}) {
+            const int x = static_cast<int>(xm.ToPixel(f));
+            const int red = std::max(redAt(img, x), redAt(img, x - 1));
+            if (cut)
+                EXPECT_GT(red, area.height() / 3) << f; // dashed, over the whole height
+            else
+                EXPECT_EQ(red, 0) << f;
+        }
+    }
+}
+
+TEST(Render, TinyRunsDrawWithFiniteAxes) {
+    for (int n : {1, 2, 4}) {
+        std::vector<double> x(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = i % 2 ? 1.0 : -1.0;
+        const auto data = MakeRunData(x, n == 2 ? 0.0 : 8.0);
+        const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+        for (EAxisScale xs : {EAxisScale::Linear, EAxisScale::Log})
+            for (EAxisScale ys : {EAxisScale::Linear, EAxisScale::Log, EAxisScale::Db}) {
+                const CPlotView v = HomeView(*page, xs, ys);
+                for (double c : {v.x0, v.x1, v.y0, v.y1})
+                    EXPECT_TRUE(std::isfinite(c)) << n;
+                EXPECT_LT(v.x0, v.x1);
+                EXPECT_LT(v.y0, v.y1);
+                EXPECT_FALSE(RenderPlotImage(*page, v, QSize(400, 300)).isNull());
+            }
+        const auto series = MakeSeriesPage(data);
+        const CPlotView v = HomeView(*series, EAxisScale::Log, EAxisScale::Log);
+        EXPECT_LT(v.x0, v.x1);
+        EXPECT_FALSE(RenderPlotImage(*series, v, QSize(400, 300)).isNull());
+    }
+}

@@ -171,8 +171,14 @@ TEST(ViewWindow, YChoiceAndAxesChangeTheCurve) {
     // 10 log10 of the power 1024 (amplitude 1 at N = 4096) at the top.
     EXPECT_NEAR(plot->View().y1, 10.0 * std::log10(1024.0) * 1.0, 20.0);
     w->SetSpectrumY(ESpectrumY::Phase);
-    EXPECT_EQ(plot->View().yScale, EAxisScale::Linear); // no log of a phase
+    EXPECT_EQ(plot->View().yScale, EAxisScale::Log); // no dB of a phase
     EXPECT_EQ(plot->View().xScale, EAxisScale::Log);
+    // The series page: log on either side, no dB.
+    w->SetAxes(EPage::Series, false, EAxisScale::Db);
+    EXPECT_EQ(w->Plot(EPage::Series)->View().yScale, EAxisScale::Log);
+    w->SetAxes(EPage::Series, true, EAxisScale::Linear);
+    EXPECT_EQ(w->Plot(EPage::Series)->View().xScale, EAxisScale::Log);
+    EXPECT_EQ(w->Plot(EPage::Series)->View().yScale, EAxisScale::Linear);
 }
 
 TEST(ViewWindow, ExportsTheViewAsPictureAndCsv) {
