@@ -15,6 +15,7 @@
 #include "FourierFFTPlusHz.h"
 #include "PeakFinder.h"
 #include "PlotPainter.h"
+#include "QtBenchMain.h"
 #include "PlotWidget.h"
 #include "ViewWindow.h"
 
@@ -159,12 +160,5 @@ BENCHMARK(BM_View_PeakList)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BigRun();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv, [] { BigRun(); });
 }

@@ -19,6 +19,7 @@
 #include <random>
 
 #include "PlotPainter.h"
+#include "QtBenchMain.h"
 #include "PlotWidget.h"
 
 namespace {
@@ -203,12 +204,5 @@ BENCHMARK(BM_QCustomPlotEveryBin)->Apply(Args);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BigRun();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv, [] { BigRun(); });
 }
