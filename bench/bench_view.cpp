@@ -3,6 +3,7 @@
 // levels, and the peak list; each against its target (150 ms, 16 ms, 20 ms) as a ratio.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -11,12 +12,14 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <unistd.h>
 
 #include "FourierFFTPlusHz.h"
 #include "PeakFinder.h"
 #include "PlotPainter.h"
 #include "QtBenchMain.h"
 #include "PlotWidget.h"
+#include "ViewExport.h"
 #include "ViewWindow.h"
 
 namespace {
@@ -147,6 +150,27 @@ void BM_View_RedrawWidget(benchmark::State& state) {
     Target(state, 16.0);
 }
 BENCHMARK(BM_View_RedrawWidget)->Unit(benchmark::kMillisecond);
+
+// What --plot adds to a batch run of 2^20 samples: the spectrum page made and written as PNG
+// (arg 0) or SVG (arg 1) in a temporary folder.
+void BM_View_PlotFile(benchmark::State& state) {
+    static const std::shared_ptr<const CViewData> run = [] {
+        auto d = std::make_shared<CViewData>(*BigRun());
+        d->nN = 1 << 20;
+        d->spectrum.resize(d->nN / 2 + 1);
+        d->series.clear();
+        d->reconstructed.clear();
+        d->autocorr.clear();
+        return d;
+    }();
+    const QString dir = QDir::tempPath() + QStringLiteral("/quavio-bench-view-%1").arg(::getpid());
+    QDir().mkpath(dir);
+    const std::string path = (dir + (state.range(0) ? "/plot.svg" : "/plot.png")).toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderSpectrumFile(run, path, {}));
+    QDir(dir).removeRecursively();
+}
+BENCHMARK(BM_View_PlotFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_View_PeakList(benchmark::State& state) {
     const auto data = BigRun();
