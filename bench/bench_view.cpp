@@ -19,7 +19,7 @@
 #include "PlotPainter.h"
 #include "QtBenchMain.h"
 #include "PlotWidget.h"
-#include "ViewExport.h"
+#include "ResultView.h"
 #include "ViewWindow.h"
 
 namespace {

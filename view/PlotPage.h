@@ -11,6 +11,7 @@
 
 #include "AxisScale.h"
 #include "MinMaxPyramid.h"
+#include "ResultView.h"
 #include "SpectrumQuantity.h"
 #include "ViewData.h"
 
@@ -55,13 +56,6 @@ struct CPlotView {
     EAxisScale xScale = EAxisScale::Linear;
     EAxisScale yScale = EAxisScale::Linear;
     double x0 = 0.0, x1 = 1.0, y0 = 0.0, y1 = 1.0;
-};
-
-// How a page's spectrum is shown: the y quantity and the axes.
-struct CSpectrumOptions {
-    ESpectrumY eY = ESpectrumY::Amplitude;
-    bool bLogX = false;
-    EAxisScale yScale = EAxisScale::Linear; // Db only for magnitude quantities
 };
 
 // The pages of a run. The spectrum page needs data->spectrum, the series page data->series,

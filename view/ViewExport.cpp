@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "PeakFinder.h"
 
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
                        const std::vector<CPlotMarker>& markers) {
@@ -64,20 +63,4 @@ int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& pat
         !file.commit())
         return Fail(error, path, file.errorString());
     return 1;
-}
-
-int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
-                       const CSpectrumOptions& options, std::string* error, QSize size) {
-    const auto page = MakeSpectrumPage(std::move(data), options.eY);
-    const CPlotView view = HomeView(*page, options.bLogX ? EAxisScale::Log : EAxisScale::Linear,
-                                    options.yScale);
-    QString why;
-    const int ok = SavePlotPicture(*page, view, QString::fromStdString(path), size, &why);
-    if (!ok && error)
-        *error = why.toStdString();
-    return ok;
-}
-
-std::string SpectrumPeaksText(const CViewData& data, int count) {
-    return FormatPeaks(FindPeaks(data.spectrum, data.nN, data.dHz, count));
 }

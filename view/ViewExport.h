@@ -1,6 +1,5 @@
-// Export of a plot (PNG or SVG picture, CSV of the visible samples) and the offscreen
-// renderer of the spectrum page for the batch program. Needs a QGuiApplication (the
-// offscreen platform will do); files are written whole or not at all.
+// Export of a plot: PNG or SVG picture, CSV of the visible samples. Needs a QGuiApplication
+// (the offscreen platform will do); files are written whole or not at all.
 #pragma once
 
 #include <QImage>
@@ -25,11 +24,3 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
 // PlotCsv of the view into path; 1 or 0 as above.
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path,
                 QString* error = nullptr);
-
-// The spectrum page of a run, on its whole range, with the chosen quantity and axes, written
-// as PNG or SVG by the extension of path: what the window shows, without a display.
-int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
-                       const CSpectrumOptions& options, std::string* error = nullptr,
-                       QSize size = QSize(1000, 600));
-// The count largest peaks of the run's spectrum as FormatPeaks lines.
-std::string SpectrumPeaksText(const CViewData& data, int count);

@@ -11,6 +11,7 @@
 
 #include "../TestSupport.h"
 #include "PlotPainter.h"
+#include "ResultView.h"
 #include "ViewExport.h"
 #include "ViewTestUtil.h"
 
@@ -147,7 +148,7 @@ TEST(Export, PngAndSvgReadBackByIndependentReaders) {
     for (const auto& c : cases) {
         const std::string path = (dir.path() / c.file).string();
         std::string error;
-        ASSERT_EQ(RenderSpectrumFile(data, path, {c.y, c.logX, c.scale}, &error, QSize(640, 360)),
+        ASSERT_EQ(RenderSpectrumFile(data, path, {c.y, c.logX, c.scale}, &error, 640, 360),
                   1)
             << error;
         if (std::string(c.file).find(".svg") != std::string::npos) {

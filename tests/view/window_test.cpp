@@ -13,6 +13,7 @@
 #include "../TestSupport.h"
 #include "PlotWidget.h"
 #include "ViewTestUtil.h"
+#include "ResultView.h"
 #include "ViewWindow.h"
 
 using namespace quavio::test;
@@ -203,4 +204,44 @@ TEST(ViewWindow, ExportsTheViewAsPictureAndCsv) {
               plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
     QString error;
     EXPECT_EQ(w->ExportPicture(EPage::AutoCorr, png, &error), 0);
+}
+
+TEST(ResultViews, WindowsOpenSideBySideAndCloseWithTheirOwner) {
+    auto topLevelViews = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += dynamic_cast<CViewWindow*>(w) != nullptr && w->isVisible();
+        return n;
+    };
+    const int before = topLevelViews();
+    {
+        CResultViews views;
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+        EXPECT_EQ(views.Count(), 2);
+        EXPECT_EQ(topLevelViews(), before + 2);
+        EXPECT_EQ(views.Open(std::make_shared<CViewData>()), 0); // nothing to show
+        // The user closes one: it is gone (deleted), the other stays.
+        CViewWindow* first = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = dynamic_cast<CViewWindow*>(w); v && v->isVisible())
+                first = v;
+        ASSERT_NE(first, nullptr);
+        first->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(views.Count(), 1);
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+        views.CloseAll();
+        EXPECT_EQ(views.Count(), 0);
+        EXPECT_EQ(topLevelViews(), before);
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+    } // the owner's end closes what is left
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(topLevelViews(), before);
+}
+
+TEST(ResultViews, PeaksTextOfTheSample) {
+    const std::string text = SpectrumPeaksText(*SampleRun(), 3);
+    EXPECT_EQ(text, "frequency\tamplitude\tbin\n50\t1\t200\n120\t0.5\t480\n300\t0.25\t1200\n");
+    EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 0), "frequency\tamplitude\tbin\n");
 }
