@@ -17,8 +17,8 @@
 #include "FourierFFTPlusHz.h"
 #include "PeakFinder.h"
 #include "PlotPainter.h"
-#include "QtBenchMain.h"
 #include "PlotWidget.h"
+#include "QtBenchMain.h"
 #include "ResultView.h"
 #include "ViewWindow.h"
 

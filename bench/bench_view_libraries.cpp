@@ -19,8 +19,8 @@
 #include <random>
 
 #include "PlotPainter.h"
-#include "QtBenchMain.h"
 #include "PlotWidget.h"
+#include "QtBenchMain.h"
 
 namespace {
 constexpr QSize kSize(1000, 600);

@@ -25,7 +25,9 @@ public:
     double ToPixel(double value) const;
     double CoordToPixel(double coord) const;
     double PixelToCoord(double pixel) const;
-    double PixelToValue(double pixel) const { return AxisValue(m_scale, PixelToCoord(pixel), m_db); }
+    double PixelToValue(double pixel) const {
+        return AxisValue(m_scale, PixelToCoord(pixel), m_db);
+    }
 
     EAxisScale scale() const { return m_scale; }
     double lo() const { return m_lo; }
@@ -38,8 +40,8 @@ private:
 };
 
 struct CTick {
-    double dCoord;      // position in axis coordinates
-    bool bMajor;        // labelled
+    double dCoord; // position in axis coordinates
+    bool bMajor;   // labelled
     std::string strLabel;
 };
 

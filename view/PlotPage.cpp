@@ -51,8 +51,7 @@ double XStep(const CViewData& d) {
 }
 } // namespace
 
-std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data,
-                                            ESpectrumY y) {
+std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data, ESpectrumY y) {
     auto page = std::make_unique<CPlotPage>();
     const CViewData& d = *data;
     const bool hz = d.dHz != 0.0;
@@ -106,8 +105,8 @@ std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> dat
     page->strTitle = ViewTitle(d);
     page->bYDbAllowed = false;
     page->bMagnitude = false;
-    Finish(page->AddCurve(page->strYLabel, "autocorrelation", QColor(0, 130, 60),
-                          d.autocorr.data(), d.autocorr.size(), 0.0, XStep(d)));
+    Finish(page->AddCurve(page->strYLabel, "autocorrelation", QColor(0, 130, 60), d.autocorr.data(),
+                          d.autocorr.size(), 0.0, XStep(d)));
     page->data = std::move(data);
     return page;
 }

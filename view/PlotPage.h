@@ -38,11 +38,11 @@ class CPlotPage {
 public:
     std::vector<std::unique_ptr<CPlotCurve>> curves; // all on the grid of the first
     QString strXLabel, strYLabel, strTitle;
-    std::string strCsvX;          // the CSV name of the x column
-    std::vector<double> vlines;   // x positions drawn as vertical marker lines
-    bool bYDbAllowed = true;      // a dB y axis makes sense (magnitudes); log always may
-    bool bMagnitude = true;       // values from zero up: a linear y axis starts at 0
-    double dDbFactor = 20.0;      // 20 for amplitudes, 10 for squared quantities
+    std::string strCsvX;                   // the CSV name of the x column
+    std::vector<double> vlines;            // x positions drawn as vertical marker lines
+    bool bYDbAllowed = true;               // a dB y axis makes sense (magnitudes); log always may
+    bool bMagnitude = true;                // values from zero up: a linear y axis starts at 0
+    double dDbFactor = 20.0;               // 20 for amplitudes, 10 for squared quantities
     std::shared_ptr<const CViewData> data; // keeps the arrays the curves point into
 
     // Adds a curve over values (not copied: they must live as long as the page) or over
@@ -60,8 +60,7 @@ struct CPlotView {
 
 // The pages of a run. The spectrum page needs data->spectrum, the series page data->series,
 // the autocorrelation page data->autocorr.
-std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data,
-                                            ESpectrumY y);
+std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data, ESpectrumY y);
 std::unique_ptr<CPlotPage> MakeSeriesPage(std::shared_ptr<const CViewData> data);
 std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> data);
 // "sample.txt - 列 2 - 1024 Hz - N = 4096": names the file, column, sampling frequency, N.

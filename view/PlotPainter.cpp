@@ -27,8 +27,8 @@ std::vector<size_t> ColumnEdges(const CPlotCurve& curve, const CAxisMap& xmap, c
         double i = std::ceil((x - curve.dX0) / curve.dXStep);
         if (!std::isfinite(i))
             i = x > 0 ? static_cast<double>(i1) : static_cast<double>(i0);
-        edges[c] = static_cast<size_t>(std::clamp(i, static_cast<double>(i0),
-                                                  static_cast<double>(i1)));
+        edges[c] =
+            static_cast<size_t>(std::clamp(i, static_cast<double>(i0), static_cast<double>(i1)));
     }
     edges[0] = i0;
     edges[w] = i1;
@@ -42,14 +42,16 @@ void PaintAxes(QPainter& p, const QRect& area, const CPlotPage& page, const CPlo
     const QPen grid(QColor(225, 225, 225), 0);
     const QPen minor(QColor(240, 240, 240), 0);
     const QPen text(QColor(40, 40, 40), 0);
-    for (const CTick& t : AxisTicks(view.xScale, view.x0, view.x1, std::max(2, area.width() / 90))) {
+    for (const CTick& t :
+         AxisTicks(view.xScale, view.x0, view.x1, std::max(2, area.width() / 90))) {
         const double x = xm.CoordToPixel(t.dCoord);
         p.setPen(t.bMajor ? grid : minor);
         p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         if (t.bMajor) {
             p.setPen(text);
             const QString s = QString::fromStdString(t.strLabel);
-            p.drawText(QPointF(x - fm.horizontalAdvance(s) / 2.0, area.bottom() + 4 + fm.ascent()), s);
+            p.drawText(QPointF(x - fm.horizontalAdvance(s) / 2.0, area.bottom() + 4 + fm.ascent()),
+                       s);
         }
     }
     for (const CTick& t :
@@ -60,7 +62,8 @@ void PaintAxes(QPainter& p, const QRect& area, const CPlotPage& page, const CPlo
         if (t.bMajor) {
             p.setPen(text);
             const QString s = QString::fromStdString(t.strLabel);
-            p.drawText(QPointF(area.left() - 6 - fm.horizontalAdvance(s), y + fm.ascent() / 2.5), s);
+            p.drawText(QPointF(area.left() - 6 - fm.horizontalAdvance(s), y + fm.ascent() / 2.5),
+                       s);
         }
     }
     p.setPen(text);
@@ -88,7 +91,8 @@ void PaintCurve(QPainter& p, const QRect& area, const CPlotCurve& c, const CPlot
     if (b <= a)
         return;
     if (i1 - i0 > static_cast<size_t>(area.width())) {
-        const std::vector<CMinMax> env = ColumnEnvelope(c.pyramid, ColumnEdges(c, xm, area, i0, i1));
+        const std::vector<CMinMax> env =
+            ColumnEnvelope(c.pyramid, ColumnEdges(c, xm, area, i0, i1));
         p.setPen(Qt::NoPen);
         p.setBrush(c.color);
         for (size_t col = 0; col < env.size(); ++col) {

@@ -26,5 +26,5 @@ struct CPlotMarker {
 
 // Paints the frame, grid, ticks, texts, curves (min/max bars per pixel column when the
 // samples outnumber the columns, a line through them otherwise), marker lines and markers.
-void PaintPlot(QPainter& painter, const QRect& outer, const CPlotPage& page,
-               const CPlotView& view, const std::vector<CPlotMarker>& markers = {});
+void PaintPlot(QPainter& painter, const QRect& outer, const CPlotPage& page, const CPlotView& view,
+               const std::vector<CPlotMarker>& markers = {});

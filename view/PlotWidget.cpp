@@ -84,8 +84,7 @@ QString CPlotWidget::ReadoutAt(QPointF pos) {
         m_readout += QStringLiteral("   %1 = %2").arg(curve->strName).arg(y, 0, 'g', 8);
         if (m_view.yScale == EAxisScale::Db && y > 0.0)
             m_readout += QStringLiteral(" (%1 dB)")
-                             .arg(AxisCoord(EAxisScale::Db, y, m_page->dDbFactor), 0,
-                                  'f', 2);
+                             .arg(AxisCoord(EAxisScale::Db, y, m_page->dDbFactor), 0, 'f', 2);
         m_markers.push_back({curve->X(i), y});
     }
     m_readout += QStringLiteral("   [%1]").arg(static_cast<qulonglong>(i));

@@ -20,8 +20,7 @@ double SpectrumValue(ESpectrumY y, const CComplexNum& x, int n) {
     return 0.0;
 }
 
-std::vector<double> SpectrumValues(ESpectrumY y, const std::vector<CComplexNum>& spectrum,
-                                   int n) {
+std::vector<double> SpectrumValues(ESpectrumY y, const std::vector<CComplexNum>& spectrum, int n) {
     std::vector<double> out(spectrum.size());
     for (size_t k = 0; k < spectrum.size(); ++k)
         out[k] = SpectrumValue(y, spectrum[k], n);
@@ -46,8 +45,10 @@ struct YInfo {
     const char* label;
 };
 constexpr YInfo kInfo[] = {
-    {ESpectrumY::Norm, "norm", "X(k)**2"},       {ESpectrumY::Sqrt, "sqrt", "√X(k)**2"},
-    {ESpectrumY::Power, "power", "パワースペクトル"}, {ESpectrumY::Amplitude, "amplitude", "振幅"},
+    {ESpectrumY::Norm, "norm", "X(k)**2"},
+    {ESpectrumY::Sqrt, "sqrt", "√X(k)**2"},
+    {ESpectrumY::Power, "power", "パワースペクトル"},
+    {ESpectrumY::Amplitude, "amplitude", "振幅"},
     {ESpectrumY::Phase, "phase", "位相"},
 };
 const YInfo& Info(ESpectrumY y) {

@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
                        const std::vector<CPlotMarker>& markers) {
     QImage image(size, QImage::Format_RGB32);
@@ -24,8 +23,8 @@ int Fail(QString* error, const QString& path, const QString& why) {
 }
 } // namespace
 
-int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path,
-                    QSize size, QString* error, const std::vector<CPlotMarker>& markers) {
+int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
+                    QString* error, const std::vector<CPlotMarker>& markers) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg"))
         return Fail(error, path, QStringLiteral("the extension must be .png or .svg"));
@@ -52,8 +51,7 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
     return 1;
 }
 
-int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path,
-                QString* error) {
+int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(error, path, file.errorString());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PlotPainter.h"
 #include "PlotPage.h"
+#include "PlotPainter.h"
 #include "ViewData.h"
 
 // The page drawn on a white picture of the given size.
@@ -18,9 +18,8 @@ QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
                        const std::vector<CPlotMarker>& markers = {});
 // PNG or SVG by the extension of path (case-insensitive); 1 on success, else 0 with a
 // reason naming the file in error.
-int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path,
-                    QSize size, QString* error = nullptr,
-                    const std::vector<CPlotMarker>& markers = {});
+int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
+                    QString* error = nullptr, const std::vector<CPlotMarker>& markers = {});
 // PlotCsv of the view into path; 1 or 0 as above.
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path,
                 QString* error = nullptr);

@@ -74,8 +74,7 @@ const CViewWindow::CPageUi* CViewWindow::Ui(EPage page) const {
     return &m_ui[Index(page)];
 }
 
-void CViewWindow::AddTab(EPage page, const QString& title, bool yLogAllowed,
-                         PageFactory content) {
+void CViewWindow::AddTab(EPage page, const QString& title, bool yLogAllowed, PageFactory content) {
     m_tabs->addTab(CreatePage(page, yLogAllowed, std::move(content)), title);
     m_tabPages.push_back(page);
 }
@@ -120,7 +119,8 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     ui.logX = new QCheckBox(QStringLiteral("横軸対数"));
     bar->addWidget(ui.logX);
     ui.yScale = new QComboBox;
-    ui.yScale->addItems({QStringLiteral("縦軸線形"), QStringLiteral("縦軸対数"), QStringLiteral("dB")});
+    ui.yScale->addItems(
+        {QStringLiteral("縦軸線形"), QStringLiteral("縦軸対数"), QStringLiteral("dB")});
     EnableDb(ui, yDb);
     bar->addWidget(ui.yScale);
     connect(ui.logX, &QCheckBox::toggled, this, [this, page] { ApplyAxes(page); });
@@ -159,8 +159,9 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
 QWidget* CViewWindow::CreateSpectrumSide() {
     m_peakTable = new QTableWidget(0, 3);
     const bool hz = m_data->dHz != 0.0;
-    m_peakTable->setHorizontalHeaderLabels({hz ? QStringLiteral("周波数 [Hz]") : QStringLiteral("周波数 [ビン]"),
-                                            QStringLiteral("振幅"), QStringLiteral("ビン")});
+    m_peakTable->setHorizontalHeaderLabels(
+        {hz ? QStringLiteral("周波数 [Hz]") : QStringLiteral("周波数 [ビン]"),
+         QStringLiteral("振幅"), QStringLiteral("ビン")});
     m_peakTable->verticalHeader()->setVisible(false);
     m_peakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_peakTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -230,8 +231,9 @@ void CViewWindow::ApplyAxes(EPage page) {
     CPageUi& ui = *Ui(page);
     if (!ui.plot || !ui.plot->Page())
         return;
-    CPlotView v = HomeView(*ui.plot->Page(), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
-                           kYScales[ui.yScale->currentIndex()]);
+    CPlotView v =
+        HomeView(*ui.plot->Page(), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
+                 kYScales[ui.yScale->currentIndex()]);
     ui.plot->SetView(v);
 }
 

@@ -97,13 +97,11 @@ TEST_P(OffBinTone, RefinedWithinAHundredthOfABin) {
     EXPECT_NEAR(peaks[0].dAmplitude, 0.7, 0.7 * 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, OffBinTone,
-                         ::testing::Values(OffBinCase{1024, 1024.0, 50.3},
-                                           OffBinCase{4096, 1024.0, 50.3},
-                                           OffBinCase{1024, 1024.0, 50.5},
-                                           OffBinCase{1024, 1024.0, 49.8},
-                                           OffBinCase{65536, 48000.0, 1000.37},
-                                           OffBinCase{256, 100.0, 10.1}));
+INSTANTIATE_TEST_SUITE_P(
+    Tones, OffBinTone,
+    ::testing::Values(OffBinCase{1024, 1024.0, 50.3}, OffBinCase{4096, 1024.0, 50.3},
+                      OffBinCase{1024, 1024.0, 50.5}, OffBinCase{1024, 1024.0, 49.8},
+                      OffBinCase{65536, 48000.0, 1000.37}, OffBinCase{256, 100.0, 10.1}));
 
 TEST(Peaks, FrequencyInBinsWithoutSamplingFrequencyAndLargestFirst) {
     std::vector<double> x = Tone(512, 512.0, 20.25, 1.0);
@@ -133,8 +131,7 @@ TEST(Peaks, FlatAndEmptySpectraHaveNoPeaks) {
 
 TEST(Peaks, FormattedAsTabSeparatedLinesWithAHeader) {
     const std::vector<CPeak> peaks = {{200, 200.0, 50.0, 1.0}, {481, 481.2, 120.3, 0.25}};
-    EXPECT_EQ(FormatPeaks(peaks),
-              "frequency\tamplitude\tbin\n50\t1\t200\n120.3\t0.25\t481\n");
+    EXPECT_EQ(FormatPeaks(peaks), "frequency\tamplitude\tbin\n50\t1\t200\n120.3\t0.25\t481\n");
 }
 
 TEST(SpectrumQuantity, AsTheSpectrumTableDefinesThem) {

@@ -72,8 +72,9 @@ TEST(Render, KnownSpectrumShowsItsPeaksAtTheirPixels) {
         const int top = CurveTop(img, area, x);
         EXPECT_NEAR(top, ym.ToPixel(a), 1.5) << f << " Hz";
         // Nothing of the curve above the peak's value, even a pixel aside.
-        EXPECT_EQ(CurveTop(img, QRect(area.left(), area.top(), area.width(),
-                                      static_cast<int>(ym.ToPixel(a)) - area.top() - 2),
+        EXPECT_EQ(CurveTop(img,
+                           QRect(area.left(), area.top(), area.width(),
+                                 static_cast<int>(ym.ToPixel(a)) - area.top() - 2),
                            x + 1),
                   -1);
     }
@@ -148,8 +149,7 @@ TEST(Export, PngAndSvgReadBackByIndependentReaders) {
     for (const auto& c : cases) {
         const std::string path = (dir.path() / c.file).string();
         std::string error;
-        ASSERT_EQ(RenderSpectrumFile(data, path, {c.y, c.logX, c.scale}, &error, 640, 360),
-                  1)
+        ASSERT_EQ(RenderSpectrumFile(data, path, {c.y, c.logX, c.scale}, &error, 640, 360), 1)
             << error;
         if (std::string(c.file).find(".svg") != std::string::npos) {
             QSvgRenderer svg(QString::fromStdString(path));
@@ -157,7 +157,8 @@ TEST(Export, PngAndSvgReadBackByIndependentReaders) {
             EXPECT_EQ(svg.viewBox(), QRect(0, 0, 640, 360));
             EXPECT_EQ(RunCommand("xmllint --noout '" + path + "' 2>&1"), "") << c.file;
         } else {
-            EXPECT_EQ(RunCommand("identify -format '%m %w %h' '" + path + "'"), "PNG 640 360") << c.file;
+            EXPECT_EQ(RunCommand("identify -format '%m %w %h' '" + path + "'"), "PNG 640 360")
+                << c.file;
         }
     }
     std::string error;

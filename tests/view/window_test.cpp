@@ -12,8 +12,8 @@
 
 #include "../TestSupport.h"
 #include "PlotWidget.h"
-#include "ViewTestUtil.h"
 #include "ResultView.h"
+#include "ViewTestUtil.h"
 #include "ViewWindow.h"
 
 using namespace quavio::test;
@@ -165,7 +165,8 @@ TEST(ViewWindow, YChoiceAndAxesChangeTheCurve) {
     CPlotWidget* plot = w->Plot(EPage::Spectrum);
     w->SetSpectrumY(ESpectrumY::Power);
     const CPlotCurve& c = *plot->Page()->curves[0];
-    EXPECT_DOUBLE_EQ(c.pY[200], w->Plot(EPage::Spectrum)->Page()->data->spectrum[200].Norm() / 4096);
+    EXPECT_DOUBLE_EQ(c.pY[200],
+                     w->Plot(EPage::Spectrum)->Page()->data->spectrum[200].Norm() / 4096);
     w->SetAxes(EPage::Spectrum, true, EAxisScale::Db);
     EXPECT_EQ(plot->View().xScale, EAxisScale::Log);
     EXPECT_EQ(plot->View().yScale, EAxisScale::Db);
