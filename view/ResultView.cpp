@@ -1,5 +1,6 @@
 #include "ResultView.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 #include <vector>
@@ -34,6 +35,11 @@ int CResultViews::Open(std::shared_ptr<const CViewData> data) {
 }
 
 void CResultViews::CloseAll() {
+    if (!QCoreApplication::instance()) {
+        // Without an application no window can be closed any more: forget them.
+        m_pImpl->windows.clear();
+        return;
+    }
     for (const QPointer<CViewWindow>& w : m_pImpl->windows)
         if (w) {
             w->setAttribute(Qt::WA_DeleteOnClose); // also when the caller had taken it off
