@@ -20,8 +20,8 @@ case "$profile" in
   test)
     packages+=(
       googletest libgtest-dev libgmock-dev
-      # an independent reader of the picture files the tests write
-      imagemagick
+      # independent readers of the picture files the tests write (PNG, SVG)
+      imagemagick libxml2-utils
       # a real X server for the tests that look at shaped windows on the screen
       xvfb xauth
       # validators of the installed desktop entry and AppStream file
@@ -31,7 +31,9 @@ case "$profile" in
     ) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands
-    packages+=(libbenchmark-dev libfftw3-dev python3 python3-numpy hyperfine time) ;;
+    packages+=(libbenchmark-dev libfftw3-dev python3 python3-numpy hyperfine time
+      # the plotting libraries the result view's benchmark measures against its own drawing
+      qt6-charts-dev libqt6opengl6-dev libqcustomplot-dev) ;;
   deb)
     # dpkg-shlibdeps for the package's Depends; a fresh Debian root to install it into
     packages+=(dpkg-dev debootstrap) ;;

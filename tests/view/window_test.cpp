@@ -1,0 +1,248 @@
+// The result view's window driven as a user would: pages, axes, zoom, pan, home, readout,
+// peak list and export; pictures looked at where a person would look.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "../TestSupport.h"
+#include "PlotWidget.h"
+#include "ResultView.h"
+#include "ViewTestUtil.h"
+#include "ViewWindow.h"
+
+using namespace quavio::test;
+using EPage = CViewWindow::EPage;
+
+namespace {
+std::shared_ptr<CViewData> SampleRun() {
+    auto d = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0,
+                         "/home/user/data/sample.txt", 2);
+    return d;
+}
+
+// A window that the test owns (not deleted on close), shown at a known size.
+std::unique_ptr<CViewWindow> Open(std::shared_ptr<const CViewData> d) {
+    auto w = std::make_unique<CViewWindow>(std::move(d));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1100, 640);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+}
+
+QPoint AreaPoint(CPlotWidget* plot, double fx, double fy) {
+    const QRect a = PlotDataArea(plot->rect());
+    return QPoint(a.left() + static_cast<int>(fx * a.width()),
+                  a.top() + static_cast<int>(fy * a.height()));
+}
+
+void Wheel(CPlotWidget* plot, QPoint pos, int delta) {
+    QWheelEvent e(pos, plot->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &e);
+}
+} // namespace
+
+TEST(ViewWindow, PagesAndTitleFollowTheRunsData) {
+    auto d = SampleRun();
+    {
+        const auto w = Open(d);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("sample.txt - 列 2 - 1024 Hz - N = 4096"));
+        ASSERT_EQ(w->Tabs()->count(), 2);
+        EXPECT_EQ(w->Tabs()->tabText(0), QStringLiteral("スペクトル"));
+        EXPECT_EQ(w->Tabs()->tabText(1), QStringLiteral("時系列"));
+        EXPECT_EQ(w->Plot(EPage::AutoCorr), nullptr);
+        EXPECT_FALSE(w->isModal());
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 1u);
+    }
+    auto full = std::make_shared<CViewData>(*d);
+    full->dHz = 0.0;
+    full->reconstructed = full->series;
+    full->autocorr.assign(full->nN / 2 + 1, 0.5);
+    const auto w = Open(full);
+    ASSERT_EQ(w->Tabs()->count(), 3);
+    EXPECT_EQ(w->Tabs()->tabText(2), QStringLiteral("自己相関"));
+    EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 2u);
+    // Without a sampling frequency: bins and samples.
+    EXPECT_EQ(w->Plot(EPage::Spectrum)->Page()->strXLabel, QStringLiteral("ビン"));
+    EXPECT_EQ(w->Plot(EPage::Series)->Page()->strXLabel, QStringLiteral("サンプル"));
+    EXPECT_EQ(w->Plot(EPage::AutoCorr)->Page()->strXLabel, QStringLiteral("ラグ"));
+    EXPECT_EQ(w->windowTitle(),
+              QStringLiteral("sample.txt - 列 2 - サンプリング周波数なし - N = 4096"));
+}
+
+TEST(ViewWindow, PeakListShowsTheTonesAndAClickCentresOnOne) {
+    const auto w = Open(SampleRun());
+    QTableWidget* t = w->PeakTable();
+    ASSERT_EQ(t->rowCount(), 10);
+    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("50.0000"));
+    EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(t->item(2, 2)->text(), QStringLiteral("1200"));
+    const QRect cell = t->visualItemRect(t->item(1, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const CPlotView& v = w->Plot(EPage::Spectrum)->View();
+    EXPECT_NEAR((v.x0 + v.x1) / 2.0, 120.0, 1e-6);
+    EXPECT_LT(v.x1 - v.x0, 60.0); // zoomed in from the whole range
+}
+
+TEST(ViewWindow, WheelZoomKeepsThePointUnderTheCursor) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    const QPoint at = AreaPoint(plot, 0.25, 0.5);
+    const CAxisMap before = PlotXMap(plot->View(), PlotDataArea(plot->rect()));
+    const double x = before.PixelToCoord(at.x());
+    const double width = plot->View().x1 - plot->View().x0;
+    Wheel(plot, at, 120);
+    const CAxisMap after = PlotXMap(plot->View(), PlotDataArea(plot->rect()));
+    EXPECT_NEAR(after.PixelToCoord(at.x()), x, 1e-9);
+    EXPECT_NEAR(plot->View().x1 - plot->View().x0, width * 0.8, 1e-9);
+    Wheel(plot, at, -120);
+    EXPECT_NEAR(plot->View().x1 - plot->View().x0, width, 1e-9);
+}
+
+TEST(ViewWindow, RectangleZoomPanAndDoubleClickHome) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    const CPlotView home = plot->View();
+    const QRect a = PlotDataArea(plot->rect());
+    const CAxisMap xm = PlotXMap(home, a);
+    const QPoint p0 = AreaPoint(plot, 0.2, 0.2), p1 = AreaPoint(plot, 0.4, 0.6);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, p0);
+    QTest::mouseMove(plot, p1);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, p1);
+    EXPECT_NEAR(plot->View().x0, xm.PixelToCoord(p0.x()), 1e-9);
+    EXPECT_NEAR(plot->View().x1, xm.PixelToCoord(p1.x()), 1e-9);
+    EXPECT_LT(plot->View().y1 - plot->View().y0, (home.y1 - home.y0) * 0.45);
+
+    // Pan by half the width with the middle button, then with Shift and the left one.
+    for (auto [button, mods] : {std::pair{Qt::MiddleButton, Qt::KeyboardModifiers()},
+                                {Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        const CPlotView v = plot->View();
+        const QPoint from = AreaPoint(plot, 0.75, 0.5), to = AreaPoint(plot, 0.25, 0.5);
+        QTest::mousePress(plot, button, mods, from);
+        QMouseEvent move(QEvent::MouseMove, to, plot->mapToGlobal(to), Qt::NoButton, button, mods);
+        QApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, button, mods, to);
+        const double shift = (v.x1 - v.x0) * (from.x() - to.x()) / a.width();
+        EXPECT_NEAR(plot->View().x0, v.x0 + shift, 1e-9);
+        EXPECT_NEAR(plot->View().x1 - plot->View().x0, v.x1 - v.x0, 1e-9);
+    }
+    QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, AreaPoint(plot, 0.5, 0.5));
+    EXPECT_EQ(plot->View().x0, home.x0);
+    EXPECT_EQ(plot->View().x1, home.x1);
+    EXPECT_EQ(plot->View().y1, home.y1);
+}
+
+TEST(ViewWindow, ReadoutSnapsToTheNearestSample) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    CPlotView v = plot->View();
+    v.x0 = 49.0;
+    v.x1 = 51.0; // 8 bins across
+    plot->SetView(v);
+    const QRect a = PlotDataArea(plot->rect());
+    const CAxisMap xm = PlotXMap(plot->View(), a);
+    // A little right of 50 Hz (bin 200), less than half a bin.
+    const QPoint at(static_cast<int>(xm.ToPixel(50.1)), a.center().y());
+    QTest::mouseMove(plot, at);
+    EXPECT_EQ(plot->Readout(), QStringLiteral("周波数 [Hz] = 50   振幅 = 1   [200]"));
+    // The readout line under the plot shows the same text.
+    bool shown = false;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        shown = shown || l->text() == plot->Readout();
+    EXPECT_TRUE(shown);
+}
+
+TEST(ViewWindow, YChoiceAndAxesChangeTheCurve) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    w->SetSpectrumY(ESpectrumY::Power);
+    const CPlotCurve& c = *plot->Page()->curves[0];
+    EXPECT_DOUBLE_EQ(c.pY[200],
+                     w->Plot(EPage::Spectrum)->Page()->data->spectrum[200].Norm() / 4096);
+    w->SetAxes(EPage::Spectrum, true, EAxisScale::Db);
+    EXPECT_EQ(plot->View().xScale, EAxisScale::Log);
+    EXPECT_EQ(plot->View().yScale, EAxisScale::Db);
+    // 10 log10 of the power 1024 (amplitude 1 at N = 4096) at the top.
+    EXPECT_NEAR(plot->View().y1, 10.0 * std::log10(1024.0) * 1.0, 20.0);
+    w->SetSpectrumY(ESpectrumY::Phase);
+    EXPECT_EQ(plot->View().yScale, EAxisScale::Log); // no dB of a phase
+    EXPECT_EQ(plot->View().xScale, EAxisScale::Log);
+    // The series page: log on either side, no dB.
+    w->SetAxes(EPage::Series, false, EAxisScale::Db);
+    EXPECT_EQ(w->Plot(EPage::Series)->View().yScale, EAxisScale::Log);
+    w->SetAxes(EPage::Series, true, EAxisScale::Linear);
+    EXPECT_EQ(w->Plot(EPage::Series)->View().xScale, EAxisScale::Log);
+    EXPECT_EQ(w->Plot(EPage::Series)->View().yScale, EAxisScale::Linear);
+}
+
+TEST(ViewWindow, ExportsTheViewAsPictureAndCsv) {
+    TempDir dir;
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    CPlotView v = plot->View();
+    v.x0 = 119.0;
+    v.x1 = 121.0;
+    plot->SetView(v);
+    const QString csv = QString::fromStdString((dir.path() / "v.csv").string());
+    ASSERT_EQ(w->ExportCsv(EPage::Spectrum, csv), 1);
+    const std::string text = ReadFile(csv.toStdString());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 9); // header, bins 476 ... 484
+    EXPECT_EQ(text.rfind("frequency_hz,amplitude\n119,", 0), 0u);
+    const QString png = QString::fromStdString((dir.path() / "v.png").string());
+    ASSERT_EQ(w->ExportPicture(EPage::Spectrum, png), 1);
+    QImage img(png);
+    EXPECT_EQ(img.size(), plot->size());
+    // The picture is what the window shows.
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32),
+              plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QString error;
+    EXPECT_EQ(w->ExportPicture(EPage::AutoCorr, png, &error), 0);
+}
+
+TEST(ResultViews, WindowsOpenSideBySideAndCloseWithTheirOwner) {
+    auto topLevelViews = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += dynamic_cast<CViewWindow*>(w) != nullptr && w->isVisible();
+        return n;
+    };
+    const int before = topLevelViews();
+    {
+        CResultViews views;
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+        EXPECT_EQ(views.Count(), 2);
+        EXPECT_EQ(topLevelViews(), before + 2);
+        EXPECT_EQ(views.Open(std::make_shared<CViewData>()), 0); // nothing to show
+        // The user closes one: it is gone (deleted), the other stays.
+        CViewWindow* first = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = dynamic_cast<CViewWindow*>(w); v && v->isVisible())
+                first = v;
+        ASSERT_NE(first, nullptr);
+        first->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(views.Count(), 1);
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+        views.CloseAll();
+        EXPECT_EQ(views.Count(), 0);
+        EXPECT_EQ(topLevelViews(), before);
+        EXPECT_EQ(views.Open(SampleRun()), 1);
+    } // the owner's end closes what is left
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(topLevelViews(), before);
+}
+
+TEST(ResultViews, PeaksTextOfTheSample) {
+    const std::string text = SpectrumPeaksText(*SampleRun(), 3);
+    EXPECT_EQ(text, "frequency\tamplitude\tbin\n50\t1\t200\n120\t0.5\t480\n300\t0.25\t1200\n");
+    EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 0), "frequency\tamplitude\tbin\n");
+}

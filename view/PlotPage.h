@@ -1,0 +1,79 @@
+// One page of the result view as numbers ready to draw: curves on a common x grid with
+// their min/max pyramids, axis texts, marker lines; and the page's visible window.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AxisScale.h"
+#include "MinMaxPyramid.h"
+#include "ResultView.h"
+#include "SpectrumQuantity.h"
+#include "ViewData.h"
+
+struct CPlotCurve {
+    QString strName;        // shown in the legend
+    std::string strCsvName; // the CSV column name
+    QColor color;
+    std::vector<double> owned; // the values, when computed for the page (else empty)
+    const double* pY = nullptr;
+    size_t nCount = 0;
+    double dX0 = 0.0, dXStep = 1.0; // sample i lies at x = dX0 + i * dXStep
+    CMinMaxPyramid pyramid;
+    double dMin = 0.0, dMax = 0.0, dMinPositive = 0.0; // over the finite values
+    bool bHasPositive = false, bHasFinite = false;
+
+    // The value as the run defines it, where the drawn one may differ in the last bit.
+    std::function<double(size_t)> exact;
+
+    double X(size_t i) const { return dX0 + static_cast<double>(i) * dXStep; }
+    double Value(size_t i) const { return exact ? exact(i) : pY[i]; }
+};
+
+class CPlotPage {
+public:
+    std::vector<std::unique_ptr<CPlotCurve>> curves; // all on the grid of the first
+    QString strXLabel, strYLabel, strTitle;
+    std::string strCsvX;                   // the CSV name of the x column
+    std::vector<double> vlines;            // x positions drawn as vertical marker lines
+    bool bYDbAllowed = true;               // a dB y axis makes sense (magnitudes); log always may
+    bool bMagnitude = true;                // values from zero up: a linear y axis starts at 0
+    double dDbFactor = 20.0;               // 20 for amplitudes, 10 for squared quantities
+    std::shared_ptr<const CViewData> data; // keeps the arrays the curves point into
+
+    // Adds a curve over values (not copied: they must live as long as the page) or over
+    // owned values when values is null; finishes its pyramid and value range.
+    CPlotCurve& AddCurve(const QString& name, const std::string& csvName, QColor color,
+                         const double* values, size_t count, double x0, double xStep);
+};
+
+// The visible window in axis coordinates (log10 of the values on a log axis, dB on a dB one).
+struct CPlotView {
+    EAxisScale xScale = EAxisScale::Linear;
+    EAxisScale yScale = EAxisScale::Linear;
+    double x0 = 0.0, x1 = 1.0, y0 = 0.0, y1 = 1.0;
+};
+
+// The pages of a run. The spectrum page needs data->spectrum, the series page data->series,
+// the autocorrelation page data->autocorr.
+std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data, ESpectrumY y);
+std::unique_ptr<CPlotPage> MakeSeriesPage(std::shared_ptr<const CViewData> data);
+std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> data);
+// "sample.txt - 列 2 - 1024 Hz - N = 4096": names the file, column, sampling frequency, N.
+QString ViewTitle(const CViewData& data);
+
+// The whole of the page on the given axes (bin 0 left out on a log x axis; a log y axis
+// from the largest value down at most 15 decades, never below the smallest positive one;
+// dB asked of a page without it gives log).
+CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale);
+// The first and one past the last sample of the curve inside the view's x window.
+std::pair<size_t, size_t> VisibleRange(const CPlotCurve& curve, const CPlotView& view);
+// The index of the sample nearest to x (x a value, not a coordinate).
+size_t NearestSample(const CPlotCurve& curve, double x);
+// The visible samples at full resolution: a header of column names, then one line per
+// sample "x,y1,y2,..." with every number in %.17g.
+std::string PlotCsv(const CPlotPage& page, const CPlotView& view);

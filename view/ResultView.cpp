@@ -1,0 +1,71 @@
+#include "ResultView.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "PeakFinder.h"
+#include "PlotPage.h"
+#include "ViewExport.h"
+#include "ViewWindow.h"
+
+struct CResultViews::CImpl {
+    std::vector<QPointer<CViewWindow>> windows; // null once a window is deleted
+
+    void Prune() {
+        std::erase_if(windows, [](const QPointer<CViewWindow>& w) { return w.isNull(); });
+    }
+};
+
+CResultViews::CResultViews() : m_pImpl(std::make_unique<CImpl>()) {}
+
+CResultViews::~CResultViews() {
+    CloseAll();
+}
+
+int CResultViews::Open(std::shared_ptr<const CViewData> data) {
+    if (!data || (data->spectrum.empty() && data->series.empty()))
+        return 0;
+    m_pImpl->Prune();
+    auto* w = new CViewWindow(std::move(data)); // deletes itself when closed
+    m_pImpl->windows.emplace_back(w);
+    w->show();
+    return 1;
+}
+
+void CResultViews::CloseAll() {
+    if (!QCoreApplication::instance()) {
+        // Without an application no window can be closed any more: forget them.
+        m_pImpl->windows.clear();
+        return;
+    }
+    for (const QPointer<CViewWindow>& w : m_pImpl->windows)
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose); // also when the caller had taken it off
+            w->close();
+        }
+    m_pImpl->windows.clear();
+}
+
+int CResultViews::Count() const {
+    m_pImpl->Prune();
+    return static_cast<int>(m_pImpl->windows.size());
+}
+
+int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
+                       const CSpectrumOptions& options, std::string* error, int width, int height) {
+    const auto page = MakeSpectrumPage(std::move(data), options.eY);
+    const CPlotView view =
+        HomeView(*page, options.bLogX ? EAxisScale::Log : EAxisScale::Linear, options.yScale);
+    QString why;
+    const int ok =
+        SavePlotPicture(*page, view, QString::fromStdString(path), QSize(width, height), &why);
+    if (!ok && error)
+        *error = why.toStdString();
+    return ok;
+}
+
+std::string SpectrumPeaksText(const CViewData& data, int count) {
+    return FormatPeaks(FindPeaks(data.spectrum, data.nN, data.dHz, count));
+}

@@ -1,0 +1,52 @@
+// What the rest of the program calls of the result view, without a Qt header: the windows
+// of a dialog's runs, the offscreen picture of the spectrum page and the peak text.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "AxisScale.h"
+#include "SpectrumQuantity.h"
+#include "ViewData.h"
+
+// How the spectrum page is shown: the y quantity and the axes.
+struct CSpectrumOptions {
+    ESpectrumY eY = ESpectrumY::Amplitude;
+    bool bLogX = false;
+    EAxisScale yScale = EAxisScale::Linear; // Db applies to the magnitudes; else it is Log
+};
+
+// The result windows opened for one owner (the main dialog): each Open shows a new
+// non-modal top-level window on the data (several may be open, for comparing runs); the
+// windows close with CloseAll or when this object is destroyed. A window the user closed
+// is gone at once. Use on the user-interface thread, with a QApplication running.
+class CResultViews {
+public:
+    CResultViews();
+    ~CResultViews();
+    CResultViews(const CResultViews&) = delete;
+    CResultViews& operator=(const CResultViews&) = delete;
+
+    // Opens a window on data (which needs at least the spectrum or the series); returns 1,
+    // or 0 when there is nothing to show.
+    int Open(std::shared_ptr<const CViewData> data);
+    void CloseAll();
+    // The windows still open.
+    int Count() const;
+
+private:
+    struct CImpl;
+    std::unique_ptr<CImpl> m_pImpl;
+};
+
+// The spectrum page on its whole range, as the window draws it, written as PNG or SVG by the
+// extension of path (case-insensitive), width x height pixels, without a display (needs a
+// QGuiApplication, the offscreen platform will do). 1 on success, else 0 with a reason
+// naming the file in error.
+int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
+                       const CSpectrumOptions& options, std::string* error = nullptr,
+                       int width = 1000, int height = 600);
+// The count largest peaks of the run's spectrum: the header line "frequency\tamplitude\tbin"
+// and one tab-separated line per peak (frequency interpolated, in Hz or in bins when the
+// sampling frequency is 0; amplitude on the 2|X|/N scale; bin).
+std::string SpectrumPeaksText(const CViewData& data, int count);

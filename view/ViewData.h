@@ -1,0 +1,33 @@
+// What a run hands to the result view: a copy of its numbers, made as the stages run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ComplexNum.h"
+
+// Filled by the run, then shared read-only (std::shared_ptr<const CViewData>) by every
+// window opened on it. Extra memory: spectrum 8 B, series 8 B, reconstructed 8 B and
+// autocorrelation 4 B per sample of N, at most 28 B per sample.
+struct CViewData {
+    std::string strInput; // input file path (UTF-8)
+    int nColumn = 0;      // 1-based column of the input file that was read
+    double dHz = 0.0;     // sampling frequency in Hz; 0 means none (axes in bins and samples)
+    int nN = 0;           // transform size N
+
+    // X(k) for k = 0 ... N/2 (N/2 + 1 bins; the rest mirrors them), the unnormalised forward
+    // transform of the mean-free series. Empty when the spectrum was not computed.
+    std::vector<CComplexNum> spectrum;
+    // The N samples as read from the file (mean not removed).
+    std::vector<double> series;
+    // x'(i).re + mean, i = 0 ... N-1, when the inverse stage ran; empty otherwise.
+    std::vector<double> reconstructed;
+    // r(j), j = 0 ... N/2, when the autocorrelation stage ran; empty otherwise.
+    std::vector<double> autocorr;
+
+    // The band-cut limits in Hz, valid when bBandCut is true (the inverse stage ran with a
+    // sampling frequency, so the cut was applied).
+    bool bBandCut = false;
+    double dCutLow = 0.0;
+    double dCutHigh = 0.0;
+};

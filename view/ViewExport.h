@@ -1,0 +1,25 @@
+// Export of a plot: PNG or SVG picture, CSV of the visible samples. Needs a QGuiApplication
+// (the offscreen platform will do); files are written whole or not at all.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlotPage.h"
+#include "PlotPainter.h"
+#include "ViewData.h"
+
+// The page drawn on a white picture of the given size.
+QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
+                       const std::vector<CPlotMarker>& markers = {});
+// PNG or SVG by the extension of path (case-insensitive); 1 on success, else 0 with a
+// reason naming the file in error.
+int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
+                    QString* error = nullptr, const std::vector<CPlotMarker>& markers = {});
+// PlotCsv of the view into path; 1 or 0 as above.
+int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path,
+                QString* error = nullptr);

@@ -1,0 +1,78 @@
+// The result view of one run: a non-modal top-level window with the pages スペクトル,
+// 時系列 and 自己相関 (the last only when the run computed it), axis choices, the peak list
+// beside the spectrum and export of the picture (PNG, SVG) and of the visible samples (CSV).
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "PeakFinder.h"
+#include "PlotPage.h"
+#include "ViewData.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTabWidget;
+class QTableWidget;
+class CPlotWidget;
+
+class CViewWindow : public QWidget {
+public:
+    enum class EPage { Spectrum, Series, AutoCorr };
+
+    // A window deleted when closed; parent only for ownership (it stays a top-level window).
+    explicit CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent = nullptr);
+
+    QTabWidget* Tabs() const { return m_tabs; }
+    // The plot of a page (its curves made if not yet), or null when the run has no data for it.
+    CPlotWidget* Plot(EPage page) const;
+    void ShowPage(EPage page);
+
+    void SetSpectrumY(ESpectrumY y);
+    ESpectrumY SpectrumY() const { return m_eY; }
+    // Axes of a page; dB where the page has none (a phase, a series) falls back to log.
+    void SetAxes(EPage page, bool logX, EAxisScale yScale);
+
+    const std::vector<CPeak>& Peaks() const { return m_peaks; }
+    QTableWidget* PeakTable() const { return m_peakTable; }
+    // What clicking row of the peak list does: centres the spectrum on that peak.
+    void SelectPeak(int row);
+
+    // The page's picture as PNG or SVG (by the extension) and its visible samples as CSV;
+    // 1, or 0 with the reason in error.
+    int ExportPicture(EPage page, const QString& path, QString* error = nullptr) const;
+    int ExportCsv(EPage page, const QString& path, QString* error = nullptr) const;
+
+private:
+    struct CPageUi {
+        CPlotWidget* plot = nullptr;
+        QCheckBox* logX = nullptr;
+        QComboBox* yScale = nullptr;
+        QLabel* readout = nullptr;
+    };
+
+    using PageFactory = std::function<std::unique_ptr<CPlotPage>()>;
+    // The page's controls and plot; its curves are made when it is first shown or asked for.
+    QWidget* CreatePage(EPage page, bool yDbAllowed, PageFactory content);
+    void EnsureContent(EPage page) const;
+    void AddTab(EPage page, const QString& title, bool yDbAllowed, PageFactory content);
+    QWidget* CreateSpectrumSide();
+    void FillPeakTable();
+    void ApplyAxes(EPage page);
+    void AskExport(EPage page, const QString& filter, bool csv);
+    CPageUi* Ui(EPage page);
+    const CPageUi* Ui(EPage page) const;
+
+    std::shared_ptr<const CViewData> m_data;
+    ESpectrumY m_eY = ESpectrumY::Amplitude;
+    QTabWidget* m_tabs = nullptr;
+    QComboBox* m_yChoice = nullptr;
+    QTableWidget* m_peakTable = nullptr;
+    std::vector<CPeak> m_peaks;
+    CPageUi m_ui[3];
+    mutable PageFactory m_pending[3];
+    std::vector<EPage> m_tabPages; // the page of each tab
+};
