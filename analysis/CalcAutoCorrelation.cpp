@@ -5,6 +5,7 @@
 int CFFTRun::CalcAutoCorrelation() {
     SetStatus(kStatusZikoCalc);
     m_fft.AutoCorrelation();
+    KeepAutoCorrelation();
     if (m_nStop == 1)
         return 1;
     SetStatus(kStatusZikoOutput);

@@ -6,6 +6,7 @@
 int CFFTRun::CalcFFT() {
     SetStatus(kStatusFFTCalc);
     m_fft.ForwardHz(m_run.m_dHz);
+    KeepSpectrum();
     if (m_nStop == 1)
         return 1;
     SetStatus(kStatusFFTOutput);

@@ -14,6 +14,7 @@ void CFFTRun::CutFrequency() {
 int CFFTRun::CalcIFFT(double dMean) {
     SetStatus(kStatusIFFTCalc);
     m_fft.Inverse();
+    KeepReconstructed(dMean);
     if (m_nStop == 1)
         return 1;
     SetStatus(kStatusIFFTOutput);

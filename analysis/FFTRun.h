@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "CellFormat.h"
@@ -15,6 +16,7 @@
 #include "RunStatus.h"
 #include "TextReadDblData.h"
 #include "TextTableRW.h"
+#include "ViewData.h"
 #include "WorkerPool.h"
 
 // One column's tick as the run reads it at each cell: a fixed value, or a live source (a
@@ -58,6 +60,14 @@ public:
     // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
     int CalcIFFT(double dMean);
     int CalcAutoCorrelation();
+
+    // Whether a run keeps a copy of its numbers for the result view (as its stages compute
+    // them); off unless asked for.
+    void KeepViewData(bool bKeep) { m_bKeepView = bKeep; }
+    bool KeepsViewData() const { return m_bKeepView; }
+    // What the last run that ended kept: null when it kept nothing or computed no spectrum.
+    // Safe from another thread once the run has ended.
+    std::shared_ptr<const CViewData> GetViewData() const;
 
     // The threads a run formats its tables on (1: every cell on the run's thread).
     void SetThreads(int nThreads) { m_nThreads = nThreads < 1 ? 1 : nThreads; }
@@ -114,6 +124,11 @@ protected:
     bool OpenTable(const std::string& path);
     bool CloseTable(const std::string& path);
     void NoteFailure(const std::string& path, int error);
+    // Copies for the result view, each when its stage has computed it.
+    void KeepSeries(const double* samples, int n);
+    void KeepSpectrum();
+    void KeepReconstructed(double dMean);
+    void KeepAutoCorrelation();
     // Writes rows first to last of the open table: row(sink, k) writes row k's cells through
     // sink (WriteCellDouble, WriteCellInt, EndRow); before(k), on the run's thread, is row k's
     // progress and stop test, false to end the table before it. On several threads, blocks of
@@ -134,6 +149,10 @@ private:
     std::atomic<RunResult> m_nRunResult{RunResult::None};
     std::string m_strFailedFile;
     int m_nFailedErrno = 0;
+    bool m_bKeepView = false;
+    std::shared_ptr<CViewData> m_pView;           // the running run's copies
+    std::shared_ptr<const CViewData> m_pLastView; // the last ended run's, under m_viewLock
+    mutable std::mutex m_viewLock;
     int m_nThreads = 1;
     std::unique_ptr<CWorkerPool> m_pPool; // the formatting threads, made at first use
 };

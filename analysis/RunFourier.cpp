@@ -71,6 +71,12 @@ bool CFFTRun::StopConfirmed() {
 }
 
 void CFFTRun::EndRun(RunResult result) {
+    {
+        // What the view can show of this run: nothing without a spectrum.
+        std::lock_guard lock(m_viewLock);
+        m_pLastView = m_pView && !m_pView->spectrum.empty() ? m_pView : nullptr;
+    }
+    m_pView.reset();
     m_nRunResult = result;
     ShowResult(result);
     OnRunStatus(RunResultText(result));
@@ -151,6 +157,7 @@ void CFFTRun::RunFourier() {
     CComplexNum* in = m_fft.m_bufIn.m_pBuff;
     for (int i = 0; i < n; ++i)
         in[i].re = samples.m_pBuff[i];
+    KeepSeries(samples.m_pBuff, n);
     samples.Free();
     dMean = SubtractMean();
     if (CalcFFT() < 0) {

@@ -3,6 +3,7 @@
 #include "BatchOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -68,8 +69,9 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
 
 // Options that take a value, and the table each --*-out option names.
 const std::set<std::string> kValueOptions = {
-    "--column",   "--hz",          "--cut-low",      "--cut-high",     "--fft-out", "--ifft-out",
-    "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j"};
+    "--column",   "--hz",       "--cut-low",     "--cut-high",     "--fft-out",
+    "--ifft-out", "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns",
+    "--jobs",     "-j",         "--plot",        "--plot-y",       "--peaks"};
 } // namespace
 
 CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
@@ -124,6 +126,31 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
             return BatchParse::Help;
         } else if (arg == "--version") {
             return BatchParse::Version;
+        } else if (arg == "--plot") {
+            std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : "";
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (ext != ".png" && ext != ".svg") {
+                error = "--plot needs a file name ending in .png or .svg, not '" + v + "'";
+                return BatchParse::Error;
+            }
+            call.m_strPlot = v;
+        } else if (arg == "--plot-y") {
+            if (!ParseSpectrumY(v, call.m_ePlotY)) {
+                error = "--plot-y needs amplitude, power, norm, sqrt or phase, not '" + v + "'";
+                return BatchParse::Error;
+            }
+        } else if (arg == "--log-x") {
+            call.m_bPlotLogX = true;
+        } else if (arg == "--log-y") {
+            call.m_ePlotYScale = EAxisScale::Log;
+        } else if (arg == "--db") {
+            call.m_ePlotYScale = EAxisScale::Db;
+        } else if (arg == "--peaks") {
+            if (!ParseInt(v.c_str(), call.m_nPeaks) || call.m_nPeaks < 1) {
+                error = "--peaks needs a whole number of at least 1, not '" + v + "'";
+                return BatchParse::Error;
+            }
         } else if (arg == "--ifft") {
             o.m_bIFFT = true;
         } else if (arg == "--ziko") {
@@ -193,8 +220,14 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
         }
         toStdout += *path == "-";
     }
+    if (call.m_nPeaks > 0)
+        ++toStdout; // the peak list goes there too
     if (toStdout > 1) {
-        error = "only one table can be written to standard output (-)";
+        error = "only one table (or the peak list) can be written to standard output (-)";
+        return BatchParse::Error;
+    }
+    if ((!call.m_strPlot.empty() || call.m_nPeaks > 0) && call.m_inputs.size() > 1) {
+        error = "--plot and --peaks are for one INPUT only";
         return BatchParse::Error;
     }
     return BatchParse::Run;
@@ -251,6 +284,13 @@ std::string BatchUsage() {
         "                      1-based column numbers of each table to write, e.g. 1,2,8\n"
         "                      (default: all; an empty LIST writes empty rows)\n"
         "  -j N, --jobs N      run N of the INPUTs at once (default 1)\n"
+        "  --plot PATH         the spectrum page as a picture, PNG or SVG by the extension\n"
+        "  --plot-y Q          its y quantity: amplitude (default), power, norm (|X(k)|^2),\n"
+        "                      sqrt or phase\n"
+        "  --log-x, --log-y, --db\n"
+        "                      logarithmic frequency axis; logarithmic or dB y axis\n"
+        "  --peaks N           the N largest peaks on standard output: frequency\n"
+        "                      (interpolated), amplitude and bin, tab-separated, with a header\n"
         "  --version           the program's version\n"
         "  -h, --help          this text\n"
         "\n"

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "AxisScale.h"
 #include "RunSettings.h"
 #include "RunStatus.h"
+#include "SpectrumQuantity.h"
 
 // What one call of the batch program asks for.
 struct CBatchCall {
@@ -16,6 +18,12 @@ struct CBatchCall {
     bool m_bIFFTGiven = false;
     bool m_bZIKOGiven = false;
     int m_nJobs = 1; // runs at once
+    // The spectrum page as a picture, and the largest peaks on standard output (one INPUT).
+    std::string m_strPlot; // PNG or SVG by its extension; empty for none
+    ESpectrumY m_ePlotY = ESpectrumY::Amplitude;
+    bool m_bPlotLogX = false;
+    EAxisScale m_ePlotYScale = EAxisScale::Linear;
+    int m_nPeaks = 0; // 0 for none
 
     // The settings of the run of input i: the table names a dropped file derives from it,
     // unless a path was given. Standard input derives "stdin_FFT.d" ... in the current folder.

@@ -2,6 +2,9 @@
 // the stop signals, the status texts and what went wrong with a file.
 #include "BatchRun.h"
 
+#include "BatchPlot.h"
+#include "PeakFinder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -164,6 +167,37 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
     }
     return "";
 }
+// The peaks and the picture of a run that kept its numbers; false when one of them failed.
+bool Present(const CBatchCall& call, const CBatchRun& run, int code) {
+    const std::shared_ptr<const CViewData> data = run.GetViewData();
+    if (!data) {
+        // The run ended before its spectrum: nothing to show, and its status says why.
+        if (code == 0)
+            std::fputs("quavio-batch: the run computed no spectrum to show\n", stderr);
+        return code != 0;
+    }
+    bool ok = true;
+    if (call.m_nPeaks > 0) {
+        const std::string text =
+            FormatPeaks(FindPeaks(data->spectrum, data->nN, data->dHz, call.m_nPeaks));
+        ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+             std::fflush(stdout) == 0;
+        if (!ok)
+            std::fprintf(stderr, "quavio-batch: standard output: %s\n", std::strerror(errno));
+    }
+    if (!call.m_strPlot.empty()) {
+        std::string why;
+        if (!PlotSpectrum(data, call.m_strPlot, static_cast<int>(call.m_ePlotY), call.m_bPlotLogX,
+                          static_cast<int>(call.m_ePlotYScale), why)) {
+            // The picture's reasons name its file already.
+            if (why.find(call.m_strPlot) == std::string::npos)
+                why = call.m_strPlot + ": " + why;
+            std::fprintf(stderr, "quavio-batch: %s\n", why.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
 } // namespace
 
 void CBatchRun::Prepare(const CRunSettings& settings) {
@@ -253,6 +287,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.m_pLog = several ? nullptr : stderr;
                 run.m_bBar = !several && ::isatty(STDERR_FILENO) != 0;
                 run.Prepare(runs[i]);
+                run.KeepViewData(!call.m_strPlot.empty() || call.m_nPeaks > 0);
                 if (!signals.Add(&run)) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -261,6 +296,8 @@ int RunBatchProgram(const CBatchCall& call) {
                 const RunResult result = run.Run();
                 signals.Remove(&run);
                 codes[i] = BatchExitCode(result);
+                if (run.KeepsViewData() && !Present(call, run, codes[i]))
+                    codes[i] = std::max(codes[i], kBatchExitInternal);
                 // After the final status text: the file and the system's reason, if any.
                 std::string failure;
                 if (!run.GetFailedFile().empty())

@@ -6,9 +6,13 @@
 
 #include "FFTApp.h"
 #include "FileDialog.h"
+#include "Menu.h"
 #include "MsgBox.h"
 
 namespace {
+// Posted by the worker when a run has ended, for what only the dialog's thread may touch.
+constexpr UINT WM_RUNENDED = WM_APP + 1;
+
 // A column's tick in a dialog run: its checkbox, read at each cell in a few loads.
 bool CheckedSource(const void* reader) {
     return static_cast<const CCheckReader*>(reader)->GetCheck() == BST_CHECKED;
@@ -51,11 +55,14 @@ ON_BN_CLICKED(IDC_IFFT_STAGE, OnCheckIFFT)
 ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
 ON_BN_CLICKED(IDC_ZIKO_STAGE, OnCheckZIKO)
 ON_BN_CLICKED(IDC_STOP, OnStop)
+ON_BN_CLICKED(IDC_GRAPH, OnGraph)
+ON_MESSAGE(WM_RUNENDED, OnRunEnded)
 END_MESSAGE_MAP()
 
 CFFTDlg::CFFTDlg(CWnd* pParent)
     : CBaseColorDialog(IDD, pParent, RGB(220, 230, 198), ::GetSysColor(COLOR_BTNTEXT), TRUE, FALSE),
       m_pApp(dynamic_cast<CFFTApp*>(AfxGetApp())) {
+    KeepViewData(true);
     m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), IDR_MAINFRAME);
 }
 
@@ -67,6 +74,7 @@ CFFTDlg::~CFFTDlg() {
 BOOL CFFTDlg::DestroyWindow() {
     // A worker never sees its controls go away under it.
     FinishRunForClose();
+    m_views.CloseAll();
     return CBaseColorDialog::DestroyWindow();
 }
 
@@ -112,6 +120,11 @@ BOOL CFFTDlg::OnInitDialog() {
     bindTicks(kZikoColumnIds, 3);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // The window menu: the result view's command after About, enabled with its button.
+    if (CMenu* menu = GetSystemMenu(FALSE)) {
+        menu->InsertMenu(2, MF_BYPOSITION | MF_STRING, IDM_GRAPH, "グラフ表示(&G)");
+        menu->EnableMenuItem(IDM_GRAPH, MF_BYCOMMAND | MF_GRAYED);
+    }
     ApplySettings();
     return TRUE;
 }
@@ -261,11 +274,33 @@ void CFFTDlg::ThreadFunc() {
     RunFourier();
     ::EnableWindow(Item(IDC_EXECUTE), TRUE);
     ::EnableWindow(Item(IDC_STOP), FALSE);
+    ::EnableWindow(Item(IDC_GRAPH), GetViewData() != nullptr);
     m_nStop = 1;
     m_bRunning = false;
     // A close that came during the run is carried out now that the run is over.
     if (m_bClosing)
         ::PostMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+        ::PostMessage(m_hWnd, WM_RUNENDED, 0, 0);
+}
+
+LRESULT CFFTDlg::OnRunEnded(WPARAM, LPARAM) {
+    if (!m_bRunning)
+        EnableGraph(GetViewData() != nullptr);
+    return 0;
+}
+
+void CFFTDlg::EnableGraph(BOOL bEnable) {
+    ::EnableWindow(Item(IDC_GRAPH), bEnable);
+    if (CMenu* menu = GetSystemMenu(FALSE))
+        menu->EnableMenuItem(IDM_GRAPH, MF_BYCOMMAND | (bEnable ? MF_ENABLED : MF_GRAYED));
+}
+
+void CFFTDlg::OnGraph() {
+    if (m_bRunning)
+        return;
+    if (std::shared_ptr<const CViewData> data = GetViewData())
+        m_views.Open(std::move(data));
 }
 
 void CFFTDlg::OnExecute() {
@@ -281,6 +316,7 @@ void CFFTDlg::OnExecute() {
     m_nStop = 0;
     // Disabled before the worker exists, so that no second Execute can reach ThreadStart.
     ::EnableWindow(Item(IDC_EXECUTE), FALSE);
+    EnableGraph(FALSE);
     m_bRunning = true;
     if (!ThreadStart()) {
         m_bRunning = false;
@@ -321,6 +357,10 @@ void CFFTDlg::OnStop() {
 }
 
 void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if (LOWORD(nID) == IDM_GRAPH) {
+        OnGraph();
+        return;
+    }
     if ((nID & 0xFFF0) == SC_CLOSE) {
         if (m_bClosed)
             return; // the dialog has already been closed
@@ -337,6 +377,7 @@ void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
             m_bClosed = true;
         }
         CollectSettings();
+        m_views.CloseAll(); // the result windows go with the dialog
     }
     CBaseColorDialog::OnSysCommand(nID, lParam);
 }

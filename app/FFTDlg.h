@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "FFTRun.h"
 #include "NumberEditBox.h"
+#include "ResultView.h"
 #include "ThreadBase.h"
 
 class CFFTApp;
@@ -42,6 +43,9 @@ public:
     void OnExecute();
     void OnCheckZIKO();
     void OnStop();
+    // Opens a result window on the last run's numbers (グラフ表示, and the window menu).
+    void OnGraph();
+    LRESULT OnRunEnded(WPARAM, LPARAM);
 
     CFFTApp* m_pApp;
     CNumberDoubleEditBox m_editCutLow;
@@ -58,6 +62,7 @@ public:
     double m_dCutLow = 0.0;
     int m_nRetu = 1;
     HICON m_hIcon = nullptr;
+    CResultViews m_views; // the result windows, closed with the dialog
 
 protected:
     BOOL OnInitDialog() override;
@@ -81,6 +86,8 @@ private:
     // The fields (after the exchange) and the checkboxes as run settings.
     CRunSettings ReadSettings() const;
     bool IsChecked(int id) const;
+    // The graph button and menu command: enabled when the last run left a spectrum to show.
+    void EnableGraph(BOOL bEnable);
 
     static constexpr int kItems = IDC_LAST_ITEM - IDC_FIRST_ITEM + 1;
     HWND m_hItem[kItems] = {};

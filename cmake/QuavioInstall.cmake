@@ -14,8 +14,15 @@ if(TARGET quavio_app)
     QUAVIO_DATA_FROM_BIN="${QUAVIO_DATA_FROM_BIN}" QUAVIO_DOC_FROM_BIN="${QUAVIO_DOC_FROM_BIN}")
 endif()
 
+file(RELATIVE_PATH QUAVIO_PLUGIN_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/quavio)
+if(TARGET quavio_batch)
+  target_compile_definitions(quavio_batch PRIVATE QUAVIO_PLUGIN_FROM_BIN="${QUAVIO_PLUGIN_FROM_BIN}")
+endif()
+
 if(TARGET quavio)
   install(TARGETS quavio quavio-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS quavio-plot LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quavio)
 
   # The icon files, drawn by the build with the program's own icon drawing.
   add_executable(quavio-make-icons ${PROJECT_SOURCE_DIR}/res/icongen/make_icons.cpp

@@ -50,9 +50,12 @@ enum : int {
     IDC_ZIKO_GROUP = 1042,
     IDC_IFFT_GROUP = 1043,
     IDC_PROGRESS = 1044,
+    IDC_GRAPH = 1045,          // グラフ表示: the result view of the last run
 
     IDC_FIRST_ITEM = 1000, // the template's numbers run from here ...
-    IDC_LAST_ITEM = 1044,  // ... to here
+    IDC_LAST_ITEM = 1045,  // ... to here
+
+    IDM_GRAPH = 0x0100, // the window menu's command for the result view
 };
 
 // The checkboxes of each table's columns, in the table's column order.

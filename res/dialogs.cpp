@@ -17,6 +17,7 @@ constexpr DWORD kGroup = BS_GROUPBOX;
 const AfxDlgItem kMainItems[] = {
     {1013, "BUTTON", "実行(&C)", kPush | WS_TABSTOP, 260, 327, 73, 32},
     {1035, "BUTTON", "停止(&S)", kPush | WS_TABSTOP | WS_DISABLED, 338, 327, 73, 32},
+    {1045, "BUTTON", "グラフ表示(&G)", kPush | WS_TABSTOP | WS_DISABLED, 330, 262, 73, 20},
     {1012, "EDIT", "", kEdit, 15, 29, 187, 15},
     {1017, "BUTTON", "参照...", kPush, 203, 29, 28, 16},
     {1015, "EDIT", "", kEdit, 251, 28, 42, 16},

@@ -297,6 +297,48 @@ TEST_F(BatchTest, SeveralInputsRunEachWithTheirOwnTables) {
     }
 }
 
+// --peaks lists the largest peaks on standard output and --plot draws the spectrum page, PNG
+// or SVG by the extension, read back by independent readers.
+TEST_F(BatchTest, PeaksAndPlotOfTheSample) {
+    const fs::path sample =
+        fs::path(QUAVIO_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "data" /
+        "sample.txt";
+    std::string out, err;
+    ASSERT_EQ(RunBatchIO({"--column", "2", "--hz", "1024", "--fft-out", "", "--peaks", "3",
+                          "--plot", "spectrum.png", sample.string()},
+                         dir.path(), "", out, err),
+              0)
+        << err;
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[0], "frequency\tamplitude\tbin");
+    const double want[3][3] = {{50, 1.0, 200}, {120, 0.5, 480}, {300, 0.25, 1200}};
+    for (int i = 0; i < 3; ++i) {
+        double f = 0, a = 0, b = 0;
+        ASSERT_EQ(
+            std::sscanf(lines[static_cast<size_t>(i + 1)].c_str(), "%lf\t%lf\t%lf", &f, &a, &b), 3);
+        EXPECT_NEAR(f, want[i][0], 1e-6);
+        EXPECT_NEAR(a, want[i][1], 1e-6);
+        EXPECT_EQ(b, want[i][2]);
+    }
+    const fs::path png = dir.path() / "spectrum.png";
+    ASSERT_TRUE(fs::exists(png));
+    const std::string identify = "identify -format '%m %w %h' '" + png.string() + "' > '" +
+                                 (dir.path() / "id.txt").string() + "'";
+    ASSERT_EQ(std::system(identify.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.path() / "id.txt"), "PNG 1000 600");
+
+    ASSERT_EQ(RunBatchIO({"--column", "2", "--hz", "1024", "--fft-out", "", "--db", "--log-x",
+                          "--plot", "spectrum.svg", sample.string()},
+                         dir.path(), "", out, err),
+              0)
+        << err;
+    const std::string lint = "xmllint --noout '" + (dir.path() / "spectrum.svg").string() + "'";
+    EXPECT_EQ(std::system(lint.c_str()), 0);
+    EXPECT_EQ(RunBatchIO({"--plot", "spectrum.jpg", sample.string()}, dir.path(), "", out, err),
+              kBatchExitUsage);
+}
+
 // Runs the batch program with args and sends it sig once its standard error shows trigger;
 // the wait status, with the standard error in err.
 int RunAndSignal(const std::vector<std::string>& args, const std::string& trigger, int sig,

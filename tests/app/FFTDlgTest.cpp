@@ -326,6 +326,48 @@ TEST_F(FFTDlgTest, ATableThatNamesTheInputOrAnotherTableIsRefused) {
     }
 }
 
+// グラフ表示 is enabled once a run has computed a spectrum and disabled during a run; each
+// press opens a new result window (the window menu's command too); closing the dialog closes
+// them.
+TEST_F(FFTDlgTest, GraphButtonOpensResultWindowsOfTheLastRun) {
+    QWidget* graph = dlg.W(IDC_GRAPH);
+    EXPECT_FALSE(graph->isEnabled()) << "no run yet";
+    SetUpRun();
+    dlg.HoldAt("FFT出力中", 10);
+    Click(dlg.W(1013));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Held(); }));
+    EXPECT_FALSE(graph->isEnabled()) << "during a run";
+    dlg.Go();
+    ASSERT_TRUE(WaitForRun(dlg));
+    ASSERT_TRUE(PumpUntil([&] { return graph->isEnabled(); }));
+    const std::shared_ptr<const CViewData> data = dlg.GetViewData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->nN, 4096);
+    EXPECT_EQ(data->spectrum.size(), 2049u);
+    EXPECT_EQ(data->series.size(), 4096u);
+    EXPECT_EQ(data->reconstructed.size(), 4096u);
+    EXPECT_EQ(data->autocorr.size(), 2049u);
+    EXPECT_TRUE(data->bBandCut);
+    Click(graph);
+    Click(graph);
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_GRAPH, 0);
+    EXPECT_EQ(dlg.m_views.Count(), 3);
+
+    // A run that computes no spectrum leaves nothing to show.
+    Type(dlg.W(1012), (dir.path() / "none.txt").string().c_str());
+    Click(dlg.W(1013));
+    ASSERT_TRUE(WaitForRun(dlg));
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::CannotOpen);
+    QApplication::processEvents();
+    EXPECT_FALSE(graph->isEnabled());
+    EXPECT_EQ(dlg.GetViewData(), nullptr);
+    EXPECT_EQ(dlg.m_views.Count(), 3) << "the windows of the earlier run stay";
+
+    dlg.Window()->close();
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.Window()->isVisible(); }));
+    EXPECT_EQ(dlg.m_views.Count(), 0);
+}
+
 TEST_F(FFTDlgTest, ASecondExecuteNeverEndsARun) {
     SetUpRun();
     dlg.HoldAt("FFT出力中", 10);

@@ -28,6 +28,7 @@ root=$dest$prefix
 # Layout: every file in its place, nothing outside the prefix.
 expected=(
   bin/quavio bin/quavio-batch
+  lib/quavio/quavio-plot.so
   share/applications/org.example.quavio.desktop
   share/metainfo/org.example.quavio.metainfo.xml
   share/man/man1/quavio.1 share/man/man1/quavio-batch.1
@@ -73,6 +74,10 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 [ "$amplitudes" = "1.000000 0.500000 0.250000 " ] || fail "amplitudes: $amplitudes"
 [ "$(wc -l <s_FFT.d)" -eq 2048 ] && [ "$(wc -l <s_IFFT.d)" -eq 4096 ] &&
   [ "$(wc -l <s_FZIKO.d)" -eq 2049 ] || fail "table lengths"
+# Its picture, drawn by the installed picture module.
+"$root/bin/quavio-batch" --column 2 --hz 1024 --fft-out "" --plot s.png \
+  "$root/share/quavio/sample.txt" 2>plot.err || fail "--plot ended with $? ($(tail -1 plot.err))"
+[ "$(identify -format '%m' s.png)" = "PNG" ] || fail "--plot wrote no PNG"
 echo "batch: the installed sample analysed"
 
 # Setting.ini in the installed data folder names the settings key of the installed dialog,

@@ -1,0 +1,34 @@
+// The picture module of the batch program: a display-less toolkit started on first use and
+// the result view's spectrum page drawn into a PNG or SVG file.
+#include "BatchPlot.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+
+#include "ResultView.h"
+
+extern "C" __attribute__((visibility("default"))) int
+QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int yScale,
+                   char* error, std::size_t errorSize) {
+    static int argc = 1;
+    static char name[] = "quavio-batch";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QGuiApplication(argc, argv); // lives until the program ends
+    }
+    CSpectrumOptions options;
+    options.eY = static_cast<ESpectrumY>(y);
+    options.bLogX = logX != 0;
+    options.yScale = static_cast<EAxisScale>(yScale);
+    std::string why;
+    // The data outlives the call: the caller holds it.
+    const std::shared_ptr<const CViewData> shared(data, [](const CViewData*) {});
+    const int ok = RenderSpectrumFile(shared, path, options, &why);
+    if (!ok && error && errorSize) {
+        std::strncpy(error, why.c_str(), errorSize - 1);
+        error[errorSize - 1] = '\0';
+    }
+    return ok;
+}
