@@ -22,7 +22,7 @@ int CFFTRun::CalcAutoCorrelation() {
         sink.WriteCellDouble(IDC_ZIKO_R, r[j]);
         sink.EndRow();
     };
-    WriteRows(0, n / 2, row, [&](int j) {
+    WriteRows(0, n / 2, 3, row, [&](int j) {
         SetProgress(static_cast<int>(200LL * j / n));
         return !StopConfirmed();
     });

@@ -37,7 +37,7 @@ int CFFTRun::CalcFFT() {
         sink.WriteCellDouble(IDC_FFT_PHASE, x.Phase());
         sink.EndRow();
     };
-    WriteRows(1, n / 2, row, [&](int k) {
+    WriteRows(1, n / 2, 11, row, [&](int k) {
         SetProgress(static_cast<int>(200LL * k / n));
         return !StopConfirmed();
     });

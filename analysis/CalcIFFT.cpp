@@ -32,6 +32,6 @@ int CFFTRun::CalcIFFT(double dMean) {
         sink.WriteCellDouble(IDC_IFFT_X, out[i].re + dMean);
         sink.EndRow();
     };
-    WriteRows(0, n - 1, row, [](int) { return true; });
+    WriteRows(0, n - 1, 3, row, [](int) { return true; });
     return CloseTable(m_run.m_strIFFT) ? 1 : 0;
 }

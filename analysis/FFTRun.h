@@ -129,11 +129,13 @@ protected:
     void KeepSpectrum();
     void KeepReconstructed(double dMean);
     void KeepAutoCorrelation();
-    // Writes rows first to last of the open table: row(sink, k) writes row k's cells through
+    // Writes rows first to last (of at most nCells cells) of the open table: row(sink, k)
+    // writes row k's cells through
     // sink (WriteCellDouble, WriteCellInt, EndRow); before(k), on the run's thread, is row k's
     // progress and stop test, false to end the table before it. On several threads, blocks of
     // rows are formatted ahead, each with the ticks read as it begins, and written in order.
-    template <class Row, class Before> void WriteRows(int first, int last, Row row, Before before);
+    template <class Row, class Before>
+    void WriteRows(int first, int last, int nCells, Row row, Before before);
 
 private:
     static int Slot(int id) {

@@ -15,9 +15,13 @@
 // A block of formatted rows, with the ticks that were set when its formatting began.
 class CRowBlock {
 public:
-    static constexpr int kRows = 2048;
+    // About 22000 cells a block: enough work that handing it over costs little, little
+    // enough that the writer starts soon.
+    static int RowsFor(int nCells) { return 22528 / nCells; }
 
-    CRowBlock() : m_text(static_cast<std::size_t>(kRows) * kMaxRow) {}
+    CRowBlock(int nRows, int nCells)
+        : m_text(static_cast<std::size_t>(nRows) * (19 * static_cast<std::size_t>(nCells) + 1)),
+          m_ends(static_cast<std::size_t>(nRows)) {}
     void Begin(const CFFTRun& run) {
         for (int id = IDC_FIRST_ITEM; id <= IDC_LAST_ITEM; ++id)
             m_ticked[id - IDC_FIRST_ITEM] = run.IsTicked(id);
@@ -43,17 +47,17 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxRow = 11 * 19 + 1; // eleven cells and the line feed
     std::vector<char> m_text;
-    std::size_t m_ends[kRows] = {};
+    std::vector<std::size_t> m_ends;
     std::size_t m_nLength = 0;
     int m_nRows = 0;
     bool m_ticked[IDC_LAST_ITEM - IDC_FIRST_ITEM + 1] = {};
 };
 
 template <class Row, class Before>
-void CFFTRun::WriteRows(int first, int last, Row row, Before before) {
-    if (m_nThreads <= 1 || last - first + 1 <= CRowBlock::kRows) {
+void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before) {
+    const int blockRows = CRowBlock::RowsFor(nCells);
+    if (m_nThreads <= 1 || last - first + 1 <= blockRows) {
         for (int k = first; k <= last; ++k) {
             if (!before(k))
                 break; // row k is not written
@@ -67,14 +71,15 @@ void CFFTRun::WriteRows(int first, int last, Row row, Before before) {
     // changed during the table takes effect from one block on, as a slightly later click
     // would with a reading per cell. At most `ahead` blocks wait for the writer.
     const long long rows = static_cast<long long>(last) - first + 1;
-    const long long blocks = (rows + CRowBlock::kRows - 1) / CRowBlock::kRows;
+    const long long blocks = (rows + blockRows - 1) / blockRows;
     const int ahead = 2 * m_nThreads;
     std::vector<std::unique_ptr<CRowBlock>> slots(static_cast<std::size_t>(ahead));
     for (auto& s : slots)
-        s = std::make_unique<CRowBlock>();
+        s = std::make_unique<CRowBlock>(blockRows, nCells);
     std::vector<long long> ready(static_cast<std::size_t>(ahead), -1);
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable formatters; // a block may begin: its turn came, or room was made
+    std::condition_variable writer;     // a block is ready
     long long written = 0, begun = 0;
     bool abandon = false;
 
@@ -85,34 +90,34 @@ void CFFTRun::WriteRows(int first, int last, Row row, Before before) {
             CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
             {
                 std::unique_lock g(lock);
-                changed.wait(g, [&] { return abandon || (b < written + ahead && begun == b); });
+                formatters.wait(g, [&] { return abandon || (b < written + ahead && begun == b); });
                 if (abandon)
                     return;
                 block.Begin(*this);
                 ++begun;
             }
-            changed.notify_all();
-            const long long from = first + b * CRowBlock::kRows;
-            const long long to = std::min<long long>(last, from + CRowBlock::kRows - 1);
+            formatters.notify_all();
+            const long long from = first + b * blockRows;
+            const long long to = std::min<long long>(last, from + blockRows - 1);
             for (long long k = from; k <= to; ++k)
                 row(block, static_cast<int>(k));
             {
                 std::lock_guard g(lock);
                 ready[static_cast<std::size_t>(b % ahead)] = b;
             }
-            changed.notify_all();
+            writer.notify_one();
         });
     });
     for (long long b = 0; b < blocks; ++b) {
         CRowBlock* block;
         {
             std::unique_lock g(lock);
-            changed.wait(g, [&] { return ready[static_cast<std::size_t>(b % ahead)] == b; });
+            writer.wait(g, [&] { return ready[static_cast<std::size_t>(b % ahead)] == b; });
             block = slots[static_cast<std::size_t>(b % ahead)].get();
         }
-        const long long from = first + b * CRowBlock::kRows;
+        const long long from = first + b * blockRows;
         const int count =
-            static_cast<int>(std::min<long long>(last, from + CRowBlock::kRows - 1) - from + 1);
+            static_cast<int>(std::min<long long>(last, from + blockRows - 1) - from + 1);
         int done = 0;
         while (done < count && before(static_cast<int>(from + done)))
             ++done;
@@ -123,12 +128,12 @@ void CFFTRun::WriteRows(int first, int last, Row row, Before before) {
             std::lock_guard g(lock);
             written = b + 1;
         }
-        changed.notify_all();
+        formatters.notify_all();
     }
     {
         std::lock_guard g(lock);
         abandon = true;
     }
-    changed.notify_all();
+    formatters.notify_all();
     formatter.join();
 }

@@ -69,9 +69,9 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
 
 // Options that take a value, and the table each --*-out option names.
 const std::set<std::string> kValueOptions = {
-    "--column",   "--hz",       "--cut-low",     "--cut-high",     "--fft-out",
-    "--ifft-out", "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns",
-    "--jobs",     "-j",         "--plot",        "--plot-y",       "--peaks"};
+    "--column",   "--hz",          "--cut-low",      "--cut-high",     "--fft-out", "--ifft-out",
+    "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j",
+    "--plot",     "--plot-y",      "--peaks",        "--threads"};
 } // namespace
 
 CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
@@ -158,6 +158,11 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
         } else if (arg == "--column") {
             if (!ParseInt(v.c_str(), o.m_nRetu) || o.m_nRetu < 1) {
                 error = "--column needs a whole number of at least 1, not '" + v + "'";
+                return BatchParse::Error;
+            }
+        } else if (arg == "--threads") {
+            if (!ParseInt(v.c_str(), call.m_nThreads) || call.m_nThreads < 1) {
+                error = "--threads needs a whole number of at least 1, not '" + v + "'";
                 return BatchParse::Error;
             }
         } else if (arg == "-j" || arg == "--jobs") {
@@ -283,6 +288,8 @@ std::string BatchUsage() {
         "  --fft-columns LIST, --ifft-columns LIST, --ziko-columns LIST\n"
         "                      1-based column numbers of each table to write, e.g. 1,2,8\n"
         "                      (default: all; an empty LIST writes empty rows)\n"
+        "  --threads N         threads of a run (default: the machine's cores; 1 runs it on\n"
+        "                      one thread)\n"
         "  -j N, --jobs N      run N of the INPUTs at once (default 1)\n"
         "  --plot PATH         the spectrum page as a picture, PNG or SVG by the extension\n"
         "  --plot-y Q          its y quantity: amplitude (default), power, norm (|X(k)|^2),\n"

@@ -18,6 +18,7 @@ struct CBatchCall {
     bool m_bIFFTGiven = false;
     bool m_bZIKOGiven = false;
     int m_nJobs = 1; // runs at once
+    int m_nThreads = 0; // threads of each run; 0 for the machine's cores
     // The spectrum page as a picture, and the largest peaks on standard output (one INPUT).
     std::string m_strPlot; // PNG or SVG by its extension; empty for none
     ESpectrumY m_ePlotY = ESpectrumY::Amplitude;

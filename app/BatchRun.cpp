@@ -278,6 +278,13 @@ int RunBatchProgram(const CBatchCall& call) {
         }
 
         const bool several = runs.size() > 1;
+        // The machine's cores, shared among the runs at once.
+        const int cores = CWorkerPool::DefaultThreads();
+        const int threads =
+            call.m_nThreads > 0
+                ? call.m_nThreads
+                : std::max(1,
+                           cores / std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size())));
         std::atomic<std::size_t> next{0};
         std::vector<int> codes(runs.size(), kBatchExitInternal);
         auto worker = [&] {
@@ -288,6 +295,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.m_bBar = !several && ::isatty(STDERR_FILENO) != 0;
                 run.Prepare(runs[i]);
                 run.KeepViewData(!call.m_strPlot.empty() || call.m_nPeaks > 0);
+                run.SetThreads(threads);
                 if (!signals.Add(&run)) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -63,6 +63,7 @@ CFFTDlg::CFFTDlg(CWnd* pParent)
     : CBaseColorDialog(IDD, pParent, RGB(220, 230, 198), ::GetSysColor(COLOR_BTNTEXT), TRUE, FALSE),
       m_pApp(dynamic_cast<CFFTApp*>(AfxGetApp())) {
     KeepViewData(true);
+    SetThreads(CWorkerPool::DefaultThreads());
     m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), IDR_MAINFRAME);
 }
 

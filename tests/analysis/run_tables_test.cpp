@@ -342,6 +342,89 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
         EXPECT_EQ(r.fft.rows[k - 1].size(), k < 50 ? 11u : 10u) << "row " << k;
 }
 
+// On several threads every table is byte for byte the one-thread table, with the same status
+// texts and progress positions, at sizes below and above a block and for thread counts that
+// divide the blocks or not.
+TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
+    for (int lines : {64, 5000, 70000}) {
+        std::vector<std::vector<double>> rows;
+        const std::vector<double> x = Tone(lines, 0.7, 1.0, 9, 0.3, 70);
+        for (int i = 0; i < lines; ++i)
+            rows.push_back({i * 0.001, x[static_cast<size_t>(i)]});
+        WriteColumns(input, rows);
+        std::string want[3];
+        std::vector<std::string> wantStatus;
+        std::vector<int> wantProgress;
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) + " threads");
+            CRunSettings o = OptionsFor(input, dir.path(), 1000.0, true, true);
+            o.m_nRetu = 2;
+            CRecordingBatchRun run;
+            run.SetThreads(threads);
+            run.Prepare(o);
+            ASSERT_EQ(run.Run(), RunResult::Normal);
+            const std::string got[3] = {ReadFile(o.m_strFFT), ReadFile(o.m_strIFFT),
+                                        ReadFile(o.m_strZIKO)};
+            if (threads == 1) {
+                for (int t = 0; t < 3; ++t)
+                    want[t] = got[t];
+                wantStatus = run.statuses;
+                wantProgress = run.progress;
+                continue;
+            }
+            for (int t = 0; t < 3; ++t)
+                EXPECT_TRUE(got[t] == want[t]) << "table " << t;
+            EXPECT_EQ(run.statuses, wantStatus);
+            EXPECT_EQ(run.progress, wantProgress);
+        }
+    }
+}
+
+// On several threads a stop still ends a table after its last complete row (no formatted
+// row past it reaches the file), and a tick changed during a table counts from a block on:
+// the rows before it keep the column, every row after the block without it.
+TEST_F(RunTablesTest, ThreadsStopAfterTheLastRowAndTakeTicksByBlock) {
+    WriteColumn(input, Tone(1 << 17, 0.0, 1.0, 5));
+    for (int stopRow : {1, 3000, 40000}) {
+        SCOPED_TRACE(stopRow);
+        CRunSettings o = OptionsFor(input, dir.path(), 256.0, true, true);
+        CRecordingBatchRun run;
+        run.SetThreads(4);
+        run.Prepare(o);
+        std::string stage;
+        int rows = 0;
+        run.atStatus = [&](CRecordingBatchRun&, const std::string& s) { stage = s; };
+        run.atProgress = [&](CRecordingBatchRun& r, int) {
+            if (stage == "FFT出力中" && ++rows == stopRow)
+                r.m_nStop = 1;
+        };
+        EXPECT_EQ(run.Run(), RunResult::StoppedIDFT);
+        const Table t = ReadTable(o.m_strFFT);
+        EXPECT_TRUE(t.format);
+        ASSERT_EQ(t.rows.size(), static_cast<size_t>(stopRow - 1));
+        EXPECT_FALSE(fs::exists(o.m_strIFFT));
+    }
+    CRunSettings o = OptionsFor(input, dir.path(), 256.0, false, false);
+    CRecordingBatchRun run;
+    run.SetThreads(4);
+    run.Prepare(o);
+    int rows = 0;
+    run.atProgress = [&](CRecordingBatchRun& r, int) {
+        if (++rows == 10000)
+            r.Tick(IDC_FFT_HZ).SetFixed(false);
+    };
+    ASSERT_EQ(run.Run(), RunResult::Normal);
+    const Table t = ReadTable(o.m_strFFT);
+    ASSERT_EQ(t.rows.size(), 65536u);
+    EXPECT_TRUE(t.format);
+    size_t first10 = 0;
+    while (first10 < t.rows.size() && t.rows[first10].size() == 11)
+        ++first10;
+    EXPECT_GE(first10, 9999u) << "rows before the change keep the column";
+    for (size_t k = first10; k < t.rows.size(); ++k)
+        ASSERT_EQ(t.rows[k].size(), 10u) << "row " << k + 1 << ": one change, from one row on";
+}
+
 TEST_F(RunTablesTest, ProgressRunsFromTheFirstRowToOneHundred) {
     WriteColumn(input, Tone(64, 0.0, 1.0, 5));
     CRecordingBatchRun run;
