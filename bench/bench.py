@@ -5,7 +5,7 @@ Every figure is measured in this one run, on this machine, and quoted with its r
 1. the batch program end to end (all columns, both optional stages), and the same run through
    the dialog and its worker thread beside it (bench_dialog),
 2. the same job as a numpy script (bench/numpy_peer.py),
-3. the floor: reading the input's bytes and writing the three tables' bytes,
+3. the floor: reading the input's bytes and writing the three tables' bytes in 1 MiB pieces,
 4. the transform alone against FFTW and numpy (bench_fft, bench/numpy_fft.py),
 5. table formatting against fprintf and column reading against fscanf (bench_format, bench_read).
 """
@@ -114,25 +114,30 @@ def main():
                "--ifft", "--ziko", "--fft-out", outs[0], "--ifft-out", outs[1],
                "--ziko-out", outs[2], inp]
         t_batch, kb = median_of(args.runs, lambda: timed(cmd, outs))
+        t_one, _ = median_of(args.runs, lambda: timed(cmd[:1] + ["--threads", "1"] + cmd[1:], outs))
         np_outs = [o + ".np" for o in outs]
         np_cmd = ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0",
                   "200"] + np_outs
         t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd, np_outs))
         sizes = [os.path.getsize(o) for o in outs]
+        # The floor: the input's bytes read, and the tables' byte counts written in 1 MiB pieces
+        # (head -c writes 4 KiB pieces, which cost about four times as much).
         floor_cmd = ["sh", "-c", f"cat '{inp}' >/dev/null && " + " && ".join(
-            f"head -c {s} /dev/zero > '{o}.floor'" for s, o in zip(sizes, outs))]
+            f"dd if=/dev/zero of='{o}.floor' bs=1M count={s} iflag=count_bytes status=none"
+            for s, o in zip(sizes, outs))]
         t_floor, _ = median_of(args.runs, lambda: timed(floor_cmd, [o + ".floor" for o in outs]))
         for o in np_outs + [o + ".floor" for o in outs]:
             os.remove(o)
-        at20 = " at 2^20" if e != 20 else ""
         row("batch run, end to end", f"2^{e}", fmt_time(t_batch), "numpy script", fmt_time(t_np),
-            f"{t_np / t_batch:.1f}x faster", "at least 10x" + (" (2^20)" if at20 else ""))
+            f"{t_np / t_batch:.1f}x faster", "at least 25x")
+        row("batch run, every core against one thread", f"2^{e}", fmt_time(t_batch),
+            "the same, --threads 1", fmt_time(t_one), f"{t_one / t_batch:.2f}x faster", "-")
         row("batch run against the floor", f"2^{e}", fmt_time(t_batch),
-            "cat input, write tables", fmt_time(t_floor), f"{t_batch / t_floor:.1f}x floor",
-            "within 5x" + (" (2^20)" if at20 else ""))
-        limit_mb = (120 * n + 50 * 2**20) / 2**20
+            "read input, write tables (1 MiB writes)", fmt_time(t_floor), f"{t_batch / t_floor:.1f}x floor",
+            "within 2.5x")
+        limit_mb = (100 * n + 50 * 2**20) / 2**20
         row("peak memory of the batch run", f"2^{e}",
-            f"{kb / 1024:.0f} MB ({kb * 1024 / n:.0f} B/sample)", "120 B/sample + 50 MB",
+            f"{kb / 1024:.0f} MB ({kb * 1024 / n:.0f} B/sample)", "100 B/sample + 50 MB",
             f"{limit_mb:.0f} MB", f"{kb / 1024 / limit_mb:.2f} of the limit", "at most 1")
         per_sample[e] = t_batch / n
     # N log2 N growth keeps the time per sample proportional to log2 N: each size against the
@@ -220,7 +225,7 @@ def main():
 
     lines = [f"Quavio benchmarks, {datetime.datetime.now():%Y-%m-%d %H:%M}, {platform.node()}, "
              f"{cpu_name()}, {os.cpu_count()} cores, {platform.system()} {platform.release()} "
-             f"(every figure single-core; medians of {args.runs} runs, numpy at 2^22 and up once)",
+             f"(the batch runs on every core unless said; medians of {args.runs} runs, numpy at 2^22 and up once)",
              "",
              "| measurement | lines | Quavio | peer | peer's figure | ratio | target |",
              "|---|---|---|---|---|---|---|"]
