@@ -37,7 +37,9 @@ double RefineBinOffset(const std::vector<CComplexNum>& spectrum, int k, int n) {
     const double d = std::arg((1.0 - rho) / den) * n / (2.0 * std::numbers::pi);
     if (!std::isfinite(d))
         return 0.0;
-    return std::clamp(d, -1.0, 1.0);
+    // A lone tone lies within half a bin of the largest bin near it; a larger offset means the
+    // spectrum is no lone tone there (a ramp, noise), whose gain correction would explode.
+    return std::clamp(d, -0.5, 0.5);
 }
 
 double RectangularWindowGain(double d, int n) {

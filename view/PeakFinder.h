@@ -8,12 +8,12 @@
 
 struct CPeak {
     int nBin;          // the bin of the local maximum
-    double dBin;       // the refined position in bins (nBin plus the offset, within +-1)
+    double dBin;       // the refined position in bins (nBin plus the offset, within +-0.5)
     double dFreq;      // dBin * fs / N in Hz, or dBin when fs is 0
     double dAmplitude; // the amplitude (2|X|/N scale) at the refined frequency
 };
 
-// The offset in bins, within [-1, 1], of a lone tone from bin k of an unwindowed spectrum
+// The offset in bins, within [-0.5, 0.5], of a lone tone from bin k of an unwindowed spectrum
 // of size n, from X(k) and its larger neighbour. It inverts the rectangular window's
 // kernel, exact for one complex exponential; a real tone's mirror adds a small error.
 double RefineBinOffset(const std::vector<CComplexNum>& spectrum, int k, int n);

@@ -1,5 +1,6 @@
 #include "ResultView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QString>
@@ -28,9 +29,13 @@ int CResultViews::Open(std::shared_ptr<const CViewData> data) {
     if (!data || (data->spectrum.empty() && data->series.empty()))
         return 0;
     m_pImpl->Prune();
-    auto* w = new CViewWindow(std::move(data)); // deletes itself when closed
+    // A window of the modal dialog that opens it (if any), so that the dialog's modality does
+    // not block it; it stays a window of its own, in front of the dialog.
+    auto* w = new CViewWindow(std::move(data), QApplication::activeModalWidget());
     m_pImpl->windows.emplace_back(w);
     w->show();
+    w->raise();
+    w->activateWindow();
     return 1;
 }
 

@@ -118,6 +118,24 @@ TEST(Peaks, FrequencyInBinsWithoutSamplingFrequencyAndLargestFirst) {
     EXPECT_NEAR(peaks[1].dFreq, 20.25, 0.02);
 }
 
+// A spectrum that is no lone tone (a ramp: its largest bin is bin 1, next to the removed
+// mean) keeps its peak within half a bin and its amplitude near the bin's own, not the
+// runaway value a gain correction for a whole bin's offset would give.
+TEST(Peaks, ANonToneKeepsItsEstimateBounded) {
+    std::vector<double> ramp(4096);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = i / 1024.0;
+    const auto data = MakeRunData(ramp, 0.0);
+    const std::vector<CPeak> peaks = FindPeaks(data->spectrum, 4096, 0.0, 1);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_EQ(peaks[0].nBin, 1);
+    EXPECT_GE(peaks[0].dBin, 0.5);
+    const double binAmplitude = 2 * data->spectrum[1].Abs() / 4096;
+    EXPECT_TRUE(std::isfinite(peaks[0].dAmplitude));
+    EXPECT_LE(peaks[0].dAmplitude, 1.6 * binAmplitude);
+    EXPECT_GE(peaks[0].dAmplitude, binAmplitude);
+}
+
 TEST(Peaks, FlatAndEmptySpectraHaveNoPeaks) {
     std::vector<CComplexNum> zero(33);
     EXPECT_TRUE(FindPeaks(zero, 64, 1000.0).empty());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -239,6 +241,30 @@ TEST(ResultViews, WindowsOpenSideBySideAndCloseWithTheirOwner) {
     } // the owner's end closes what is left
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(topLevelViews(), before);
+}
+
+// A window opened while a modal dialog is up (the main dialog runs modally) takes input: it
+// belongs to that dialog, so the dialog's modality does not block it. Clicked through the
+// window, as the window system delivers a click.
+TEST(ResultViews, AWindowOpenedFromAModalDialogTakesInput) {
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    CResultViews views;
+    ASSERT_EQ(views.Open(SampleRun()), 1);
+    auto* w = dialog.findChild<CViewWindow*>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow()) << "a window of its own";
+    auto* tabs = w->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->count(), 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QPoint at = tabs->tabBar()->mapTo(w, tabs->tabBar()->tabRect(1).center());
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    views.CloseAll();
 }
 
 TEST(ResultViews, PeaksTextOfTheSample) {
