@@ -45,7 +45,13 @@ void AfxInitPlatform() {
 QFont AfxDialogFont(const char* fontName, int pointSize) {
     AfxInitPlatform();
     QFont font(AfxQ(fontName && *fontName ? fontName : "MS Shell Dlg"));
-    font.setPointSize(pointSize > 0 ? pointSize : 9);
+    const int points = pointSize > 0 ? pointSize : 9;
+    // IPA Gothic is larger than the Windows Japanese fonts at the same size (its line is 13
+    // pixels at 9 points, theirs 12). At 11/12 of the size it has their line height, and every
+    // text of the templates fits the box they give it in dialog units.
+    const bool substituted =
+        QFont::substitute(font.family()).startsWith(QLatin1String("ipa"), Qt::CaseInsensitive);
+    font.setPointSizeF(substituted ? points * 11.0 / 12.0 : points);
     font.setStyleStrategy(QFont::PreferMatch);
     return font;
 }

@@ -720,12 +720,43 @@ void SetStaticIcon(QLabel* label, HICON icon) {
 } // namespace
 
 namespace {
-// A group box as Windows draws it: an etched frame whose top line runs through the middle of
-// the title, the title on the dialog's background (the palette's window colour, which the colour
-// request sets) and nothing painted inside. The platform style puts the title above the frame and
-// shades the inside, which would hide boxes nested in it and show as a panel in a coloured dialog.
-class GroupBoxStyle : public QProxyStyle {
+// The controls' looks that Windows fixes and the platform style does not share:
+// - a group box is an etched frame whose top line runs through the middle of the title, the
+//   title on the dialog's background (the palette's window colour, which the colour request
+//   sets) and nothing painted inside. The platform style puts the title above the frame and
+//   shades the inside, which would hide boxes nested in it and show as a panel in a coloured
+//   dialog;
+// - a checkbox or radio button has a 13-pixel box and its text 4 pixels after it, with no margin
+//   around: the room the templates give these texts in dialog units.
+class WindowsLookStyle : public QProxyStyle {
 public:
+    static constexpr int kIndicator = 13;
+    static constexpr int kLabelGap = 4;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return kIndicator;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return kLabelGap;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        if (type == CT_CheckBox || type == CT_RadioButton)
+            return QSize(kIndicator + kLabelGap + contents.width(),
+                         std::max(kIndicator, contents.height()));
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
@@ -757,10 +788,10 @@ public:
     }
 };
 
-QStyle* GroupBoxStyleInstance() {
-    static QPointer<GroupBoxStyle> style;
+QStyle* WindowsLookStyleInstance() {
+    static QPointer<WindowsLookStyle> style;
     if (!style) {
-        style = new GroupBoxStyle();
+        style = new WindowsLookStyle();
         style->setParent(qApp);
     }
     return style;
@@ -780,13 +811,15 @@ AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD sty
     }
     case AfxKind::CheckBox:
         w = new QCheckBox(parent);
+        w->setStyle(WindowsLookStyleInstance());
         break;
     case AfxKind::RadioButton:
         w = new QRadioButton(parent);
+        w->setStyle(WindowsLookStyleInstance());
         break;
     case AfxKind::GroupBox:
         w = new QGroupBox(parent);
-        w->setStyle(GroupBoxStyleInstance());
+        w->setStyle(WindowsLookStyleInstance());
         break;
     case AfxKind::Edit: {
         auto* e = new QLineEdit(parent);

@@ -13,8 +13,10 @@
 namespace {
 // The base units computed here from the substitute font itself, as Windows defines them.
 SIZE ReferenceBaseUnits() {
+    // The substitute of 9-point "ＭＳ Ｐゴシック": IPAPGothic at 11/12 of the size (a 12-pixel
+    // line).
     QFont f(QStringLiteral("IPAPGothic"));
-    f.setPointSize(9);
+    f.setPointSizeF(9 * 11.0 / 12.0);
     const QFontMetrics fm(f);
     const int w = fm.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
