@@ -210,6 +210,17 @@ void AfxWindow::NotifyParent(UINT code) {
 
 // ---- Qt events become window messages ------------------------------------------------------
 namespace {
+// A text without its mnemonic markers ("&&" is one "&"), as statics and tooltips show it.
+QString StripPrefix(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 UINT MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     UINT k = 0;
     if (buttons & Qt::LeftButton)
@@ -666,7 +677,8 @@ bool AfxWindow::FilterToolTip(QEvent* event) {
     info.lpszText = info.szText;
     LRESULT r = t->Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
     (void)r;
-    const QString text = AfxQ(info.lpszText);
+    // The tooltip control shows the text without its mnemonic markers.
+    const QString text = StripPrefix(AfxQ(info.lpszText));
     if (text.isEmpty())
         QToolTip::hideText();
     else
@@ -676,16 +688,6 @@ bool AfxWindow::FilterToolTip(QEvent* event) {
 
 // ---- Controls: creation and window procedures ----------------------------------------------
 namespace {
-// A static's text without its mnemonic markers ("&&" is one "&").
-QString StripPrefix(const QString& text) {
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
 
 AfxKind KindOf(const char* cls, DWORD style) {
     if (std::strcmp(cls, "BUTTON") == 0) {
