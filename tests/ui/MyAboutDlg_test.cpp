@@ -373,3 +373,43 @@ TEST(AboutDlgTest, OpensWithTheFocusOnOk) {
     EXPECT_TRUE(onOk);
     EXPECT_GT(dots, 3);
 }
+
+namespace {
+// Every message Qt prints while it is installed (the offscreen platform's notes on what it
+// cannot do aside: a desktop does not print them).
+struct QtMessages {
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    QtMessageHandler previous;
+    QtMessages() {
+        Seen().clear();
+        previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (!text.startsWith(QLatin1String("This plugin does not support")))
+                    Seen().push_back(text.toStdString());
+            });
+    }
+    ~QtMessages() { qInstallMessageHandler(previous); }
+};
+} // namespace
+
+// OK with its animation, and a close request, print nothing on the terminal.
+TEST(AboutDlgTest, OpeningAndClosingPrintsNothing) {
+    QtMessages messages;
+    for (bool ok : {true, false}) {
+        CMyAboutDlg dlg(kBack, kBlack, nullptr);
+        QTimer::singleShot(100, [&] {
+            QWidget* w = WidgetOf(&dlg);
+            Activate(w);
+            if (ok)
+                QTest::keyClick(w, Qt::Key_Return);
+            else
+                QTest::keyClick(w, Qt::Key_F4, Qt::AltModifier);
+        });
+        EXPECT_EQ(dlg.DoModal(), ok ? IDOK : IDCANCEL);
+    }
+    EXPECT_TRUE(QtMessages::Seen().empty())
+        << QtMessages::Seen().size() << " messages, the first: " << QtMessages::Seen().front();
+}
