@@ -1,6 +1,7 @@
 // Message boxes: a worker's question leaves the dialog usable; the answer reaches the worker.
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QWindow>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -60,6 +61,37 @@ TEST(MsgBox, WorkerQuestionLeavesStopUsableAndGetsTheAnswer) {
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
+}
+
+// The stop question is answered with a button only: Esc and a close request leave it up; it has
+// no close, minimise or maximise button, belongs to the dialog (no taskbar entry of its own)
+// and shows the question icon.
+TEST(MsgBox, YesNoQuestionIsAnsweredOnlyByItsButtons) {
+    CStopDlg dlg;
+    QTimer::singleShot(0, [&] {
+        std::atomic<int> answer{0};
+        std::thread worker([&] { answer = AfxMessageBox("停止しますか？", MB_YESNO); });
+        ASSERT_TRUE(PumpUntil([] { return ShownBox() != nullptr; }));
+        QMessageBox* box = ShownBox();
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        const Qt::WindowFlags flags = box->windowFlags();
+        for (Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+                                    Qt::WindowMaximizeButtonHint, Qt::WindowSystemMenuHint})
+            EXPECT_FALSE(flags & hint) << std::hex << int(flags) << " has " << int(hint);
+        ASSERT_TRUE(box->windowHandle());
+        EXPECT_EQ(box->windowHandle()->transientParent(), WidgetOf(&dlg)->windowHandle());
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(box->close());
+        Pump(50);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(answer.load(), 0);
+        ClickThroughWindow(ButtonNamed(box, "IDNO"));
+        EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+        worker.join();
+        EXPECT_EQ(answer.load(), IDNO);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
 TEST(MsgBox, HandlerAnswersBoxesOnTheCallingThread) {
