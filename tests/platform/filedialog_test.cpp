@@ -1,7 +1,11 @@
 // File dialogs: the desktop's chooser set up for opening or saving, and the replaceable chooser.
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
+#include <fstream>
 #include <gtest/gtest.h>
 
+#include "../TestSupport.h"
 #include "TestUtil.h"
 
 namespace {
@@ -11,7 +15,44 @@ QFileDialog* ShownFileDialog() {
             return d;
     return nullptr;
 }
+
+// The names the dialog's file list shows in its current folder.
+QStringList ListedNames(QFileDialog* d) {
+    QStringList names;
+    auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view || !view->model())
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int i = 0; i < view->model()->rowCount(root); ++i)
+        names << view->model()->index(i, 0, root).data().toString();
+    return names;
+}
 } // namespace
+
+// "*.*" lists every file, also one without a dot in its name, and the filter shows the text
+// the program gives, once.
+TEST(FileDialog, StarDotStarListsEveryFileUnderTheProgramsLabel) {
+    quavio::test::TempDir dir;
+    for (const char* name : {"wave", "wave.txt"})
+        std::ofstream(dir.path() / name) << "1\n";
+    CFileDialog dlg(TRUE, nullptr, (dir.str() + "/").c_str(), OFN_HIDEREADONLY,
+                    "入力データファイル(*.*)|*.*|");
+    QStringList listed, labels;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(PumpUntil([] { return ShownFileDialog() != nullptr; }));
+        QFileDialog* d = ShownFileDialog();
+        PumpUntil([&] { return ListedNames(d).contains("wave.txt"); });
+        listed = ListedNames(d);
+        if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                labels << types->itemText(i);
+        d->reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"wave", "wave.txt"}));
+    EXPECT_EQ(labels, QStringList{QStringLiteral("入力データファイル(*.*)")});
+}
 
 TEST(FileDialog, SaveDialogAsksBeforeReplacingAndProposesTheName) {
     CFileDialog dlg(FALSE, nullptr, "/tmp/wave_FFT.d", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -25,7 +66,6 @@ TEST(FileDialog, SaveDialogAsksBeforeReplacingAndProposesTheName) {
         EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(d->windowTitle(), QStringLiteral("DFT出力ファイル名"));
-        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("DFT出力ファイル(*.*) (*.*)")});
         EXPECT_EQ(d->selectedFiles().value(0), QStringLiteral("/tmp/wave_FFT.d"));
         d->reject();
     });
