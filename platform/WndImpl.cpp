@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_set>
 
@@ -522,6 +523,29 @@ bool AfxWindow::FilterKey(QEvent* event) {
     return false;
 }
 
+namespace {
+// Sets a colour role of w's palette (in every colour group, or only the active and inactive
+// ones), or with no colour gives it back the colour it inherits from its parent.
+void SetPaletteRole(QWidget* w, QPalette::ColorRole role, std::optional<QColor> colour,
+                    bool allGroups = true) {
+    const QPalette inherited =
+        w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette(w);
+    QPalette pal = w->palette();
+    bool changed = false;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (!allGroups && group == QPalette::Disabled)
+            continue;
+        const QColor c = colour ? *colour : inherited.color(group, role);
+        if (pal.color(group, role) != c) {
+            pal.setColor(group, role, c);
+            changed = true;
+        }
+    }
+    if (changed)
+        w->setPalette(pal);
+}
+} // namespace
+
 bool AfxWindow::FilterPaint(QEvent*) {
     QWidget* w = m_widget;
     // Owner-drawn buttons are painted by their parent's WM_DRAWITEM.
@@ -590,38 +614,26 @@ bool AfxWindow::FilterPaint(QEvent*) {
         const COLORREF fill = AfxBrushColor(brush, &system);
         const COLORREF text = dc->GetTextColor();
         AfxDeletePainterDC(dc);
-        if (brush && !system && request != WM_CTLCOLORBTN) {
-            if (m_kind == AfxKind::Edit) {
-                QPalette pal = w->palette();
-                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-                if (pal.color(QPalette::Base) != c) {
-                    pal.setColor(QPalette::Base, c);
-                    w->setPalette(pal);
-                }
-            } else if (m_kind == AfxKind::GroupBox) {
-                // Only the title sits on the brush; the inside shows what lies behind the box.
-                QPalette pal = w->palette();
-                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-                if (pal.color(QPalette::Window) != c) {
-                    pal.setColor(QPalette::Window, c);
-                    w->setPalette(pal);
-                }
-            } else {
-                painter.fillRect(w->rect(),
-                                 QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
-            }
+        const bool ownFill = brush && !system && request != WM_CTLCOLORBTN;
+        const QColor fillColor(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+        if (m_kind == AfxKind::Edit) {
+            // An edit keeps the colour only while the request gives it one: back on a system
+            // brush (enabled again) it shows the colours it inherits.
+            SetPaletteRole(w, QPalette::Base, ownFill ? std::optional(fillColor) : std::nullopt);
+        } else if (m_kind == AfxKind::GroupBox) {
+            // Only the title sits on the brush; the inside shows what lies behind the box.
+            SetPaletteRole(w, QPalette::Window, ownFill ? std::optional(fillColor) : std::nullopt);
+        } else if (ownFill) {
+            painter.fillRect(w->rect(), fillColor);
         }
-        if (text != textBefore && m_kind != AfxKind::Dialog) {
-            QPalette pal = w->palette();
-            const QColor c(GetRValue(text), GetGValue(text), GetBValue(text));
-            const auto role = m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText;
-            if (pal.color(QPalette::Active, role) != c) {
-                pal.setColor(QPalette::Active, role, c);
-                pal.setColor(QPalette::Inactive, role, c);
-                pal.setColor(QPalette::Active, QPalette::ButtonText, c);
-                pal.setColor(QPalette::Inactive, QPalette::ButtonText, c);
-                w->setPalette(pal);
-            }
+        if (m_kind != AfxKind::Dialog) {
+            const std::optional<QColor> c =
+                text != textBefore
+                    ? std::optional(QColor(GetRValue(text), GetGValue(text), GetBValue(text)))
+                    : std::nullopt;
+            SetPaletteRole(w, m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText, c,
+                           false);
+            SetPaletteRole(w, QPalette::ButtonText, c, false);
         }
     }
     if (m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
@@ -640,8 +652,9 @@ bool AfxWindow::FilterPaint(QEvent*) {
 }
 
 bool AfxWindow::FilterDrop(QEvent* event) {
-    if (!m_acceptFiles || !m_widget->isWindow())
-        return false;
+    // Files dropped anywhere on a window that accepts them, its controls included, go to the
+    // window as WM_DROPFILES (an edit would take their addresses as text).
+    AfxWindow* target = m_widget->isWindow() ? this : FromWidget(m_widget->window());
     auto* d = static_cast<QDropEvent*>(event);
     std::vector<std::string> names;
     if (d->mimeData())
@@ -650,14 +663,18 @@ bool AfxWindow::FilterDrop(QEvent* event) {
                 names.push_back(url.toLocalFile().toUtf8().toStdString());
     if (names.empty())
         return false;
-    if (event->type() != QEvent::Drop) {
-        d->acceptProposedAction();
-        return true;
+    if (!target || !target->m_acceptFiles) {
+        // A control takes no files, whether or not it takes text.
+        if (!m_widget->isWindow())
+            d->ignore();
+        return !m_widget->isWindow();
     }
     d->acceptProposedAction();
-    const QPoint p = d->position().toPoint();
+    if (event->type() != QEvent::Drop)
+        return true;
+    const QPoint p = m_widget->mapTo(target->Widget(), d->position().toPoint());
     HDROP drop = AfxCreateDrop(names, POINT{p.x(), p.y()});
-    Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    target->Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     AfxReleaseDropIfPending(drop);
     return true;
 }

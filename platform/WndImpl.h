@@ -80,6 +80,8 @@ public:
     std::unique_ptr<CMenu> m_sysMenu;
     CMenu* m_menu = nullptr;
     std::unique_ptr<QImage> m_retained; // what CClientDC drew outside painting
+    // A top-level window's control that had the focus when it was disabled (AfxEnableWidget).
+    QPointer<QWidget> m_disabledFocus;
 
     // The checkbox's and progress bar's state, shared with the threads that read and set it
     // without a thread trip (SendMessage's fast answers, CCheckReader).
@@ -145,6 +147,8 @@ QPoint AfxLastMousePos();
 // ---- Styles (Controls.cpp) ------------------------------------------------------------------
 // Shows the style bits of a that changed from oldStyle (enabled, visible, caption).
 void AfxApplyStyle(AfxWindow* a, DWORD oldStyle);
+// Enables or disables a control's widget; the focus stays where Windows keeps it (see there).
+void AfxEnableWidget(QWidget* w, bool enable);
 
 // ---- Drawing (Dc.cpp) -----------------------------------------------------------------------
 // A device context drawing with painter (a paint event's), and its release.
