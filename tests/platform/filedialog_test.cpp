@@ -1,9 +1,17 @@
 // File dialogs: the desktop's chooser set up for opening or saving, and the replaceable chooser.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTranslator>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "../TestSupport.h"
 #include "TestUtil.h"
@@ -97,4 +105,48 @@ TEST(FileDialog, ReplaceableChooserGivesThePath) {
     CFileDialog::SetChooser(nullptr);
     EXPECT_EQ(dlg.GetPathName(), "/データ/wave_ZIKO.d.chosen");
     EXPECT_EQ(dlg.GetFileName(), "wave_ZIKO.d.chosen");
+}
+
+// Under a Japanese locale Qt's own texts are Japanese: the file dialog's labels and buttons and
+// an edit's context menu. Without translations (another locale) they stay as they are.
+TEST(FileDialog, QtsOwnTextsFollowTheSystemLanguage) {
+    struct Texts {
+        QString lookIn, cancel, undo;
+    };
+    auto shown = [] {
+        Texts t;
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "入力データファイル(*.*)|*.*|");
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(PumpUntil([] { return ShownFileDialog() != nullptr; }));
+            QFileDialog* d = ShownFileDialog();
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("lookInLabel")))
+                t.lookIn = label->text();
+            if (auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+                if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                    t.cancel = b->text();
+            d->reject();
+        });
+        dlg.DoModal();
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        t.undo = menu->actions().value(0)->text();
+        return t;
+    };
+    const Texts english = shown();
+    EXPECT_EQ(english.lookIn, QStringLiteral("Look in:"));
+    EXPECT_EQ(AfxInstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedKingdom)), nullptr);
+    QTranslator* ja = AfxInstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_NE(ja, nullptr) << "Qt's Japanese translations are installed";
+    const Texts japanese = shown();
+    QCoreApplication::removeTranslator(ja);
+    delete ja;
+    for (const auto& [en, jp] :
+         {std::pair{english.lookIn, japanese.lookIn}, std::pair{english.cancel, japanese.cancel},
+          std::pair{english.undo, japanese.undo}}) {
+        EXPECT_FALSE(jp.isEmpty());
+        EXPECT_NE(jp, en);
+        // Japanese text: characters beyond Latin.
+        EXPECT_TRUE(std::any_of(jp.begin(), jp.end(), [](QChar c) { return c.unicode() > 0x3000; }))
+            << jp.toStdString();
+    }
 }
