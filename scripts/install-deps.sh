@@ -32,6 +32,8 @@ case "$profile" in
       xdotool
       # a window manager on that X server: the window frames and buttons a desktop gives
       openbox
+      # xprop and xwininfo: what that window manager was asked for, where a window lies
+      x11-utils
     ) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands

@@ -1,11 +1,15 @@
 // Message boxes: a worker's question leaves the dialog usable; the answer reaches the worker.
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWindow>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "../TestSupport.h"
 #include "TestUtil.h"
 
 namespace {
@@ -92,6 +96,43 @@ TEST(MsgBox, YesNoQuestionIsAnsweredOnlyByItsButtons) {
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// Under a window manager (openbox on Xvfb) the question belongs to the dialog's window (no
+// taskbar entry of its own), and neither Esc nor Alt+F4 pressed on the X server ends it.
+TEST(MsgBox, YesNoQuestionUnderAWindowManager) {
+    if (getenv("QUAVIO_XVFB_CHILD")) {
+        CStopDlg dlg;
+        QTimer::singleShot(0, [&] {
+            std::atomic<int> answer{0};
+            std::thread worker([&] { answer = AfxMessageBox("停止しますか？", MB_YESNO); });
+            ASSERT_TRUE(PumpUntil([] { return ShownBox() != nullptr; }));
+            QPointer<QMessageBox> box = ShownBox();
+            Pump(500); // managed by the window manager
+            const std::string id = std::to_string(box->winId());
+            std::printf("%s",
+                        quavio::test::RunCapture("xprop -id " + id + " WM_TRANSIENT_FOR").c_str());
+            for (const char* key : {"Escape", "alt+F4"}) {
+                quavio::test::RunCapture("xdotool windowactivate --sync " + id + " key " + key);
+                Pump(300);
+                std::printf("[%s leaves it up %d]\n", key, box && box->isVisible() && answer == 0);
+            }
+            if (box)
+                ClickThroughWindow(ButtonNamed(box, "IDYES"));
+            PumpUntil([&] { return answer.load() != 0; });
+            worker.join();
+            std::printf("[answer %d]\n", answer.load());
+            dlg.EndDialog(IDOK);
+        });
+        dlg.DoModal();
+        return;
+    }
+    const std::string out = quavio::test::RunThisTestUnderX(
+        "MsgBox.YesNoQuestionUnderAWindowManager", "1280x1024x24", true);
+    EXPECT_NE(out.find("WM_TRANSIENT_FOR(WINDOW): window id"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Escape leaves it up 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[alt+F4 leaves it up 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[answer 6]"), std::string::npos) << out;
 }
 
 TEST(MsgBox, HandlerAnswersBoxesOnTheCallingThread) {

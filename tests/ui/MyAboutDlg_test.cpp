@@ -41,14 +41,8 @@ CString VersionLine(CMyAboutDlg& dlg) {
 }
 
 using AboutFiles = TempDirTest;
-// Runs one test of this program in a child on its own Xvfb display of the given screen size,
-// with QUAVIO_XVFB_CHILD set; returns what the child wrote.
 std::string RunUnderXvfb(const std::string& test, const char* screen) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return "";
-    return RunCapture("QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 " +
-                      std::string(screen) + "' '" + self + "' --gtest_filter=" + test + " 2>&1");
+    return quavio::test::RunThisTestUnderX(test, screen);
 }
 } // namespace
 
