@@ -5,6 +5,34 @@
 
 #include "WndImpl.h"
 
+// On Windows a disabled control keeps the focus, and the keys go nowhere until it is enabled
+// again. Qt would pass the focus on as by Tab, into the next edit with its whole text selected,
+// where the next key replaces it. So the window is left without a focused control meanwhile,
+// and the control takes the focus back when it is enabled and no other has taken it.
+void AfxEnableWidget(QWidget* w, bool enable) {
+    if (!w || w->testAttribute(Qt::WA_ForceDisabled) == !enable)
+        return; // already so (by itself; a disabled parent does not count)
+    QWidget* top = w->window();
+    AfxWindow* t = AfxWindow::FromWidget(top);
+    if (!enable) {
+        QWidget* focus = top->focusWidget();
+        if (t && focus && (focus == w || w->isAncestorOf(focus)) && top != w) {
+            t->m_disabledFocus = focus;
+            focus->clearFocus();
+        }
+        w->setEnabled(false);
+        return;
+    }
+    w->setEnabled(true);
+    if (t && t->m_disabledFocus && !top->focusWidget() &&
+        (t->m_disabledFocus == w || w->isAncestorOf(t->m_disabledFocus)) &&
+        t->m_disabledFocus->isEnabled()) {
+        QWidget* focus = t->m_disabledFocus;
+        t->m_disabledFocus = nullptr;
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 // The style bits that change how a window looks.
 void AfxApplyStyle(AfxWindow* a, DWORD oldStyle) {
     QWidget* w = a->Widget();
@@ -12,7 +40,7 @@ void AfxApplyStyle(AfxWindow* a, DWORD oldStyle) {
         return;
     const DWORD s = a->m_style;
     if ((oldStyle ^ s) & WS_DISABLED)
-        w->setEnabled(!(s & WS_DISABLED));
+        AfxEnableWidget(w, !(s & WS_DISABLED));
     if (((oldStyle ^ s) & WS_VISIBLE) && !w->isWindow())
         w->setVisible((s & WS_VISIBLE) != 0);
     if (w->isWindow() && ((oldStyle ^ s) & WS_CAPTION)) {

@@ -90,7 +90,8 @@ public:
         }
     }
     void End() {
-        if (own)
+        // A copy out of this picture may have ended the painter already (StretchBlt).
+        if (own && own->isActive())
             own->end();
         own.reset();
         painter = nullptr;

@@ -45,7 +45,13 @@ void AfxInitPlatform() {
 QFont AfxDialogFont(const char* fontName, int pointSize) {
     AfxInitPlatform();
     QFont font(AfxQ(fontName && *fontName ? fontName : "MS Shell Dlg"));
-    font.setPointSize(pointSize > 0 ? pointSize : 9);
+    const int points = pointSize > 0 ? pointSize : 9;
+    // IPA Gothic is larger than the Windows Japanese fonts at the same size (its line is 13
+    // pixels at 9 points, theirs 12). At 11/12 of the size it has their line height, and every
+    // text of the templates fits the box they give it in dialog units.
+    const bool substituted =
+        QFont::substitute(font.family()).startsWith(QLatin1String("ipa"), Qt::CaseInsensitive);
+    font.setPointSizeF(substituted ? points * 11.0 / 12.0 : points);
     font.setStyleStrategy(QFont::PreferMatch);
     return font;
 }
@@ -88,13 +94,15 @@ CDialog::~CDialog() {
         DestroyWindow();
 }
 
-// The substitute of the template font is wider than the font the templates were laid out in:
-// a one-line label or checkbox whose text does not fit grows to the right (up to the dialog's
-// edge) instead of cutting its text. Left and top edges stay where the dialog units put them.
-static void WidenToFitText(AfxWindow* control, int dialogWidth) {
+// Should a text still not fit its box with the substitute font, a one-line label or checkbox
+// grows to the right instead of cutting its text, but only up to the next control beside it,
+// the frame of the group box it sits in and the dialog's edge. Left and top edges stay where
+// the dialog units put them.
+static void WidenToFitText(AfxWindow* control, const std::vector<AfxWindow*>& all,
+                           int dialogWidth) {
     QWidget* w = control ? control->Widget() : nullptr;
     if (!w || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) ||
-        qobject_cast<QPushButton*>(w))
+        qobject_cast<QPushButton*>(w) || control->m_kind == AfxKind::GroupBox)
         return;
     const QFontMetrics fm(w->font());
     if (w->height() >= 2 * fm.height())
@@ -107,8 +115,20 @@ static void WidenToFitText(AfxWindow* control, int dialogWidth) {
     } else {
         needed = static_cast<QAbstractButton*>(w)->sizeHint().width();
     }
-    if (needed > w->width())
-        w->resize(std::min(needed, std::max(w->width(), dialogWidth - w->x())), w->height());
+    if (needed <= w->width())
+        return;
+    const QRect r = w->geometry();
+    int limit = dialogWidth;
+    for (AfxWindow* other : all) {
+        const QRect o = other->Widget() ? other->Widget()->geometry() : QRect();
+        if (other == control || o.isNull())
+            continue;
+        if (other->m_kind == AfxKind::GroupBox && o.contains(r.topLeft()))
+            limit = std::min(limit, o.right() - 2); // inside its frame line
+        else if (o.left() > r.left() && o.top() <= r.bottom() && o.bottom() >= r.top())
+            limit = std::min(limit, o.left()); // up to the control beside it
+    }
+    w->resize(std::max(w->width(), std::min(needed, limit - r.left())), w->height());
 }
 
 BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
@@ -152,14 +172,16 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
         widget->resize(client.right, client.bottom);
     else
         widget->setFixedSize(client.right, client.bottom);
+    std::vector<AfxWindow*> controls;
     for (int i = 0; i < t->itemCount; ++i) {
         const AfxDlgItem& item = t->items[i];
         const RECT r = AfxDialogUnitsToPixels(*t, RECT{item.x, item.y, item.cx, item.cy});
-        AfxWindow* control =
+        controls.push_back(
             AfxWindow::CreateControl(item.cls, item.text, item.style | WS_VISIBLE, item.id,
-                                     QRect(r.left, r.top, r.right, r.bottom), widget);
-        WidenToFitText(control, client.right);
+                                     QRect(r.left, r.top, r.right, r.bottom), widget));
     }
+    for (AfxWindow* control : controls)
+        WidenToFitText(control, controls, client.right);
     // A dialog placed at 0, 0 is centred over its owner or the screen.
     if (!child) {
         if (client.left == 0 && client.top == 0) {

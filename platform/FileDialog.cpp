@@ -10,16 +10,19 @@
 namespace {
 CFileDialog::Chooser g_chooser;
 
-// "name|pattern|name|pattern||" as Qt name filters ("name (pattern)").
+// "name|pattern|name|pattern||" as Qt name filters ("name (pattern)"), shown by their names
+// only (HideNameFilterDetails). "*.*" is every file, as on Windows, also one without a dot.
 QStringList NameFilters(const CString& filter) {
     QStringList parts = AfxQ(filter).split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p.trimmed() == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(' '));
     }
     return out;
 }
@@ -54,8 +57,10 @@ INT_PTR CFileDialog::DoModal() {
         dlg.setOption(QFileDialog::DontConfirmOverwrite,
                       m_bOpenFileDialog || !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
         const QStringList filters = NameFilters(m_strFilter);
-        if (!filters.isEmpty())
+        if (!filters.isEmpty()) {
+            dlg.setOption(QFileDialog::HideNameFilterDetails);
             dlg.setNameFilters(filters);
+        }
         if (!m_strDefExt.IsEmpty())
             dlg.setDefaultSuffix(AfxQ(m_strDefExt));
         if (m_ofn.lpstrInitialDir)

@@ -195,6 +195,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
         chosen = g_chooser(items, POINT{x, y});
     } else {
         QMenu menu(owner ? owner->Widget() : nullptr);
+        // A pop-up is a window of its own and inherits no font: it takes its window's.
+        if (owner && owner->Widget())
+            menu.setFont(owner->Widget()->window()->font());
         for (const auto& it : items) {
             if (it.flags & MF_SEPARATOR) {
                 menu.addSeparator();

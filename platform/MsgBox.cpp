@@ -2,6 +2,8 @@
 #include "MsgBox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -24,7 +26,60 @@ std::vector<QPointer<QMessageBox>>& WorkerBoxes() {
     return boxes;
 }
 
-QMessageBox* MakeBox(const char* text, UINT type, QWidget* owner) {
+// A box whose buttons are its only answers when it has no cancel answer (Yes/No): Esc and a
+// close request leave it up, as the system's box has no close button then.
+class CAnswerBox : public QMessageBox {
+public:
+    CAnswerBox(Icon icon, const QString& title, const QString& text, QWidget* owner,
+               bool needsButton)
+        : QMessageBox(icon, title, text, NoButton, owner), m_needsButton(needsButton) {}
+
+    // Never minimised, maximised or shown in the taskbar on its own: a dialog of its owner.
+    // (A change of modality sets the window flags anew, so they follow it.)
+    void SetModality(Qt::WindowModality modality) {
+        setWindowModality(modality);
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (!m_needsButton)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        setWindowFlags(flags);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_needsButton && e->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (m_needsButton) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+
+private:
+    const bool m_needsButton;
+};
+
+// The icon a box without one gets, by its buttons: a question for Yes/No, else a warning.
+UINT WithDefaultIcon(UINT type) {
+    if (type & MB_ICONMASK)
+        return type;
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return type | MB_ICONQUESTION;
+    case MB_OK:
+    case MB_OKCANCEL:
+        return type | MB_ICONEXCLAMATION;
+    default:
+        return type;
+    }
+}
+
+CAnswerBox* MakeBox(const char* text, UINT type, QWidget* owner, Qt::WindowModality modality) {
+    type = WithDefaultIcon(type);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND:
@@ -44,7 +99,7 @@ QMessageBox* MakeBox(const char* text, UINT type, QWidget* owner) {
     }
     QString title = AfxGetApp() && AfxGetApp()->m_pszAppName ? AfxQ(AfxGetApp()->m_pszAppName)
                                                              : QApplication::applicationName();
-    auto* box = new QMessageBox(icon, title, AfxQ(text), QMessageBox::NoButton, owner);
+    auto* box = new CAnswerBox(icon, title, AfxQ(text), owner, (type & MB_TYPEMASK) == MB_YESNO);
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
         box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)->setObjectName("IDOK");
@@ -67,6 +122,7 @@ QMessageBox* MakeBox(const char* text, UINT type, QWidget* owner) {
         break;
     }
     box->setObjectName(QStringLiteral("AfxMessageBox"));
+    box->SetModality(modality);
     return box;
 }
 
@@ -110,8 +166,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
         return (nType & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
     const CString text(lpszText ? lpszText : "");
     if (AfxIsUiThread()) {
-        QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
-        box->setWindowModality(Qt::ApplicationModal);
+        QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget(), Qt::ApplicationModal);
         box->exec();
         const int answer = AnswerOf(box, nType);
         delete box;
@@ -130,8 +185,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     QMetaObject::invokeMethod(
         qApp,
         [pending, text, nType] {
-            QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget());
-            box->setWindowModality(Qt::NonModal);
+            QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget(), Qt::NonModal);
             box->setAttribute(Qt::WA_DeleteOnClose);
             auto finish = [pending](int answer) {
                 if (pending->done)

@@ -1,10 +1,13 @@
 // The application object: start-up, command routing, accelerators and the profile functions.
 #include "WinApp.h"
 
-#include <cstdio>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -105,6 +108,15 @@ static CString ExecutableBaseName(const char* argv0) {
     return AfxC(QFileInfo(file).completeBaseName());
 }
 
+QTranslator* AfxInstallQtTranslations(const QLocale& locale) {
+    auto translator = std::make_unique<QTranslator>(qApp);
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator.release();
+}
+
 int __argc = 0;
 char** __argv = nullptr;
 
@@ -113,6 +125,7 @@ int AfxWinMain(int argc, char** argv) {
     __argc = argc;
     __argv = argv;
     AfxInitPlatform();
+    AfxInstallQtTranslations(QLocale::system());
     CWinApp* theApp = AfxGetApp();
     if (!theApp)
         return 1;

@@ -389,7 +389,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     if (!a || !a->Widget())
         return FALSE;
     const BOOL wasDisabled = !a->Widget()->isEnabled();
-    a->Widget()->setEnabled(bEnable != FALSE);
+    AfxEnableWidget(a->Widget(), bEnable != FALSE);
     if (bEnable)
         a->m_style &= ~WS_DISABLED;
     else

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_set>
 
@@ -210,6 +211,17 @@ void AfxWindow::NotifyParent(UINT code) {
 
 // ---- Qt events become window messages ------------------------------------------------------
 namespace {
+// A text without its mnemonic markers ("&&" is one "&"), as statics and tooltips show it.
+QString StripPrefix(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 UINT MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     UINT k = 0;
     if (buttons & Qt::LeftButton)
@@ -511,6 +523,29 @@ bool AfxWindow::FilterKey(QEvent* event) {
     return false;
 }
 
+namespace {
+// Sets a colour role of w's palette (in every colour group, or only the active and inactive
+// ones), or with no colour gives it back the colour it inherits from its parent.
+void SetPaletteRole(QWidget* w, QPalette::ColorRole role, std::optional<QColor> colour,
+                    bool allGroups = true) {
+    const QPalette inherited =
+        w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette(w);
+    QPalette pal = w->palette();
+    bool changed = false;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (!allGroups && group == QPalette::Disabled)
+            continue;
+        const QColor c = colour ? *colour : inherited.color(group, role);
+        if (pal.color(group, role) != c) {
+            pal.setColor(group, role, c);
+            changed = true;
+        }
+    }
+    if (changed)
+        w->setPalette(pal);
+}
+} // namespace
+
 bool AfxWindow::FilterPaint(QEvent*) {
     QWidget* w = m_widget;
     // Owner-drawn buttons are painted by their parent's WM_DRAWITEM.
@@ -579,38 +614,26 @@ bool AfxWindow::FilterPaint(QEvent*) {
         const COLORREF fill = AfxBrushColor(brush, &system);
         const COLORREF text = dc->GetTextColor();
         AfxDeletePainterDC(dc);
-        if (brush && !system && request != WM_CTLCOLORBTN) {
-            if (m_kind == AfxKind::Edit) {
-                QPalette pal = w->palette();
-                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-                if (pal.color(QPalette::Base) != c) {
-                    pal.setColor(QPalette::Base, c);
-                    w->setPalette(pal);
-                }
-            } else if (m_kind == AfxKind::GroupBox) {
-                // Only the title sits on the brush; the inside shows what lies behind the box.
-                QPalette pal = w->palette();
-                const QColor c(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-                if (pal.color(QPalette::Window) != c) {
-                    pal.setColor(QPalette::Window, c);
-                    w->setPalette(pal);
-                }
-            } else {
-                painter.fillRect(w->rect(),
-                                 QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
-            }
+        const bool ownFill = brush && !system && request != WM_CTLCOLORBTN;
+        const QColor fillColor(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+        if (m_kind == AfxKind::Edit) {
+            // An edit keeps the colour only while the request gives it one: back on a system
+            // brush (enabled again) it shows the colours it inherits.
+            SetPaletteRole(w, QPalette::Base, ownFill ? std::optional(fillColor) : std::nullopt);
+        } else if (m_kind == AfxKind::GroupBox) {
+            // Only the title sits on the brush; the inside shows what lies behind the box.
+            SetPaletteRole(w, QPalette::Window, ownFill ? std::optional(fillColor) : std::nullopt);
+        } else if (ownFill) {
+            painter.fillRect(w->rect(), fillColor);
         }
-        if (text != textBefore && m_kind != AfxKind::Dialog) {
-            QPalette pal = w->palette();
-            const QColor c(GetRValue(text), GetGValue(text), GetBValue(text));
-            const auto role = m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText;
-            if (pal.color(QPalette::Active, role) != c) {
-                pal.setColor(QPalette::Active, role, c);
-                pal.setColor(QPalette::Inactive, role, c);
-                pal.setColor(QPalette::Active, QPalette::ButtonText, c);
-                pal.setColor(QPalette::Inactive, QPalette::ButtonText, c);
-                w->setPalette(pal);
-            }
+        if (m_kind != AfxKind::Dialog) {
+            const std::optional<QColor> c =
+                text != textBefore
+                    ? std::optional(QColor(GetRValue(text), GetGValue(text), GetBValue(text)))
+                    : std::nullopt;
+            SetPaletteRole(w, m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText, c,
+                           false);
+            SetPaletteRole(w, QPalette::ButtonText, c, false);
         }
     }
     if (m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
@@ -629,8 +652,9 @@ bool AfxWindow::FilterPaint(QEvent*) {
 }
 
 bool AfxWindow::FilterDrop(QEvent* event) {
-    if (!m_acceptFiles || !m_widget->isWindow())
-        return false;
+    // Files dropped anywhere on a window that accepts them, its controls included, go to the
+    // window as WM_DROPFILES (an edit would take their addresses as text).
+    AfxWindow* target = m_widget->isWindow() ? this : FromWidget(m_widget->window());
     auto* d = static_cast<QDropEvent*>(event);
     std::vector<std::string> names;
     if (d->mimeData())
@@ -639,14 +663,18 @@ bool AfxWindow::FilterDrop(QEvent* event) {
                 names.push_back(url.toLocalFile().toUtf8().toStdString());
     if (names.empty())
         return false;
-    if (event->type() != QEvent::Drop) {
-        d->acceptProposedAction();
-        return true;
+    if (!target || !target->m_acceptFiles) {
+        // A control takes no files, whether or not it takes text.
+        if (!m_widget->isWindow())
+            d->ignore();
+        return !m_widget->isWindow();
     }
     d->acceptProposedAction();
-    const QPoint p = d->position().toPoint();
+    if (event->type() != QEvent::Drop)
+        return true;
+    const QPoint p = m_widget->mapTo(target->Widget(), d->position().toPoint());
     HDROP drop = AfxCreateDrop(names, POINT{p.x(), p.y()});
-    Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    target->Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     AfxReleaseDropIfPending(drop);
     return true;
 }
@@ -666,7 +694,8 @@ bool AfxWindow::FilterToolTip(QEvent* event) {
     info.lpszText = info.szText;
     LRESULT r = t->Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
     (void)r;
-    const QString text = AfxQ(info.lpszText);
+    // The tooltip control shows the text without its mnemonic markers.
+    const QString text = StripPrefix(AfxQ(info.lpszText));
     if (text.isEmpty())
         QToolTip::hideText();
     else
@@ -676,16 +705,6 @@ bool AfxWindow::FilterToolTip(QEvent* event) {
 
 // ---- Controls: creation and window procedures ----------------------------------------------
 namespace {
-// A static's text without its mnemonic markers ("&&" is one "&").
-QString StripPrefix(const QString& text) {
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
 
 AfxKind KindOf(const char* cls, DWORD style) {
     if (std::strcmp(cls, "BUTTON") == 0) {
@@ -720,12 +739,43 @@ void SetStaticIcon(QLabel* label, HICON icon) {
 } // namespace
 
 namespace {
-// A group box as Windows draws it: an etched frame whose top line runs through the middle of
-// the title, the title on the dialog's background (the palette's window colour, which the colour
-// request sets) and nothing painted inside. The platform style puts the title above the frame and
-// shades the inside, which would hide boxes nested in it and show as a panel in a coloured dialog.
-class GroupBoxStyle : public QProxyStyle {
+// The controls' looks that Windows fixes and the platform style does not share:
+// - a group box is an etched frame whose top line runs through the middle of the title, the
+//   title on the dialog's background (the palette's window colour, which the colour request
+//   sets) and nothing painted inside. The platform style puts the title above the frame and
+//   shades the inside, which would hide boxes nested in it and show as a panel in a coloured
+//   dialog;
+// - a checkbox or radio button has a 13-pixel box and its text 4 pixels after it, with no margin
+//   around: the room the templates give these texts in dialog units.
+class WindowsLookStyle : public QProxyStyle {
 public:
+    static constexpr int kIndicator = 13;
+    static constexpr int kLabelGap = 4;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return kIndicator;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return kLabelGap;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        if (type == CT_CheckBox || type == CT_RadioButton)
+            return QSize(kIndicator + kLabelGap + contents.width(),
+                         std::max(kIndicator, contents.height()));
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
@@ -757,10 +807,10 @@ public:
     }
 };
 
-QStyle* GroupBoxStyleInstance() {
-    static QPointer<GroupBoxStyle> style;
+QStyle* WindowsLookStyleInstance() {
+    static QPointer<WindowsLookStyle> style;
     if (!style) {
-        style = new GroupBoxStyle();
+        style = new WindowsLookStyle();
         style->setParent(qApp);
     }
     return style;
@@ -780,13 +830,15 @@ AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD sty
     }
     case AfxKind::CheckBox:
         w = new QCheckBox(parent);
+        w->setStyle(WindowsLookStyleInstance());
         break;
     case AfxKind::RadioButton:
         w = new QRadioButton(parent);
+        w->setStyle(WindowsLookStyleInstance());
         break;
     case AfxKind::GroupBox:
         w = new QGroupBox(parent);
-        w->setStyle(GroupBoxStyleInstance());
+        w->setStyle(WindowsLookStyleInstance());
         break;
     case AfxKind::Edit: {
         auto* e = new QLineEdit(parent);

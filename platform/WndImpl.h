@@ -16,6 +16,8 @@
 #include "Wnd.h"
 
 class QFont;
+class QLocale;
+class QTranslator;
 class QIcon;
 class QImage;
 class QPainter;
@@ -80,6 +82,8 @@ public:
     std::unique_ptr<CMenu> m_sysMenu;
     CMenu* m_menu = nullptr;
     std::unique_ptr<QImage> m_retained; // what CClientDC drew outside painting
+    // A top-level window's control that had the focus when it was disabled (AfxEnableWidget).
+    QPointer<QWidget> m_disabledFocus;
 
     // The checkbox's and progress bar's state, shared with the threads that read and set it
     // without a thread trip (SendMessage's fast answers, CCheckReader).
@@ -125,6 +129,9 @@ private:
 QFont AfxDialogFont(const char* fontName, int pointSize);
 // Installs the font substitutions and other one-time settings of the platform.
 void AfxInitPlatform();
+// Installs Qt's own translations (file dialogs, the edits' context menu, ...) for a locale;
+// returns the translator, owned by the application, or null when Qt has none for it.
+QTranslator* AfxInstallQtTranslations(const QLocale& locale);
 // The top-level window to own boxes and dialogs: the active modal dialog, else the main window.
 QWidget* AfxOwnerWidget();
 
@@ -145,6 +152,8 @@ QPoint AfxLastMousePos();
 // ---- Styles (Controls.cpp) ------------------------------------------------------------------
 // Shows the style bits of a that changed from oldStyle (enabled, visible, caption).
 void AfxApplyStyle(AfxWindow* a, DWORD oldStyle);
+// Enables or disables a control's widget; the focus stays where Windows keeps it (see there).
+void AfxEnableWidget(QWidget* w, bool enable);
 
 // ---- Drawing (Dc.cpp) -----------------------------------------------------------------------
 // A device context drawing with painter (a paint event's), and its release.

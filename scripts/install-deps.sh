@@ -14,6 +14,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   # the platform layer, the dialogs and the icon files
   qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic xdg-utils
+  # Qt's own texts (file dialogs, the edits' context menu) in the user's language
+  qt6-translations-l10n
 )
 case "$profile" in
   run) ;;
@@ -28,6 +30,10 @@ case "$profile" in
       desktop-file-utils appstream
       # keys pressed in the installed dialog on the X server
       xdotool
+      # a window manager on that X server: the window frames and buttons a desktop gives
+      openbox
+      # xprop and xwininfo: what that window manager was asked for, where a window lies
+      x11-utils
     ) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands

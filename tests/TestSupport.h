@@ -1,6 +1,7 @@
 // Shared by the tests: a temporary folder per test and environment variables restored after.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,36 @@ inline ArgvRecord ParseArgvRecord(const std::string& text) {
         pos = end + 1;
     }
     return r;
+}
+
+// What the command writes on its standard output.
+inline std::string RunCapture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Runs one test of this test program in a child on an X server of its own (Xvfb) of the given
+// screen size, with QUAVIO_XVFB_CHILD set, under the openbox window manager when asked;
+// returns what the child wrote.
+inline std::string RunThisTestUnderX(const std::string& test, const char* screen,
+                                     bool windowManager = false) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return "";
+    const std::string wm = windowManager
+                               ? "openbox >/dev/null 2>&1 & for i in $(seq 100); do xprop -root "
+                                 "_NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
+                                 "sleep 0.1; done; "
+                               : "";
+    return RunCapture("QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 " +
+                      std::string(screen) + "' sh -c '" + wm + "exec \"$0\" \"$@\"' '" + self +
+                      "' --gtest_filter=" + test + " 2>&1");
 }
 
 } // namespace quavio::test

@@ -7,14 +7,18 @@
 #include <QRawFont>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <iterator>
 
+#include "Resources.h"
 #include "TestUtil.h"
 
 namespace {
 // The base units computed here from the substitute font itself, as Windows defines them.
 SIZE ReferenceBaseUnits() {
+    // The substitute of 9-point "ＭＳ Ｐゴシック": IPAPGothic at 11/12 of the size (a 12-pixel
+    // line).
     QFont f(QStringLiteral("IPAPGothic"));
-    f.setPointSize(9);
+    f.setPointSizeF(9 * 11.0 / 12.0);
     const QFontMetrics fm(f);
     const int w = fm.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
@@ -120,6 +124,32 @@ TEST(DialogTemplate, OneLineTextsThatDoNotFitGrowToTheRight) {
     QWidget* box = WidgetOf(dlg.GetDlgItem(1011));
     EXPECT_GE(box->width(), static_cast<QCheckBox*>(box)->sizeHint().width());
     EXPECT_LE(box->geometry().right(), dialog->width());
+}
+
+// A text too long for its box grows, but never over the control beside it or across the frame
+// of its group box.
+TEST(DialogTemplate, GrowingTextsStopAtTheirNeighbourAndTheirFrame) {
+    static const AfxDlgItem items[] = {
+        {901, "BUTTON", "枠", BS_GROUPBOX, 5, 5, 100, 40},
+        {902, "STATIC", "とても長いラベルのテキストです", SS_LEFT, 10, 15, 20, 8},
+        {903, "EDIT", "", WS_BORDER | WS_TABSTOP, 40, 14, 30, 12},
+        {904, "BUTTON", "長いチェックボックスのテキスト", BS_AUTOCHECKBOX, 75, 30, 10, 10},
+    };
+    static const AfxDlgTemplate tmpl[] = {{900, "narrow", "ＭＳ Ｐゴシック", 9,
+                                           WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 160, 60,
+                                           items, static_cast<int>(std::size(items))}};
+    AfxRegisterDialogTemplates(tmpl, 1);
+    CLogDlg dlg(900);
+    ASSERT_TRUE(dlg.Create(900));
+    const SIZE base = AfxGetDialogBaseUnits("ＭＳ Ｐゴシック", 9);
+    const QRect group = WidgetOf(dlg.GetDlgItem(901))->geometry();
+    const QRect label = WidgetOf(dlg.GetDlgItem(902))->geometry();
+    const QRect edit = WidgetOf(dlg.GetDlgItem(903))->geometry();
+    const QRect check = WidgetOf(dlg.GetDlgItem(904))->geometry();
+    EXPECT_GT(label.width(), Scale(20, base.cx, 4)) << "the label grew";
+    EXPECT_LE(label.right(), edit.left() - 1) << "up to the edit beside it";
+    EXPECT_GT(check.width(), Scale(10, base.cx, 4)) << "the checkbox grew";
+    EXPECT_LE(check.right(), group.right() - 2) << "inside its group box's frame";
 }
 
 TEST(Dialog, DoModalRunsUntilEndDialog) {

@@ -1,4 +1,5 @@
 // The window menu: standard items, edits by position, the pop-up on right click and Alt+Space.
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
@@ -88,4 +89,32 @@ TEST(Menu, AltSpaceShowsTheWindowMenu) {
     ASSERT_EQ(chooser.shown.size(), 1u);
     Pump();
     EXPECT_EQ(dlg.sys, std::vector<UINT>{SC_CLOSE});
+}
+
+// The window menu, as the desktop shows it, is written in the dialog's font.
+TEST(Menu, WindowMenuIsInTheDialogsFont) {
+    CMenuDlg dlg;
+    ASSERT_TRUE(dlg.Create(102));
+    QWidget* top = WidgetOf(&dlg);
+    Activate(top);
+    QFont shown;
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = nullptr;
+        PumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        });
+        ASSERT_NE(menu, nullptr);
+        shown = menu->font();
+        for (QAction* a : menu->actions())
+            items << a->text();
+        menu->close();
+    });
+    QTest::keyClick(WidgetOf(dlg.GetDlgItem(1012)), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(shown.family(), top->font().family());
+    EXPECT_EQ(shown.pointSizeF(), top->font().pointSizeF());
+    EXPECT_FALSE(items.isEmpty());
 }

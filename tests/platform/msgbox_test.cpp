@@ -1,10 +1,15 @@
 // Message boxes: a worker's question leaves the dialog usable; the answer reaches the worker.
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "../TestSupport.h"
 #include "TestUtil.h"
 
 namespace {
@@ -60,6 +65,74 @@ TEST(MsgBox, WorkerQuestionLeavesStopUsableAndGetsTheAnswer) {
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
+}
+
+// The stop question is answered with a button only: Esc and a close request leave it up; it has
+// no close, minimise or maximise button, belongs to the dialog (no taskbar entry of its own)
+// and shows the question icon.
+TEST(MsgBox, YesNoQuestionIsAnsweredOnlyByItsButtons) {
+    CStopDlg dlg;
+    QTimer::singleShot(0, [&] {
+        std::atomic<int> answer{0};
+        std::thread worker([&] { answer = AfxMessageBox("停止しますか？", MB_YESNO); });
+        ASSERT_TRUE(PumpUntil([] { return ShownBox() != nullptr; }));
+        QMessageBox* box = ShownBox();
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        const Qt::WindowFlags flags = box->windowFlags();
+        for (Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+                                    Qt::WindowMaximizeButtonHint, Qt::WindowSystemMenuHint})
+            EXPECT_FALSE(flags & hint) << std::hex << int(flags) << " has " << int(hint);
+        ASSERT_TRUE(box->windowHandle());
+        EXPECT_EQ(box->windowHandle()->transientParent(), WidgetOf(&dlg)->windowHandle());
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(box->close());
+        Pump(50);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(answer.load(), 0);
+        ClickThroughWindow(ButtonNamed(box, "IDNO"));
+        EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+        worker.join();
+        EXPECT_EQ(answer.load(), IDNO);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// Under a window manager (openbox on Xvfb) the question belongs to the dialog's window (no
+// taskbar entry of its own), and neither Esc nor Alt+F4 pressed on the X server ends it.
+TEST(MsgBox, YesNoQuestionUnderAWindowManager) {
+    if (getenv("QUAVIO_XVFB_CHILD")) {
+        CStopDlg dlg;
+        QTimer::singleShot(0, [&] {
+            std::atomic<int> answer{0};
+            std::thread worker([&] { answer = AfxMessageBox("停止しますか？", MB_YESNO); });
+            ASSERT_TRUE(PumpUntil([] { return ShownBox() != nullptr; }));
+            QPointer<QMessageBox> box = ShownBox();
+            Pump(500); // managed by the window manager
+            const std::string id = std::to_string(box->winId());
+            std::printf("%s",
+                        quavio::test::RunCapture("xprop -id " + id + " WM_TRANSIENT_FOR").c_str());
+            for (const char* key : {"Escape", "alt+F4"}) {
+                quavio::test::RunCapture("xdotool windowactivate --sync " + id + " key " + key);
+                Pump(300);
+                std::printf("[%s leaves it up %d]\n", key, box && box->isVisible() && answer == 0);
+            }
+            if (box)
+                ClickThroughWindow(ButtonNamed(box, "IDYES"));
+            PumpUntil([&] { return answer.load() != 0; });
+            worker.join();
+            std::printf("[answer %d]\n", answer.load());
+            dlg.EndDialog(IDOK);
+        });
+        dlg.DoModal();
+        return;
+    }
+    const std::string out = quavio::test::RunThisTestUnderX(
+        "MsgBox.YesNoQuestionUnderAWindowManager", "1280x1024x24", true);
+    EXPECT_NE(out.find("WM_TRANSIENT_FOR(WINDOW): window id"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Escape leaves it up 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[alt+F4 leaves it up 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[answer 6]"), std::string::npos) << out;
 }
 
 TEST(MsgBox, HandlerAnswersBoxesOnTheCallingThread) {

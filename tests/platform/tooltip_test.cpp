@@ -30,17 +30,26 @@ ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnNeedText)
 END_MESSAGE_MAP()
 } // namespace
 
+// The tooltip shows the text as the control shows it: a mnemonic marker "&" is dropped and
+// "&&" is one "&", as the tooltip control does without TTS_NOPREFIX.
 TEST(ToolTip, HoveringAskTheDialogAndShowsTheText) {
     CTipDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
     dlg.EnableToolTips(TRUE);
-    QWidget* button = WidgetOf(dlg.GetDlgItem(1013));
-    QHelpEvent hover(QEvent::ToolTip, QPoint(3, 3), button->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(button, &hover);
-    EXPECT_EQ(dlg.asked, std::vector<int>{1013});
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("実行(&C)"));
-    QToolTip::hideText();
+    dlg.SetDlgItemText(1002, "A&&B");
+    struct Case {
+        int id;
+        QString shown;
+    };
+    for (const Case& c : {Case{1013, QStringLiteral("実行(C)")}, Case{1002, "A&B"}}) {
+        QWidget* button = WidgetOf(dlg.GetDlgItem(c.id));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(3, 3), button->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(button, &hover);
+        EXPECT_EQ(dlg.asked.back(), c.id);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), c.shown);
+        QToolTip::hideText();
+    }
 }
 
 TEST(ToolTip, NoToolTipsUnlessEnabled) {

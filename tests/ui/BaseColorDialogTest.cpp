@@ -47,8 +47,10 @@ QImage Picture(CWnd& dlg) {
 // Dialog units of template 102 to pixels, computed here from the template font's metrics:
 // base width the rounded average of the 52 letters, base height the font's height.
 QRect DialogUnits(int x, int y, int cx, int cy) {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPointSize(9);
+    // The substitute of 9-point "ＭＳ Ｐゴシック": IPAPGothic at 11/12 of the size (a 12-pixel
+    // line).
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPointSizeF(9 * 11.0 / 12.0);
     const QFontMetrics fm(font);
     const int sum = fm.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));

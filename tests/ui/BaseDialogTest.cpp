@@ -523,7 +523,7 @@ TEST(BaseDialog, TooltipsShowTheControlsOwnText) {
     CTestDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
     Activate(WidgetOf(&dlg));
-    EXPECT_EQ(Hover(dlg, kRun), QStringLiteral("実行(&C)"));
+    EXPECT_EQ(Hover(dlg, kRun), QStringLiteral("実行(C)")) << "without its mnemonic marker";
     EXPECT_EQ(Hover(dlg, kFreq), QStringLiteral("1000"));
     // The current content, as the user has just typed it.
     auto* edit = qobject_cast<QLineEdit*>(WidgetOf(dlg.GetDlgItem(kFreq)));

@@ -21,17 +21,7 @@ protected:
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 };
 
-// What the command writes on its standard output.
-inline std::string RunCapture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using quavio::test::RunCapture;
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -41,14 +41,8 @@ CString VersionLine(CMyAboutDlg& dlg) {
 }
 
 using AboutFiles = TempDirTest;
-// Runs one test of this program in a child on its own Xvfb display of the given screen size,
-// with QUAVIO_XVFB_CHILD set; returns what the child wrote.
 std::string RunUnderXvfb(const std::string& test, const char* screen) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return "";
-    return RunCapture("QUAVIO_XVFB_CHILD=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 " +
-                      std::string(screen) + "' '" + self + "' --gtest_filter=" + test + " 2>&1");
+    return quavio::test::RunThisTestUnderX(test, screen);
 }
 } // namespace
 
@@ -372,4 +366,44 @@ TEST(AboutDlgTest, OpensWithTheFocusOnOk) {
     dlg.DoModal();
     EXPECT_TRUE(onOk);
     EXPECT_GT(dots, 3);
+}
+
+namespace {
+// Every message Qt prints while it is installed (the offscreen platform's notes on what it
+// cannot do aside: a desktop does not print them).
+struct QtMessages {
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    QtMessageHandler previous;
+    QtMessages() {
+        Seen().clear();
+        previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (!text.startsWith(QLatin1String("This plugin does not support")))
+                    Seen().push_back(text.toStdString());
+            });
+    }
+    ~QtMessages() { qInstallMessageHandler(previous); }
+};
+} // namespace
+
+// OK with its animation, and a close request, print nothing on the terminal.
+TEST(AboutDlgTest, OpeningAndClosingPrintsNothing) {
+    QtMessages messages;
+    for (bool ok : {true, false}) {
+        CMyAboutDlg dlg(kBack, kBlack, nullptr);
+        QTimer::singleShot(100, [&] {
+            QWidget* w = WidgetOf(&dlg);
+            Activate(w);
+            if (ok)
+                QTest::keyClick(w, Qt::Key_Return);
+            else
+                QTest::keyClick(w, Qt::Key_F4, Qt::AltModifier);
+        });
+        EXPECT_EQ(dlg.DoModal(), ok ? IDOK : IDCANCEL);
+    }
+    EXPECT_TRUE(QtMessages::Seen().empty())
+        << QtMessages::Seen().size() << " messages, the first: " << QtMessages::Seen().front();
 }

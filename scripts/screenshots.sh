@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Writes the README's screenshots into docs/: the real program on an X server of its own (Xvfb)
+# with a window manager (openbox), under a Japanese locale, opened on data/sample.txt. Fails
+# when the program prints anything on the way (a normal session prints nothing).
+#   scripts/screenshots.sh [build-folder]     (default build/release, built if needed)
+# Each picture is one `shot` below, taken after the keys that bring its window up; add a new
+# picture as one more step at the end of the script that runs on the X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+build=${1:-build/release}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$build" --parallel 6 --target quavio >/dev/null
+
+tmp=$(mktemp -d)
+# The sample under a short path of its own: the path is part of the pictures.
+demo=/tmp/quavio-demo
+trap 'rm -rf "$tmp" "$demo"' EXIT
+mkdir -p "$demo"
+cp data/sample.txt "$demo/"
+cat >"$tmp/on_x.sh" <<'SCRIPT'
+set -euo pipefail
+unset QT_QPA_PLATFORM
+quavio=$1 docs=$2 log=$3 sample=$4
+openbox >/dev/null 2>&1 &
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+
+# Waits for the visible window whose title matches $1 and gives it the focus; prints its id.
+window() {
+  local wid
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | tail -1)
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+  sleep 0.5 # painted
+  echo "$wid"
+}
+# Writes docs/screenshot-$1.png: the window titled $2 as the screen shows it, with the frame
+# the window manager puts around it.
+shot() {
+  local wid left right top bottom x y
+  wid=$(window "$2")
+  x=$(LC_ALL=C xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(LC_ALL=C xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left Y: *//p')
+  eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=')"
+  read -r left right top bottom < <(xprop -id "$wid" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+  left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
+  import -window root \
+    -crop "$((WIDTH + left + right))x$((HEIGHT + top + bottom))+$((x - left))+$((y - top))" \
+    +repage "$docs/screenshot-$1.png"
+  echo "docs/screenshot-$1.png"
+}
+
+"$quavio" "$sample" 2>"$log" &
+app=$!
+shot main '^Quavio$'
+xdotool key F10
+shot about '^Quavio.+' # "Quavioのバージョン情報" (the pattern is matched bytewise)
+xdotool key Return # the about box's closing animation
+sleep 2
+kill "$app"
+SCRIPT
+mkdir -p docs
+mkdir -m 700 "$tmp/runtime"
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 XDG_CONFIG_HOME="$tmp/config" \
+  XDG_RUNTIME_DIR="$tmp/runtime" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/on_x.sh" "$build/app/quavio" docs "$tmp/log" \
+  "$demo/sample.txt"
+if [ -s "$tmp/log" ]; then
+  echo "the program printed:" >&2
+  cat "$tmp/log" >&2
+  exit 1
+fi
