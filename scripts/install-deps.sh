@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Quavio need.
-# Idempotent: when every package is already installed it only checks and returns.
+# Options: --bench, --cross (see below). Idempotent: when every package is already installed it
+# only checks and returns.
 set -euo pipefail
 
 packages=(
@@ -15,10 +16,14 @@ packages=(
   # a real X server for the tests that look at shaped windows on the screen
   xvfb xauth
 )
-if [ "${1:-}" = "--bench" ]; then
-  # the side-by-side benchmark script also runs the numpy peer and times whole commands
-  packages+=(python3 python3-numpy hyperfine time)
-fi
+for option in "$@"; do
+  case "$option" in
+    # the side-by-side benchmark script also runs the numpy peer and times whole commands
+    --bench) packages+=(python3 python3-numpy hyperfine time) ;;
+    # the aarch64 cross-build and its tests under qemu-user (scripts/cross-aarch64.sh)
+    --cross) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
