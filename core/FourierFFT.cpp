@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__)
 #define QUAVIO_X86 1
@@ -29,11 +30,17 @@ constexpr int kPiecesPerThread = 4;  // pieces of a spread loop per thread, for 
 
 #define QUAVIO_INLINE inline __attribute__((always_inline))
 
-// The twiddle tables and the direction: t = sin[i] forward, -sin[i] inverse.
+// The twiddles of one span, k = 0 .. span/2 - 1: cos and sin at base + k*step of the tables
+// (the engine's own, or a copy of the span's entries side by side); the direction's
+// t = sin forward, -sin inverse.
 struct Tables {
     const double* cs;
     const double* sn;
     bool forward;
+    int base;
+    int step;
+
+    int At(int k) const { return base + k * step; }
 };
 
 // The portable kernel: a twiddle as u and the two signed sines (-t for re, t for im).
@@ -65,7 +72,8 @@ QUAVIO_INLINE Cplx Rot(Cplx d, const TwScalar& w) {
 struct ScalarKernel {
     static constexpr int kWidth = 1; // butterflies per call
     using W = TwScalar;
-    static QUAVIO_INLINE W Make(const Tables& t, int i, int) {
+    static QUAVIO_INLINE W Make(const Tables& t, int k) {
+        const int i = t.At(k);
         const double s = t.forward ? t.sn[i] : -t.sn[i];
         return {t.cs[i], -s, s};
     }
@@ -109,7 +117,8 @@ QUAVIO_INLINE __m128d SineSign(bool forward) {
 struct Sse2Kernel {
     static constexpr int kWidth = 1;
     using W = Twiddle;
-    static QUAVIO_INLINE W Make(const Tables& t, int i, int) {
+    static QUAVIO_INLINE W Make(const Tables& t, int k) {
+        const int i = t.At(k);
         return {_mm_set1_pd(t.cs[i]), _mm_xor_pd(_mm_set1_pd(t.sn[i]), SineSign(t.forward))};
     }
     static QUAVIO_INLINE void Bfly(double* p, double* q, const W& w) {
@@ -149,12 +158,13 @@ QUAVIO_AVX QUAVIO_INLINE __m256d RotAvx(__m256d d, const TwiddleAvx& w) {
 struct AvxKernel {
     static constexpr int kWidth = 2;
     using W = TwiddleAvx;
-    // The twiddles of i and i + di.
-    static QUAVIO_AVX W Make(const Tables& t, int i, int di) {
+    // The twiddles of k and k + 1.
+    static QUAVIO_AVX W Make(const Tables& t, int k) {
+        const int i = t.At(k), i1 = t.At(k + 1);
         const __m128d sign = SineSign(t.forward);
         const __m256d sign2 = _mm256_set_m128d(sign, sign);
-        return {_mm256_set_m128d(_mm_set1_pd(t.cs[i + di]), _mm_set1_pd(t.cs[i])),
-                _mm256_xor_pd(_mm256_set_m128d(_mm_set1_pd(t.sn[i + di]), _mm_set1_pd(t.sn[i])),
+        return {_mm256_set_m128d(_mm_set1_pd(t.cs[i1]), _mm_set1_pd(t.cs[i])),
+                _mm256_xor_pd(_mm256_set_m128d(_mm_set1_pd(t.sn[i1]), _mm_set1_pd(t.sn[i])),
                               sign2)};
     }
     static QUAVIO_AVX void Bfly4(double* p, int qd, const W* w) {
@@ -188,16 +198,15 @@ Kernel WidestKernel() {
 
 Kernel g_kernel = WidestKernel(); // the butterflies in use
 
-// Stages s and s + 1 (span l) of a pass on [b, b + len), units [u0, u1): unit u is the run of
-// `run` consecutive k from (u / blocks) * run, in block u % blocks. The twiddles of a run are
-// gathered once from the tables (where the short spans' entries lie far apart) and swept over
-// the blocks, so that each data line is read and written once per pass. The first `skip` k of
-// the pass's first block are left out: the first group did them.
+// Stages s and s + 1 (span l, twiddles tl; span l/2, th) of a pass on [b, b + len), units
+// [u0, u1): unit u is the run of `run` consecutive k from (u / blocks) * run, in block
+// u % blocks. The twiddles of a run are gathered once and swept over the blocks, so that each
+// data line is read and written once per pass. The first `skip` k of the pass's first block
+// are left out: the first group did them.
 template <class K>
-QUAVIO_INLINE void Sweep(double* x, const Tables& t, int n, int b, int len, int l, int run,
-                         std::int64_t u0, std::int64_t u1, int skip) {
+QUAVIO_INLINE void Sweep(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
+                         int run, std::int64_t u0, std::int64_t u1, int skip) {
     const int qd = l / 4;
-    const int stride = n / l;
     const std::int64_t blocks = len / l;
     typename K::W w[kTile / K::kWidth][3];
     std::int64_t bi = u0 % blocks;
@@ -205,9 +214,9 @@ QUAVIO_INLINE void Sweep(double* x, const Tables& t, int n, int b, int len, int 
         const int ka = static_cast<int>(ri) * run;
         for (int j = 0; j * K::kWidth < run; ++j) {
             const int k = ka + j * K::kWidth;
-            w[j][0] = K::Make(t, k * stride, stride);
-            w[j][1] = K::Make(t, (k + qd) * stride, stride);
-            w[j][2] = K::Make(t, 2 * k * stride, 2 * stride);
+            w[j][0] = K::Make(tl, k);
+            w[j][1] = K::Make(tl, k + qd);
+            w[j][2] = K::Make(th, k);
         }
         for (; bi < blocks && u < u1; ++bi, ++u) {
             double* p = x + 2 * (b + bi * l + ka);
@@ -217,26 +226,26 @@ QUAVIO_INLINE void Sweep(double* x, const Tables& t, int n, int b, int len, int 
     }
 }
 
-void SweepScalar(double* x, const Tables& t, int n, int b, int len, int l, int run,
-                 std::int64_t u0, std::int64_t u1, int skip) {
-    Sweep<ScalarKernel>(x, t, n, b, len, l, run, u0, u1, skip);
+void SweepScalar(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
+                 int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<ScalarKernel>(x, tl, th, b, len, l, run, u0, u1, skip);
 }
 
 // The last stage (span 2) on [b, b + len).
 template <class K> QUAVIO_INLINE void LastStage(double* x, const Tables& t, int b, int len) {
-    const typename K::W w = K::Make(t, 0, 0);
+    const typename K::W w = K::Make(t, 0);
     for (double* p = x + 2 * b; p < x + 2 * (b + len); p += 4)
         K::Bfly(p, p + 2, w);
 }
 
 #ifdef QUAVIO_X86
-void SweepSse2(double* x, const Tables& t, int n, int b, int len, int l, int run,
-               std::int64_t u0, std::int64_t u1, int skip) {
-    Sweep<Sse2Kernel>(x, t, n, b, len, l, run, u0, u1, skip);
+void SweepSse2(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
+               int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<Sse2Kernel>(x, tl, th, b, len, l, run, u0, u1, skip);
 }
-QUAVIO_AVX void SweepAvx(double* x, const Tables& t, int n, int b, int len, int l, int run,
-                         std::int64_t u0, std::int64_t u1, int skip) {
-    Sweep<AvxKernel>(x, t, n, b, len, l, run, u0, u1, skip);
+QUAVIO_AVX void SweepAvx(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
+                         int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<AvxKernel>(x, tl, th, b, len, l, run, u0, u1, skip);
 }
 #endif
 
@@ -253,14 +262,23 @@ void Spread(CWorkerPool* pool, std::int64_t count, std::int64_t grain,
 }
 
 struct DifPass {
-    double* x;   // interleaved re, im of the series, in place
-    Tables t;    // twiddles and direction
-    Kernel kern; // the butterflies
-    int n;       // size
-    int m;       // number of stages
-    int next;    // next stage whose start is still to be announced
+    double* x;          // interleaved re, im of the series, in place
+    Tables t;           // the engine's tables, for the long spans
+    const double* ccs;  // the short spans' cosines side by side (span l at l/2), or null
+    const double* csn;  // their sines
+    Kernel kern;        // the butterflies
+    int n;              // size
+    int m;              // number of stages
+    int next;           // next stage whose start is still to be announced
     CFourierFFT* self;
-    CWorkerPool* pool; // null: every butterfly on the caller
+    CWorkerPool* pool;  // null: every butterfly on the caller
+
+    // The twiddles of span l.
+    Tables Span(int l) const {
+        if (ccs && l <= kRegionSpan)
+            return {ccs, csn, t.forward, l / 2, 1};
+        return {t.cs, t.sn, t.forward, 0, n / l};
+    }
 
     // Announces the stage when its first butterfly is next; true when it was.
     bool Announce(int stage) {
@@ -278,18 +296,17 @@ struct DifPass {
         if (!Announce(s))
             return 0;
         const int qd = l / 4;
+        const Tables tl = Span(l), th = Span(l / 2);
         double* p = x + 2 * b;
-        const TwScalar w0 = ScalarKernel::Make(t, 0, 0), w2 = ScalarKernel::Make(t, n / 4, 0);
+        const TwScalar w0 = ScalarKernel::Make(tl, 0), w2 = ScalarKernel::Make(tl, qd);
         ScalarKernel::Bfly(p, p + 4 * qd, w0);
         ScalarKernel::Bfly(p + 2 * qd, p + 6 * qd, w2);
         Announce(s + 1);
         ScalarKernel::Bfly(p, p + 2 * qd, w0);
         ScalarKernel::Bfly(p + 4 * qd, p + 6 * qd, w0);
-        const int stride = n / l;
         for (int k = 1; k < width; ++k) {
-            const TwScalar w[3] = {ScalarKernel::Make(t, k * stride, 0),
-                                   ScalarKernel::Make(t, (k + qd) * stride, 0),
-                                   ScalarKernel::Make(t, 2 * k * stride, 0)};
+            const TwScalar w[3] = {ScalarKernel::Make(tl, k), ScalarKernel::Make(tl, k + qd),
+                                   ScalarKernel::Make(th, k)};
             ScalarKernel::Bfly4(p + 2 * k, qd, w);
         }
         return width;
@@ -311,9 +328,10 @@ struct DifPass {
         }
 #endif
         const int skip = announce ? FirstGroup(b, l, s, width) : 0;
+        const Tables tl = Span(l), th = Span(l / 2);
         const std::int64_t units = std::int64_t(qd / run) * (len / l);
         Spread(spread ? pool : nullptr, units, 64, [&](std::int64_t u0, std::int64_t u1) {
-            sweep(x, t, n, b, len, l, run, u0, u1, u0 == 0 ? skip : 0);
+            sweep(x, tl, th, b, len, l, run, u0, u1, u0 == 0 ? skip : 0);
         });
     }
     // The last stage (span 2) on [b, b + len).
@@ -334,25 +352,41 @@ struct DifPass {
             Radix2Last(b, len, announce);
     }
 
-    // Whole-series passes while the spans are long; the remaining short spans region by
-    // region, each region staying in the L2 cache. On several threads, the caller first
-    // finishes the series' first block alone (where the remaining stages are announced), then
-    // the regions go to the pool.
+    // Whole-series passes while the spans are long (beyond a region when the series has
+    // several, whose short spans then read copies of their twiddles side by side); the
+    // remaining short spans region by region, each region staying in the L2 cache.
     void Run() {
-        int l = n, s = 0;
-        for (; l > kLongSpan; l /= 4, s += 2)
-            Radix4(0, n, l, s, kTile, true, pool != nullptr);
         const int region = n < kRegionSpan ? n : kRegionSpan;
+        const int longSpan = ccs ? kRegionSpan : kLongSpan;
+        int l = n, s = 0;
+        for (; l > longSpan; l /= 4, s += 2)
+            Radix4(0, n, l, s, kTile, true, pool != nullptr);
         if (!pool) {
             for (int r = 0; r < n; r += region)
                 Region(r, region, l, s, true);
             return;
         }
-        Region(0, l, l, s, true);
-        pool->Run(n / region, [&](std::int64_t i) {
-            const int r = static_cast<int>(i) * region;
-            const int from = i == 0 ? l : 0;
-            Region(r + from, region - from, l, s, false);
+        // On several threads the caller goes first down the series' first blocks, one span
+        // after the other (announcing the remaining stages); the rest of the first region
+        // (the blocks beside those, each from its span on) and the other regions go to the
+        // pool.
+        std::vector<int> spans;
+        for (int lb = l, sb = s; lb >= 2; lb /= 4, sb += 2) {
+            spans.push_back(lb);
+            if (lb == 2)
+                Radix2Last(0, 2, true);
+            else
+                Radix4(0, lb, lb, sb, kRegionRun, true, false);
+        }
+        const int regions = n / region;
+        const int levels = static_cast<int>(spans.size());
+        pool->Run(regions - 1 + levels, [&](std::int64_t i) {
+            if (i < regions - 1)
+                return Region(static_cast<int>(i + 1) * region, region, l, s, false);
+            const int level = static_cast<int>(i) - (regions - 1);
+            const int lb = spans[level], end = level == 0 ? region : spans[level - 1];
+            if (end > lb)
+                Region(lb, end - lb, lb, s + 2 * level, false);
         });
     }
 };
@@ -483,8 +517,31 @@ int CFourierFFT::Transform(int direction) {
     if (!IsPowerOfTwo(n, m))
         return 0;
     CWorkerPool* pool = PoolFor(n);
+    // Beyond one region, the short spans' twiddles are copied side by side (span l at l/2),
+    // so that a region reads them from a few cache lines.
+    const double* ccs = nullptr;
+    const double* csn = nullptr;
+    if (n > kRegionSpan) {
+        m_twiddles.resize(2 * kRegionSpan);
+        double* c = m_twiddles.data();
+        double* sn = c + kRegionSpan;
+        constexpr int top = kRegionSpan / 2;
+        for (int k = 0; k < top; ++k) {
+            c[top + k] = m_bufCos.m_pBuff[k * (n / kRegionSpan)];
+            sn[top + k] = m_bufSin.m_pBuff[k * (n / kRegionSpan)];
+        }
+        for (int h = top / 2; h >= 1; h /= 2)
+            for (int k = 0; k < h; ++k) {
+                c[h + k] = c[top + k * (top / h)];
+                sn[h + k] = sn[top + k * (top / h)];
+            }
+        ccs = c;
+        csn = sn;
+    }
     DifPass pass{reinterpret_cast<double*>(m_bufOut.m_pBuff),
-                 {m_bufCos.m_pBuff, m_bufSin.m_pBuff, direction != 0},
+                 {m_bufCos.m_pBuff, m_bufSin.m_pBuff, direction != 0, 0, 1},
+                 ccs,
+                 csn,
                  g_kernel,
                  n,
                  m,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CWorkerPool;
 
@@ -48,4 +49,5 @@ protected:
 private:
     int m_nThreads = 1;
     std::unique_ptr<CWorkerPool> m_pPool;
+    std::vector<double> m_twiddles; // the short spans' twiddles side by side, for long series
 };
