@@ -78,7 +78,9 @@ void BM_FftwEstimate(benchmark::State& state) {
 } // namespace
 
 // Arguments: size, threads.
-BENCHMARK(BM_Quavio)->ArgsProduct({{1 << 16, 1 << 20, 1 << 22}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quavio)
+    ->ArgsProduct({{1 << 16, 1 << 20, 1 << 22}, {1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwMeasure)
     ->ArgsProduct({{1 << 16, 1 << 20, 1 << 22}, {1}})
     ->Unit(benchmark::kMillisecond);

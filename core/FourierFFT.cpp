@@ -82,12 +82,14 @@ struct ScalarKernel {
         Store(p, Add(a, c));
         Store(q, Rot(Sub(a, c), w));
     }
-    // Stages s (span l) and s + 1 (span l/2) on the four quarters (qd apart) of a block at p.
-    static QUAVIO_INLINE void Bfly4(double* p, int qd, const W* w) {
+    // Stages s (span l) and s + 1 (span l/2) on the four quarters (qd apart) of a block read
+    // at a (the block itself, or the input in the first pass) and written at p.
+    static QUAVIO_INLINE void Bfly4(const double* a, double* p, int qd, const W* w) {
         double* p1 = p + 2 * qd;
         double* p2 = p1 + 2 * qd;
         double* p3 = p2 + 2 * qd;
-        const Cplx x0 = Load(p), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+        const int d = 2 * qd;
+        const Cplx x0 = Load(a), x1 = Load(a + d), x2 = Load(a + 2 * d), x3 = Load(a + 3 * d);
         const Cplx y0 = Add(x0, x2), y2 = Rot(Sub(x0, x2), w[0]);
         const Cplx y1 = Add(x1, x3), y3 = Rot(Sub(x1, x3), w[1]);
         Store(p, Add(y0, y1));
@@ -127,12 +129,13 @@ struct Sse2Kernel {
         _mm_store_pd(p, _mm_add_pd(a, c));
         _mm_store_pd(q, Rot(_mm_sub_pd(a, c), w));
     }
-    static QUAVIO_INLINE void Bfly4(double* p, int qd, const W* w) {
+    static QUAVIO_INLINE void Bfly4(const double* a, double* p, int qd, const W* w) {
         double* p1 = p + 2 * qd;
         double* p2 = p1 + 2 * qd;
         double* p3 = p2 + 2 * qd;
-        const __m128d x0 = _mm_load_pd(p), x1 = _mm_load_pd(p1);
-        const __m128d x2 = _mm_load_pd(p2), x3 = _mm_load_pd(p3);
+        const int d = 2 * qd;
+        const __m128d x0 = _mm_load_pd(a), x1 = _mm_load_pd(a + d);
+        const __m128d x2 = _mm_load_pd(a + 2 * d), x3 = _mm_load_pd(a + 3 * d);
         const __m128d y0 = _mm_add_pd(x0, x2), y2 = Rot(_mm_sub_pd(x0, x2), w[0]);
         const __m128d y1 = _mm_add_pd(x1, x3), y3 = Rot(_mm_sub_pd(x1, x3), w[1]);
         _mm_store_pd(p, _mm_add_pd(y0, y1));
@@ -163,16 +166,17 @@ struct AvxKernel {
         const int i = t.At(k), i1 = t.At(k + 1);
         const __m128d sign = SineSign(t.forward);
         const __m256d sign2 = _mm256_set_m128d(sign, sign);
-        return {_mm256_set_m128d(_mm_set1_pd(t.cs[i1]), _mm_set1_pd(t.cs[i])),
-                _mm256_xor_pd(_mm256_set_m128d(_mm_set1_pd(t.sn[i1]), _mm_set1_pd(t.sn[i])),
-                              sign2)};
+        return {
+            _mm256_set_m128d(_mm_set1_pd(t.cs[i1]), _mm_set1_pd(t.cs[i])),
+            _mm256_xor_pd(_mm256_set_m128d(_mm_set1_pd(t.sn[i1]), _mm_set1_pd(t.sn[i])), sign2)};
     }
-    static QUAVIO_AVX void Bfly4(double* p, int qd, const W* w) {
+    static QUAVIO_AVX void Bfly4(const double* a, double* p, int qd, const W* w) {
         double* p1 = p + 2 * qd;
         double* p2 = p1 + 2 * qd;
         double* p3 = p2 + 2 * qd;
-        const __m256d x0 = _mm256_loadu_pd(p), x1 = _mm256_loadu_pd(p1);
-        const __m256d x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
+        const int d = 2 * qd;
+        const __m256d x0 = _mm256_loadu_pd(a), x1 = _mm256_loadu_pd(a + d);
+        const __m256d x2 = _mm256_loadu_pd(a + 2 * d), x3 = _mm256_loadu_pd(a + 3 * d);
         const __m256d y0 = _mm256_add_pd(x0, x2), y2 = RotAvx(_mm256_sub_pd(x0, x2), w[0]);
         const __m256d y1 = _mm256_add_pd(x1, x3), y3 = RotAvx(_mm256_sub_pd(x1, x3), w[1]);
         _mm256_storeu_pd(p, _mm256_add_pd(y0, y1));
@@ -202,10 +206,11 @@ Kernel g_kernel = WidestKernel(); // the butterflies in use
 // [u0, u1): unit u is the run of `run` consecutive k from (u / blocks) * run, in block
 // u % blocks. The twiddles of a run are gathered once and swept over the blocks, so that each
 // data line is read and written once per pass. The first `skip` k of the pass's first block
-// are left out: the first group did them.
+// are left out: the first group did them. The butterflies read src and write x (in place when
+// src is x).
 template <class K>
-QUAVIO_INLINE void Sweep(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
-                         int run, std::int64_t u0, std::int64_t u1, int skip) {
+QUAVIO_INLINE void Sweep(const double* src, double* x, const Tables& tl, const Tables& th, int b,
+                         int len, int l, int run, std::int64_t u0, std::int64_t u1, int skip) {
     const int qd = l / 4;
     const std::int64_t blocks = len / l;
     typename K::W w[kTile / K::kWidth][3];
@@ -219,16 +224,16 @@ QUAVIO_INLINE void Sweep(double* x, const Tables& tl, const Tables& th, int b, i
             w[j][2] = K::Make(th, k);
         }
         for (; bi < blocks && u < u1; ++bi, ++u) {
-            double* p = x + 2 * (b + bi * l + ka);
+            const std::int64_t at = 2 * (b + bi * l + ka);
             for (int j = ka == 0 && bi == 0 ? skip / K::kWidth : 0; j * K::kWidth < run; ++j)
-                K::Bfly4(p + 2 * j * K::kWidth, qd, w[j]);
+                K::Bfly4(src + at + 2 * j * K::kWidth, x + at + 2 * j * K::kWidth, qd, w[j]);
         }
     }
 }
 
-void SweepScalar(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
-                 int run, std::int64_t u0, std::int64_t u1, int skip) {
-    Sweep<ScalarKernel>(x, tl, th, b, len, l, run, u0, u1, skip);
+void SweepScalar(const double* src, double* x, const Tables& tl, const Tables& th, int b, int len,
+                 int l, int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<ScalarKernel>(src, x, tl, th, b, len, l, run, u0, u1, skip);
 }
 
 // The last stage (span 2) on [b, b + len).
@@ -239,13 +244,13 @@ template <class K> QUAVIO_INLINE void LastStage(double* x, const Tables& t, int 
 }
 
 #ifdef QUAVIO_X86
-void SweepSse2(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
-               int run, std::int64_t u0, std::int64_t u1, int skip) {
-    Sweep<Sse2Kernel>(x, tl, th, b, len, l, run, u0, u1, skip);
+void SweepSse2(const double* src, double* x, const Tables& tl, const Tables& th, int b, int len,
+               int l, int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<Sse2Kernel>(src, x, tl, th, b, len, l, run, u0, u1, skip);
 }
-QUAVIO_AVX void SweepAvx(double* x, const Tables& tl, const Tables& th, int b, int len, int l,
-                         int run, std::int64_t u0, std::int64_t u1, int skip) {
-    Sweep<AvxKernel>(x, tl, th, b, len, l, run, u0, u1, skip);
+QUAVIO_AVX void SweepAvx(const double* src, double* x, const Tables& tl, const Tables& th, int b,
+                         int len, int l, int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<AvxKernel>(src, x, tl, th, b, len, l, run, u0, u1, skip);
 }
 #endif
 
@@ -262,16 +267,17 @@ void Spread(CWorkerPool* pool, std::int64_t count, std::int64_t grain,
 }
 
 struct DifPass {
-    double* x;          // interleaved re, im of the series, in place
-    Tables t;           // the engine's tables, for the long spans
-    const double* ccs;  // the short spans' cosines side by side (span l at l/2), or null
-    const double* csn;  // their sines
-    Kernel kern;        // the butterflies
-    int n;              // size
-    int m;              // number of stages
-    int next;           // next stage whose start is still to be announced
+    const double* in;  // the input: read by the first pass, when that is a long one
+    double* x;         // interleaved re, im of the series, in place
+    Tables t;          // the engine's tables, for the long spans
+    const double* ccs; // the short spans' cosines side by side (span l at l/2), or null
+    const double* csn; // their sines
+    Kernel kern;       // the butterflies
+    int n;             // size
+    int m;             // number of stages
+    int next;          // next stage whose start is still to be announced
     CFourierFFT* self;
-    CWorkerPool* pool;  // null: every butterfly on the caller
+    CWorkerPool* pool; // null: every butterfly on the caller
 
     // The twiddles of span l.
     Tables Span(int l) const {
@@ -292,12 +298,16 @@ struct DifPass {
     // first group of a pass is done butterfly by butterfly when the pass begins a stage. The
     // vector kernels then leave out the rest of their first vector: done here too. Returns
     // how many k of the first block are done (0 when the pass begins no stage).
-    int FirstGroup(int b, int l, int s, int width) {
-        if (!Announce(s))
+    int FirstGroup(const double* src, int b, int l, int s, int width) {
+        if (s != next)
             return 0;
         const int qd = l / 4;
         const Tables tl = Span(l), th = Span(l / 2);
         double* p = x + 2 * b;
+        if (src != x) // the group's elements from the input, before the stage is announced
+            for (int q = 0; q < 4; ++q)
+                std::memcpy(p + 2 * q * qd, src + 2 * (b + q * qd), 2 * width * sizeof(double));
+        Announce(s);
         const TwScalar w0 = ScalarKernel::Make(tl, 0), w2 = ScalarKernel::Make(tl, qd);
         ScalarKernel::Bfly(p, p + 4 * qd, w0);
         ScalarKernel::Bfly(p + 2 * qd, p + 6 * qd, w2);
@@ -307,14 +317,15 @@ struct DifPass {
         for (int k = 1; k < width; ++k) {
             const TwScalar w[3] = {ScalarKernel::Make(tl, k), ScalarKernel::Make(tl, k + qd),
                                    ScalarKernel::Make(th, k)};
-            ScalarKernel::Bfly4(p + 2 * k, qd, w);
+            ScalarKernel::Bfly4(p + 2 * k, p + 2 * k, qd, w);
         }
         return width;
     }
 
     // Stages s and s + 1 on every block of span l in [b, b + len), in runs of up to runMax
-    // twiddles; announced when `announce`, spread over the pool when `spread`.
-    void Radix4(int b, int len, int l, int s, int runMax, bool announce, bool spread) {
+    // twiddles, reading src; announced when `announce`, spread over the pool when `spread`.
+    void Radix4(const double* src, int b, int len, int l, int s, int runMax, bool announce,
+                bool spread) {
         const int qd = l / 4;
         const int run = qd < runMax ? qd : runMax;
         auto sweep = SweepScalar;
@@ -327,11 +338,11 @@ struct DifPass {
             sweep = SweepSse2;
         }
 #endif
-        const int skip = announce ? FirstGroup(b, l, s, width) : 0;
+        const int skip = announce ? FirstGroup(src, b, l, s, width) : 0;
         const Tables tl = Span(l), th = Span(l / 2);
         const std::int64_t units = std::int64_t(qd / run) * (len / l);
         Spread(spread ? pool : nullptr, units, 64, [&](std::int64_t u0, std::int64_t u1) {
-            sweep(x, tl, th, b, len, l, run, u0, u1, u0 == 0 ? skip : 0);
+            sweep(src, x, tl, th, b, len, l, run, u0, u1, u0 == 0 ? skip : 0);
         });
     }
     // The last stage (span 2) on [b, b + len).
@@ -347,20 +358,23 @@ struct DifPass {
     // The stages from s (span l) on [b, b + len), in the L2 cache.
     void Region(int b, int len, int l, int s, bool announce) {
         for (; l >= 4; l /= 4, s += 2)
-            Radix4(b, len, l, s, kRegionRun, announce, false);
+            Radix4(x, b, len, l, s, kRegionRun, announce, false);
         if (l == 2)
             Radix2Last(b, len, announce);
     }
 
     // Whole-series passes while the spans are long (beyond a region when the series has
     // several, whose short spans then read copies of their twiddles side by side); the
-    // remaining short spans region by region, each region staying in the L2 cache.
+    // remaining short spans region by region, each region staying in the L2 cache. The first
+    // long pass reads the input; without one, the caller has copied it.
+    static int LongSpan(bool compact) {
+        return compact ? kRegionSpan : kLongSpan;
+    }
     void Run() {
         const int region = n < kRegionSpan ? n : kRegionSpan;
-        const int longSpan = ccs ? kRegionSpan : kLongSpan;
         int l = n, s = 0;
-        for (; l > longSpan; l /= 4, s += 2)
-            Radix4(0, n, l, s, kTile, true, pool != nullptr);
+        for (; l > LongSpan(ccs != nullptr); l /= 4, s += 2)
+            Radix4(l == n ? in : x, 0, n, l, s, kTile, true, pool != nullptr);
         if (!pool) {
             for (int r = 0; r < n; r += region)
                 Region(r, region, l, s, true);
@@ -376,7 +390,7 @@ struct DifPass {
             if (lb == 2)
                 Radix2Last(0, 2, true);
             else
-                Radix4(0, lb, lb, sb, kRegionRun, true, false);
+                Radix4(x, 0, lb, lb, sb, kRegionRun, true, false);
         }
         const int regions = n / region;
         const int levels = static_cast<int>(spans.size());
@@ -434,8 +448,7 @@ void BitReverse(CComplexNum* x, int n, int m, CWorkerPool* pool) {
                 std::memcpy(static_cast<void*>(a + r * kT), t0 + r * rowStride, sizeof a / kT);
             if (mr != mid)
                 for (int r = 0; r < kT; ++r)
-                    std::memcpy(static_cast<void*>(b + r * kT), t1 + r * rowStride,
-                                sizeof b / kT);
+                    std::memcpy(static_cast<void*>(b + r * kT), t1 + r * rowStride, sizeof b / kT);
             for (int r = 0; r < kT; ++r)
                 for (int j = 0; j < kT; ++j)
                     t1[r * rowStride + j] = a[rq[j] * kT + rq[r]];
@@ -508,20 +521,13 @@ int CFourierFFT::Inverse() {
 
 int CFourierFFT::Transform(int direction) {
     const int n = m_bufIn.m_nCount;
-    if (m_bufOut.m_pBuff && n > 0)
-        ForRanges(n, [&](std::int64_t b, std::int64_t e) {
-            std::memcpy(static_cast<void*>(m_bufOut.m_pBuff + b), m_bufIn.m_pBuff + b,
-                        static_cast<std::size_t>(e - b) * sizeof(CComplexNum));
-        });
     int m = 0;
-    if (!IsPowerOfTwo(n, m))
-        return 0;
-    CWorkerPool* pool = PoolFor(n);
+    const bool power = IsPowerOfTwo(n, m);
     // Beyond one region, the short spans' twiddles are copied side by side (span l at l/2),
     // so that a region reads them from a few cache lines.
     const double* ccs = nullptr;
     const double* csn = nullptr;
-    if (n > kRegionSpan) {
+    if (power && n > kRegionSpan) {
         m_twiddles.resize(2 * kRegionSpan);
         double* c = m_twiddles.data();
         double* sn = c + kRegionSpan;
@@ -538,7 +544,17 @@ int CFourierFFT::Transform(int direction) {
         ccs = c;
         csn = sn;
     }
-    DifPass pass{reinterpret_cast<double*>(m_bufOut.m_pBuff),
+    // The first long pass reads the input itself; else the series is copied first.
+    CWorkerPool* pool = PoolFor(n);
+    if (m_bufOut.m_pBuff && n > 0 && !(power && n > DifPass::LongSpan(ccs != nullptr)))
+        ForRanges(n, [&](std::int64_t b, std::int64_t e) {
+            std::memcpy(static_cast<void*>(m_bufOut.m_pBuff + b), m_bufIn.m_pBuff + b,
+                        static_cast<std::size_t>(e - b) * sizeof(CComplexNum));
+        });
+    if (!power)
+        return 0;
+    DifPass pass{reinterpret_cast<const double*>(m_bufIn.m_pBuff),
+                 reinterpret_cast<double*>(m_bufOut.m_pBuff),
                  {m_bufCos.m_pBuff, m_bufSin.m_pBuff, direction != 0, 0, 1},
                  ccs,
                  csn,

@@ -41,8 +41,7 @@ public:
 protected:
     // Calls body(begin, end) on pieces of [0, count) spread over the threads; on the caller
     // alone, as one piece, when single-threaded or the count is small.
-    void ForRanges(std::int64_t count,
-                   const std::function<void(std::int64_t, std::int64_t)>& body);
+    void ForRanges(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& body);
     // The pool for a series of count elements; null when the work stays on the caller.
     CWorkerPool* PoolFor(std::int64_t count);
 

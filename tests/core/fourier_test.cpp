@@ -126,15 +126,16 @@ protected:
     int Threads() const { return GetParam().threads; }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Width, FourierKernels,
-    ::testing::Values(KernelCase{Kernel::Portable, 1}, KernelCase{Kernel::Sse2, 1},
-                      KernelCase{Kernel::Avx, 1}, KernelCase{Kernel::Portable, 3},
-                      KernelCase{Kernel::Sse2, 2}, KernelCase{Kernel::Avx, 4},
-                      KernelCase{Kernel::Avx, 5}, KernelCase{Kernel::Avx, 7}),
-    [](const ::testing::TestParamInfo<KernelCase>& info) {
-        return KernelName(info.param.kernel) + std::to_string(info.param.threads) + "Threads";
-    });
+INSTANTIATE_TEST_SUITE_P(Width, FourierKernels,
+                         ::testing::Values(KernelCase{Kernel::Portable, 1},
+                                           KernelCase{Kernel::Sse2, 1}, KernelCase{Kernel::Avx, 1},
+                                           KernelCase{Kernel::Portable, 3},
+                                           KernelCase{Kernel::Sse2, 2}, KernelCase{Kernel::Avx, 4},
+                                           KernelCase{Kernel::Avx, 5}, KernelCase{Kernel::Avx, 7}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return KernelName(info.param.kernel) +
+                                    std::to_string(info.param.threads) + "Threads";
+                         });
 
 // The engine's Transform against the literal algorithm on the same tables, both directions.
 void ExpectLiteralBits(CFourierFFT& fft, const std::vector<CComplexNum>& x) {
@@ -544,8 +545,8 @@ TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
             const auto got = RunTables(f, x);
             ASSERT_EQ(got.size(), want.size());
             for (std::size_t i = 0; i < want.size(); ++i)
-                EXPECT_TRUE(got[i] == want[i]) << "N = " << n << ", " << threads
-                                               << " threads, table " << i;
+                EXPECT_TRUE(got[i] == want[i])
+                    << "N = " << n << ", " << threads << " threads, table " << i;
         }
     }
 }
