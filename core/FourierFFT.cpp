@@ -25,6 +25,8 @@ constexpr int kLongSpan = 1 << 9;    // spans above this: whole-series passes
 constexpr int kRegionSpan = 1 << 15; // 512 KiB of complex numbers: a region that stays in L2
 constexpr int kTile = 32;            // twiddles per run in the whole-series passes
 constexpr int kRegionRun = 4;        // twiddles per run in a region: one cache line of data
+constexpr int kCompactMin = 1 << 19; // from here on the series leaves the caches: regions of
+                                     // kRegionSpan with the short spans' twiddles side by side
 constexpr int kSpreadMin = 1 << 16;  // smaller series stay on the caller's thread
 constexpr int kPiecesPerThread = 4;  // pieces of a spread loop per thread, for balance
 
@@ -363,8 +365,8 @@ struct DifPass {
             Radix2Last(b, len, announce);
     }
 
-    // Whole-series passes while the spans are long (beyond a region when the series has
-    // several, whose short spans then read copies of their twiddles side by side); the
+    // Whole-series passes while the spans are long (beyond a region for a long series, whose
+    // short spans then read copies of their twiddles side by side); the
     // remaining short spans region by region, each region staying in the L2 cache. The first
     // long pass reads the input; without one, the caller has copied it.
     static int LongSpan(bool compact) {
@@ -523,11 +525,11 @@ int CFourierFFT::Transform(int direction) {
     const int n = m_bufIn.m_nCount;
     int m = 0;
     const bool power = IsPowerOfTwo(n, m);
-    // Beyond one region, the short spans' twiddles are copied side by side (span l at l/2),
-    // so that a region reads them from a few cache lines.
+    // For long series, the short spans' twiddles are copied side by side (span l at l/2), so
+    // that a region reads them from a few cache lines, and regions begin at the L2 size.
     const double* ccs = nullptr;
     const double* csn = nullptr;
-    if (power && n > kRegionSpan) {
+    if (power && n >= kCompactMin) {
         m_twiddles.resize(2 * kRegionSpan);
         double* c = m_twiddles.data();
         double* sn = c + kRegionSpan;

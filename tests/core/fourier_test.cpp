@@ -153,7 +153,8 @@ void ExpectLiteralBits(CFourierFFT& fft, const std::vector<CComplexNum>& x) {
 TEST_P(FourierKernels, BitForBitEqualToTheLiteralAlgorithm) {
     CFourierFFT fft;
     fft.SetThreads(Threads());
-    for (int m = 0; m <= 18; ++m)
+    // Every size to 2^21 (from 2^19 on, the regions read copies of their twiddles).
+    for (int m = 0; m <= 21; ++m)
         ExpectLiteralBits(fft, RandomSeries(1 << m, 1000u + static_cast<unsigned>(m)));
 }
 
@@ -359,7 +360,7 @@ std::vector<CComplexNum> LiteralFirstPairs(const std::vector<CComplexNum>& x, co
 }
 
 TEST_P(FourierKernels, ProgressOncePerStageInOrder) {
-    for (int m : {0, 1, 2, 3, 10, 13, 16, 17}) {
+    for (int m : {0, 1, 2, 3, 10, 13, 16, 17, 20}) {
         CountingFFT fft;
         fft.SetThreads(Threads());
         const auto x = RandomSeries(1 << m, 99);
