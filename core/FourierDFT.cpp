@@ -6,19 +6,27 @@
 CFourierDFT::~CFourierDFT() = default;
 
 int CFourierDFT::Create(int count) {
-    m_bufIn.Resize(count);
-    m_bufOut.Resize(count);
-    m_bufCos.Resize(count, false); // filled completely below
-    m_bufSin.Resize(count, false);
-    if (!m_bufIn.m_pBuff || !m_bufOut.m_pBuff || !m_bufCos.m_pBuff || !m_bufSin.m_pBuff)
+    if (!Allocate(count, true))
         return 0;
-    const double delta = -6.283185307179586 / count;
-    for (int k = 0; k < count; ++k) {
+    FillTables(0, count);
+    return 1;
+}
+
+bool CFourierDFT::Allocate(int count, bool bClear) {
+    m_bufIn.Resize(count, bClear);
+    m_bufOut.Resize(count, bClear);
+    m_bufCos.Resize(count, false); // filled completely by FillTables
+    m_bufSin.Resize(count, false);
+    return m_bufIn.m_pBuff && m_bufOut.m_pBuff && m_bufCos.m_pBuff && m_bufSin.m_pBuff;
+}
+
+void CFourierDFT::FillTables(int begin, int end) {
+    const double delta = -6.283185307179586 / m_bufCos.m_nCount;
+    for (int k = begin; k < end; ++k) {
         const double theta = k * delta;
         m_bufCos.m_pBuff[k] = std::cos(theta);
         m_bufSin.m_pBuff[k] = std::sin(theta);
     }
-    return 1;
 }
 
 int CFourierDFT::Forward() {

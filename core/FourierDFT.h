@@ -31,4 +31,10 @@ public:
     virtual int DFT(int direction, int count);
     // The transform proper: here the direct sum over all N bins.
     virtual int Transform(int direction);
+
+protected:
+    // Sizes the four buffers, the series zero-filled when bClear; false when one is missing.
+    bool Allocate(int count, bool bClear);
+    // Elements [begin, end) of the twiddle tables, for the size already allocated.
+    void FillTables(int begin, int end);
 };

@@ -1,19 +1,52 @@
 // The in-place radix-2 decimation-in-frequency (Sande-Tukey) fast Fourier transform of a
-// series whose length is a power of two.
+// series whose length is a power of two, on one thread or several.
 #pragma once
 
 #include "FourierDFT.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CWorkerPool;
+
 class CFourierFFT : public CFourierDFT {
 public:
-    CFourierFFT() = default;
+    CFourierFFT();
     ~CFourierFFT() override;
 
+    // As the direct transform's, with the series cleared and the tables built by the threads.
+    int Create(int count) override;
+    // As the direct transform's, with the scaling spread over the threads.
+    int Inverse() override;
     // Copies m_bufIn into m_bufOut and transforms it there; 0 when N is not a power of two
     // (m_bufOut then holds the plain copy), else 1.
     int Transform(int direction) override;
 
-    // Chooses the 256-bit butterflies (when the CPU has AVX) or the 128-bit ones; both give
-    // the same bits. Returns whether the 256-bit ones are in use. They are chosen by default.
+    // The threads for the transform and the engine's element loops, the caller's included
+    // (below 1 counts as 1). Every count gives the same bits; 1, the default, runs all on the
+    // caller. The pool is made at the first call that uses it. OnProgress stays on the caller.
+    void SetThreads(int threads);
+    int Threads() const { return m_nThreads; }
+
+    // The butterflies: plain C++, or SSE2 / AVX vectors on x86-64; all give the same bits.
+    enum class Kernel { Portable, Sse2, Avx };
+    // Chooses a kernel for every transform; one the CPU lacks gives the widest below it.
+    // Returns the kernel in use. By default the widest the CPU has.
+    static Kernel UseKernel(Kernel kernel);
+    // Avx when bUse (and the CPU has it), else the next below; whether Avx is in use.
     static bool UseAvx(bool bUse);
+
+protected:
+    // Calls body(begin, end) on pieces of [0, count) spread over the threads; on the caller
+    // alone, as one piece, when single-threaded or the count is small.
+    void ForRanges(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& body);
+    // The pool for a series of count elements; null when the work stays on the caller.
+    CWorkerPool* PoolFor(std::int64_t count);
+
+private:
+    int m_nThreads = 1;
+    std::unique_ptr<CWorkerPool> m_pPool;
+    std::vector<double> m_twiddles; // the short spans' twiddles side by side, for long series
 };

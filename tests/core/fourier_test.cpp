@@ -103,18 +103,38 @@ void LiteralFft(std::vector<CComplexNum>& out, const double* cs, const double* s
     }
 }
 
-class FourierKernels : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (CFourierFFT::UseAvx(GetParam()) != GetParam())
-            GTEST_SKIP() << "no AVX on this CPU";
-    }
-    void TearDown() override { CFourierFFT::UseAvx(true); }
+using Kernel = CFourierFFT::Kernel;
+
+// Each kernel, forced, on one thread and on thread counts that do and do not divide the
+// number of blocks, regions and pieces of the threaded passes.
+std::string KernelName(Kernel k) {
+    return k == Kernel::Portable ? "Portable" : k == Kernel::Sse2 ? "Sse2" : "Avx";
+}
+
+struct KernelCase {
+    Kernel kernel;
+    int threads;
 };
 
-INSTANTIATE_TEST_SUITE_P(Width, FourierKernels, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Avx") : std::string("Sse2");
+class FourierKernels : public ::testing::TestWithParam<KernelCase> {
+protected:
+    void SetUp() override {
+        if (CFourierFFT::UseKernel(GetParam().kernel) != GetParam().kernel)
+            GTEST_SKIP() << "this CPU lacks the kernel";
+    }
+    void TearDown() override { CFourierFFT::UseKernel(Kernel::Avx); }
+    int Threads() const { return GetParam().threads; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Width, FourierKernels,
+                         ::testing::Values(KernelCase{Kernel::Portable, 1},
+                                           KernelCase{Kernel::Sse2, 1}, KernelCase{Kernel::Avx, 1},
+                                           KernelCase{Kernel::Portable, 3},
+                                           KernelCase{Kernel::Sse2, 2}, KernelCase{Kernel::Avx, 4},
+                                           KernelCase{Kernel::Avx, 5}, KernelCase{Kernel::Avx, 7}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return KernelName(info.param.kernel) +
+                                    std::to_string(info.param.threads) + "Threads";
                          });
 
 // The engine's Transform against the literal algorithm on the same tables, both directions.
@@ -132,14 +152,17 @@ void ExpectLiteralBits(CFourierFFT& fft, const std::vector<CComplexNum>& x) {
 
 TEST_P(FourierKernels, BitForBitEqualToTheLiteralAlgorithm) {
     CFourierFFT fft;
-    for (int m = 0; m <= 18; ++m)
+    fft.SetThreads(Threads());
+    // Every size to 2^21 (from 2^19 on, the regions read copies of their twiddles).
+    for (int m = 0; m <= 21; ++m)
         ExpectLiteralBits(fft, RandomSeries(1 << m, 1000u + static_cast<unsigned>(m)));
 }
 
 TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     // Exact zeros of both signs, where a shortcut for trivial twiddles would show.
     CFourierFFT fft;
-    for (int n : {2, 4, 8, 512, 4096, 1 << 16}) {
+    fft.SetThreads(Threads());
+    for (int n : {2, 4, 8, 512, 4096, 1 << 16, 1 << 17}) {
         std::vector<CComplexNum> x(static_cast<std::size_t>(n));
         std::mt19937 rng(7);
         const double pick[] = {0.0, -0.0, 1e300, -1e-300, 3.5};
@@ -337,8 +360,9 @@ std::vector<CComplexNum> LiteralFirstPairs(const std::vector<CComplexNum>& x, co
 }
 
 TEST_P(FourierKernels, ProgressOncePerStageInOrder) {
-    for (int m : {0, 1, 2, 3, 10, 13, 16, 17}) {
+    for (int m : {0, 1, 2, 3, 10, 13, 16, 17, 20}) {
         CountingFFT fft;
+        fft.SetThreads(Threads());
         const auto x = RandomSeries(1 << m, 99);
         Load(fft, x);
         fft.Forward();
@@ -472,6 +496,73 @@ TEST(FourierFFTPlusHz, AutoCorrelationOfZerosIsNaN) {
     EXPECT_EQ(f.AutoCorrelation(), 1);
     for (int j = 0; j < 8; ++j)
         EXPECT_TRUE(std::isnan(f.m_bufAutoCorr.m_pBuff[j]));
+}
+
+// Every table of a run (the twiddles, spectrum, bins, powers, band-cut spectrum and
+// autocorrelation) after the same steps, for comparing engines byte for byte.
+std::vector<std::vector<char>> RunTables(CFourierFFTPlusHz& f, const std::vector<CComplexNum>& x) {
+    std::vector<std::vector<char>> tables;
+    auto keep = [&](const void* p, std::size_t bytes) {
+        tables.emplace_back(static_cast<const char*>(p), static_cast<const char*>(p) + bytes);
+    };
+    const int n = static_cast<int>(x.size());
+    const std::size_t cbytes = sizeof(CComplexNum) * x.size(), dbytes = sizeof(double) * x.size();
+    EXPECT_EQ(f.Create(n), 1);
+    keep(f.m_bufCos.m_pBuff, dbytes);
+    keep(f.m_bufSin.m_pBuff, dbytes);
+    keep(f.m_bufAutoCorr.m_pBuff, dbytes); // cleared by Create
+    std::memcpy(f.m_bufIn.m_pBuff, x.data(), cbytes);
+    const double mean = f.RemoveMean();
+    keep(&mean, sizeof mean);
+    keep(f.m_bufIn.m_pBuff, cbytes);
+    f.ForwardHz(1000.0);
+    keep(f.m_bufOut.m_pBuff, cbytes);
+    keep(f.m_bufHz.m_pBuff, dbytes);
+    keep(f.m_bufPower.m_pBuff, dbytes);
+    f.BandCut(3.0, 310.0);
+    keep(f.m_bufOut.m_pBuff, cbytes);
+    std::memcpy(f.m_bufIn.m_pBuff, f.m_bufOut.m_pBuff, cbytes);
+    f.Inverse();
+    keep(f.m_bufOut.m_pBuff, cbytes);
+    f.AutoCorrelation();
+    keep(f.m_bufIn.m_pBuff, cbytes);
+    keep(f.m_bufOut.m_pBuff, cbytes);
+    keep(f.m_bufAutoCorr.m_pBuff, dbytes);
+    return tables;
+}
+
+TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
+    // Sizes below and above the threads' threshold, a power of two that is not a power of
+    // four, and a size that is no power of two (where only the element loops run).
+    for (int n : {1 << 12, 1 << 16, 1 << 17, 1 << 18, 3 << 15}) {
+        auto x = RandomSeries(n, static_cast<unsigned>(n) + 5u);
+        x[static_cast<std::size_t>(n) / 3].re = -0.0;
+        CFourierFFTPlusHz single;
+        const auto want = RunTables(single, x);
+        for (int threads : {2, 3, 8}) {
+            CFourierFFTPlusHz f;
+            f.SetThreads(threads);
+            EXPECT_EQ(f.Threads(), threads);
+            const auto got = RunTables(f, x);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < want.size(); ++i)
+                EXPECT_TRUE(got[i] == want[i])
+                    << "N = " << n << ", " << threads << " threads, table " << i;
+        }
+    }
+}
+
+TEST(FourierFFTPlusHz, ThreadCountChangesBetweenRuns) {
+    // One engine, re-created and re-threaded: the pool follows the count, the bits do not.
+    const auto x = RandomSeries(1 << 17, 77);
+    CFourierFFTPlusHz single;
+    const auto want = RunTables(single, x);
+    CFourierFFTPlusHz f;
+    for (int threads : {4, 1, 0, 6, 6}) {
+        f.SetThreads(threads);
+        EXPECT_EQ(f.Threads(), threads < 1 ? 1 : threads);
+        EXPECT_TRUE(RunTables(f, x) == want) << threads << " threads";
+    }
 }
 
 TEST(FourierFFTPlusHz, CreateAndFreeCoverEveryTable) {
