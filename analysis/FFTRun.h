@@ -69,8 +69,11 @@ public:
     // Safe from another thread once the run has ended.
     std::shared_ptr<const CViewData> GetViewData() const;
 
-    // The threads a run formats its tables on (1: every cell on the run's thread).
-    void SetThreads(int nThreads) { m_nThreads = nThreads < 1 ? 1 : nThreads; }
+    // The threads a run computes and formats its tables on (1: everything on its own thread).
+    void SetThreads(int nThreads) {
+        m_nThreads = nThreads < 1 ? 1 : nThreads;
+        m_fft.SetThreads(m_nThreads);
+    }
     int GetThreads() const { return m_nThreads; }
 
     // One cell of the current table row, written only while the column's tick is set.
