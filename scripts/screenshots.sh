@@ -59,10 +59,24 @@ xdotool key F10
 shot about '^Quavio.+' # "Quavioのバージョン情報" (the pattern is matched bytewise)
 xdotool key Return # the about box's closing animation
 sleep 2
+# A run (実行) and its result view (グラフ表示), clicked at the middle of each button: template
+# 102's dialog units (x, y, width, height) at this font's base units, 7 x 12 pixels.
+click() {
+  xdotool mousemove --window "$(window '^Quavio$')" $((($1 + $3 / 2) * 7 / 4)) \
+    $((($2 + $4 / 2) * 12 / 8)) click 1
+}
+click 260 327 73 32 # 実行
+sleep 3
+click 330 262 73 20 # グラフ表示
+shot view 'N = 4096$'
 kill "$app"
 SCRIPT
 mkdir -p docs
 mkdir -m 700 "$tmp/runtime"
+# The sample's settings: column 2 at 1024 Hz, the amplitude column of the spectrum ticked.
+mkdir -p "$tmp/config/VARKO"
+printf '[data]\nHz=1024\ncuthi=512\nretu=2\nDFT_output00=1\nDFT_output01=1\nDFT_output07=1\n' \
+  >"$tmp/config/VARKO/quavio.conf"
 env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 XDG_CONFIG_HOME="$tmp/config" \
   XDG_RUNTIME_DIR="$tmp/runtime" \
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/on_x.sh" "$build/app/quavio" docs "$tmp/log" \
