@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "Dc.h"
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -64,8 +65,7 @@ LRESULT CallOnWindowThread(HWND hWnd, const std::function<LRESULT(AfxWindow*)>& 
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return 0;
         auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a, [a, &call, &result, guard] { result = call(a); }, Qt::QueuedConnection);
+        AfxPostCall(a, [a, &call, &result, guard] { result = call(a); });
     }
     done.acquire();
     return result;
@@ -184,9 +184,7 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* a = reinterpret_cast<AfxWindow*>(hWnd);
     if (!hWnd || !AfxIsLiveWindowLocked(a))
         return FALSE;
-    QMetaObject::invokeMethod(
-        a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); },
-        Qt::QueuedConnection);
+    AfxPostCall(a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); });
     return TRUE;
 }
 
@@ -209,8 +207,7 @@ bool AfxWindow::TryFastSend(UINT message, WPARAM wParam, LPARAM, LRESULT* result
             *result = m_pos.exchange(pos);
             // The bar is only redrawn for a new position (a table sets it once per row).
             if (*result != pos && !m_posPending.exchange(true))
-                QMetaObject::invokeMethod(
-                    this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
+                AfxPostCall(this, [this] { ApplyProgress(); });
             return true;
         }
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WinDefs.h"
 #include "Wnd.h"
@@ -108,7 +109,6 @@ BOOL Shell_NotifyIconA(DWORD dwMessage, PNOTIFYICONDATAA lpData) {
     if (AfxIsUiThread())
         return NotifyOnUi(dwMessage, data);
     BOOL result = FALSE;
-    QMetaObject::invokeMethod(
-        qApp, [&] { result = NotifyOnUi(dwMessage, data); }, Qt::BlockingQueuedConnection);
+    AfxSendCall(qApp, [&] { result = NotifyOnUi(dwMessage, data); });
     return result;
 }

@@ -22,6 +22,7 @@
 #include "Dc.h"
 #include "Dialog.h"
 #include "Menu.h"
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -670,16 +671,14 @@ template <typename F> static auto OnUi(F&& f) -> decltype(f()) {
     if (AfxIsUiThread())
         return f();
     decltype(f()) r{};
-    QMetaObject::invokeMethod(
-        qApp, [&] { r = f(); }, Qt::BlockingQueuedConnection);
+    AfxSendCall(qApp, [&] { r = f(); });
     return r;
 }
 template <typename F> static void OnUiVoid(F&& f) {
     if (AfxIsUiThread())
         f();
     else
-        QMetaObject::invokeMethod(
-            qApp, [&] { f(); }, Qt::BlockingQueuedConnection);
+        AfxSendCall(qApp, [&] { f(); });
 }
 
 BOOL CWnd::IsWindowVisible() const {
