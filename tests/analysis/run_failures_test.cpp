@@ -246,13 +246,40 @@ TEST_F(RunFailuresTest, FailureTable) {
     }
 }
 
+// The smallest address-space limit (to 1 MiB) under which the batch program completes a run
+// with these arguments: what the program and its libraries take on this machine; 0 when even
+// 1 GiB is not enough.
+long AddressSpaceNeed(const std::vector<std::string>& args) {
+    long fits = 1L << 30, fails = 0;
+    std::string err;
+    if (RunBatchExe(args, &err, fits) != 0)
+        return 0;
+    while (fits - fails > (1L << 20)) {
+        const long mid = fails + (fits - fails) / 2;
+        (RunBatchExe(args, &err, mid) == 0 ? fits : fails) = mid;
+    }
+    return fits;
+}
+
 // The samples or the engine's series cannot be allocated for N: the run ends with its own
 // status and writes no table (a run in a program whose address space is too small for them).
+// The limits are set above what a small run of the program needs here, so that a leaner or a
+// larger set of libraries does not change the outcome.
 TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
 #endif
-    // 2^22 lines: the samples take 32 MiB, the engine's seven series more than 300 MiB.
+    std::string err;
+    const std::vector<std::string> args = {
+        "--hz",       "100",         "--ifft",     "--ziko",      "--fft-out",   fft.string(),
+        "--ifft-out", ifft.string(), "--ziko-out", ziko.string(), input.string()};
+    WriteColumn(input, Tone(1024, 0.0, 1.0, 3));
+    const long need = AddressSpaceNeed(args);
+    ASSERT_GT(need, 0) << "a small run does not complete in 1 GiB";
+    for (const fs::path& table : {fft, ifft, ziko})
+        fs::remove(table);
+
+    // 2^22 lines: the samples take 32 MiB, and the reader keeps as much of them.
     {
         std::string text;
         text.reserve((1 << 22) * 2);
@@ -260,20 +287,19 @@ TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
             text += (i & 1) ? "1\n" : "0\n";
         WriteFile(input, text);
     }
-    std::string err;
-    const std::vector<std::string> args = {
-        "--hz",       "100",         "--ifft",     "--ziko",      "--fft-out",   fft.string(),
-        "--ifft-out", ifft.string(), "--ziko-out", ziko.string(), input.string()};
-    // A limit that the program and its samples fit into, but not the engine's series.
-    const long limit = 400L << 20;
+    // Beyond what the program itself needs, the data take about 72 MiB (the samples and what
+    // the reader keeps of them) and the engine's series about 256 MiB more: each limit lies
+    // 32 MiB or more from either edge.
+    const long limit = need + (200L << 20);
     const int code = RunBatchExe(args, &err, limit);
     EXPECT_EQ(code, BatchExitCode(RunResult::NoEngineMemory)) << err;
     const auto lines = Lines(err);
     ASSERT_FALSE(lines.empty()) << err;
     EXPECT_EQ(lines.back(), "FFT計算用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
-    // A smaller space does not even hold the samples (and what the reader keeps of them).
-    EXPECT_EQ(RunBatchExe(args, &err, 120L << 20), BatchExitCode(RunResult::NoDataMemory))
+    // Well short of the data: the run ends before the engine.
+    EXPECT_EQ(RunBatchExe(args, &err, need + (32L << 20)),
+              BatchExitCode(RunResult::NoDataMemory))
         << err;
     EXPECT_EQ(Lines(err).back(), "データ用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
