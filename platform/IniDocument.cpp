@@ -136,6 +136,10 @@ std::string CIniDocument::Serialize() const {
         if (i + 1 < m_lines.size() || m_finalEol)
             out += m_eol;
     }
+    // Text that begins like a byte order mark gets a UTF-8 one before it, so that it reads back
+    // as this text and not as a mark (e.g. a file that held U+FEFF after its UTF-16 mark).
+    if (out.starts_with("\xFF\xFE") || out.starts_with("\xEF\xBB\xBF"))
+        out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
 
