@@ -15,10 +15,19 @@ packages=(
   # a real X server for the tests that look at shaped windows on the screen
   xvfb xauth
 )
-if [ "${1:-}" = "--bench" ]; then
-  # the side-by-side benchmark script also runs the numpy peer and times whole commands
-  packages+=(python3 python3-numpy hyperfine time)
-fi
+for option in "$@"; do
+  case "$option" in
+    --bench)
+      # the side-by-side benchmark script also runs the numpy peer and times whole commands
+      packages+=(python3 python3-numpy hyperfine time) ;;
+    --fuzz)
+      # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+      packages+=(clang libclang-rt-14-dev) ;;
+    *)
+      echo "unknown option: $option (--bench, --fuzz)" >&2
+      exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
