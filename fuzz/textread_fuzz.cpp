@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static quavio::fuzz::MemFile file;
     FuzzedDataProvider in(data, size);
     const int column1 = in.ConsumeIntegralInRange(-1, 6);
-    const int count1 = in.ConsumeIntegralInRange(0, 300);
+    const int count1 = in.ConsumeIntegralInRange(0, 5000);
     const int column2 = in.ConsumeIntegralInRange(-1, 6);
-    const int count2 = in.ConsumeIntegralInRange(0, 300);
+    const int count2 = in.ConsumeIntegralInRange(0, 5000);
     const std::vector<std::uint8_t> text = in.ConsumeRemainingBytes<std::uint8_t>();
 
     CTextReadDblData reader;
