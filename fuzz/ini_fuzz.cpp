@@ -73,8 +73,8 @@ void CheckDocument(std::string_view text, const Name& target, const std::string&
     CIniDocument again;
     again.Parse(once);
     FUZZ_CHECK(again.Serialize() == once);
-    if (!CIniDocument::IsStorableSection(target.section) || !CIniDocument::IsStorableKey(target.key) ||
-        !CIniDocument::IsStorableValue(value))
+    if (!CIniDocument::IsStorableSection(target.section) ||
+        !CIniDocument::IsStorableKey(target.key) || !CIniDocument::IsStorableValue(value))
         return;
     doc.Set(target.section, target.key, value);
     CIniDocument back;

@@ -20,8 +20,7 @@ struct Reference {
     int columns = 0;
 
     Reference(const std::uint8_t* d, std::size_t n)
-        : data(d), size(n),
-          f(n ? fmemopen(const_cast<std::uint8_t*>(d), n, "r") : std::tmpfile()) {
+        : data(d), size(n), f(n ? fmemopen(const_cast<std::uint8_t*>(d), n, "r") : std::tmpfile()) {
         FUZZ_CHECK(f);
     }
     ~Reference() { std::fclose(f); }

@@ -59,8 +59,7 @@ template <typename F> auto Ordered(F&& f) {
 // Queues f to run on target's thread and returns.
 template <typename F> void AfxPostCall(QObject* target, F&& f) {
     afx_queue::PostBegins();
-    QMetaObject::invokeMethod(target, afx_queue::Ordered(std::forward<F>(f)),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(target, afx_queue::Ordered(std::forward<F>(f)), Qt::QueuedConnection);
     afx_queue::PostEnds();
 }
 

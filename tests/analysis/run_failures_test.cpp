@@ -298,8 +298,7 @@ TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
     EXPECT_EQ(lines.back(), "FFT計算用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
     // Well short of the data: the run ends before the engine.
-    EXPECT_EQ(RunBatchExe(args, &err, need + (32L << 20)),
-              BatchExitCode(RunResult::NoDataMemory))
+    EXPECT_EQ(RunBatchExe(args, &err, need + (32L << 20)), BatchExitCode(RunResult::NoDataMemory))
         << err;
     EXPECT_EQ(Lines(err).back(), "データ用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});

@@ -109,7 +109,7 @@ TEST_F(IniTest, ReadsUtf8WithMarkAndUtf16) {
 
 // A text that itself begins like a byte order mark: what is written reads back.
 TEST_F(IniTest, WriteReadsBackAfterTextThatLooksLikeAMark) {
-    // [S]\r\nk=old\r\n as UTF-16LE, each unit as two bytes
+    // ASCII text as UTF-16LE
     auto utf16 = [](std::string_view ascii) {
         std::string out;
         for (char c : ascii)
@@ -117,9 +117,9 @@ TEST_F(IniTest, WriteReadsBackAfterTextThatLooksLikeAMark) {
         return out;
     };
     const std::string cases[] = {
-        "\xEF\xBB\xBF\xFF\xFE[S]\nk=old\n",                     // FF FE after a UTF-8 mark
-        "\xFF\xFE\xFF\xFE" + utf16("[S]\r\nk=old\r\n"),           // U+FEFF after a UTF-16 mark
-        "\xEF\xBB\xBF\xEF\xBB\xBF[S]\nk=old\n",                // U+FEFF after a UTF-8 mark
+        "\xEF\xBB\xBF\xFF\xFE[S]\nk=old\n",             // FF FE after a UTF-8 mark
+        "\xFF\xFE\xFF\xFE" + utf16("[S]\r\nk=old\r\n"), // U+FEFF after a UTF-16 mark
+        "\xEF\xBB\xBF\xEF\xBB\xBF[S]\nk=old\n",         // U+FEFF after a UTF-8 mark
     };
     for (const std::string& text : cases) {
         WriteFile(file, text);
