@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMap>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
@@ -137,28 +136,29 @@ HGDIOBJ Handle(AfxGdiData* d) {
     return reinterpret_cast<HGDIOBJ>(d);
 }
 
+// Stock objects live as long as the program; the cache owns them, so they are freed at exit.
 AfxGdiData* Stock(int index) {
-    static std::map<int, AfxGdiData*> stock;
+    static std::map<int, std::unique_ptr<AfxGdiData>> stock;
     static std::mutex lock;
     std::lock_guard g(lock);
     auto& d = stock[index];
     if (d)
-        return d;
+        return d.get();
     if (index == NULL_BRUSH) {
-        d = new AfxGdiData(AfxGdiKind::Brush);
+        d = std::make_unique<AfxGdiData>(AfxGdiKind::Brush);
         d->noBrush = true;
     } else if (index == NULL_PEN) {
-        d = new AfxGdiData(AfxGdiKind::Pen);
+        d = std::make_unique<AfxGdiData>(AfxGdiKind::Pen);
         d->penStyle = PS_NULL;
     } else if (index == DEFAULT_GUI_FONT) {
-        d = new AfxGdiData(AfxGdiKind::Font);
+        d = std::make_unique<AfxGdiData>(AfxGdiKind::Font);
         d->font = AfxDialogFont("MS UI Gothic", 9);
     } else {
-        d = new AfxGdiData(AfxGdiKind::Brush); // a system colour brush (index + 1000)
+        d = std::make_unique<AfxGdiData>(AfxGdiKind::Brush); // a system colour brush (index + 1000)
         d->color = Q(GetSysColor(index - 1000));
     }
     d->system = true;
-    return d;
+    return d.get();
 }
 
 void ApplyPen(AfxDcData* d) {
@@ -216,15 +216,15 @@ HBRUSH GetSysColorBrush(int nIndex) {
 
 HFONT AfxFontHandleOf(const QFont& font) {
     static std::mutex lock;
-    static QMap<QString, AfxGdiData*> fonts;
+    static std::map<QString, std::unique_ptr<AfxGdiData>> fonts; // freed at exit
     std::lock_guard g(lock);
-    AfxGdiData*& d = fonts[font.key()];
+    auto& d = fonts[font.key()];
     if (!d) {
-        d = new AfxGdiData(AfxGdiKind::Font);
+        d = std::make_unique<AfxGdiData>(AfxGdiKind::Font);
         d->font = font;
         d->system = true;
     }
-    return reinterpret_cast<HFONT>(Handle(d));
+    return reinterpret_cast<HFONT>(Handle(d.get()));
 }
 const QFont* AfxFontOf(HFONT hFont) {
     AfxGdiData* d = Data(reinterpret_cast<HGDIOBJ>(hFont));
@@ -415,16 +415,16 @@ QIcon AfxIconOf(HICON hIcon) {
 }
 HICON LoadIcon(HINSTANCE, UINT nID) {
     static std::mutex lock;
-    static std::map<UINT, AfxIconData*> icons;
+    static std::map<UINT, std::unique_ptr<AfxIconData>> icons; // shared, freed at exit
     std::lock_guard g(lock);
     auto& d = icons[nID];
     if (!d) {
         QIcon icon = AfxLoadIconResource(nID);
         if (icon.isNull())
             return nullptr;
-        d = new AfxIconData{icon};
+        d = std::make_unique<AfxIconData>(AfxIconData{icon});
     }
-    return reinterpret_cast<HICON>(d);
+    return reinterpret_cast<HICON>(d.get());
 }
 HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName) {
     const auto v = reinterpret_cast<std::uintptr_t>(lpIconName);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WndCall.h"
 #include "WndImpl.h"
@@ -60,13 +61,10 @@ BOOL AfxCallInWindowThread(HWND hWnd, const std::function<void()>& fn) {
         if (!hWnd || !AfxIsLiveWindowLocked(a))
             return FALSE;
         auto guard = std::make_shared<CallDone>(&done);
-        QMetaObject::invokeMethod(
-            a,
-            [&fn, &ran, guard] {
-                fn();
-                ran = true;
-            },
-            Qt::QueuedConnection);
+        AfxPostCall(a, [&fn, &ran, guard] {
+            fn();
+            ran = true;
+        });
     }
     done.acquire();
     return ran ? TRUE : FALSE;
@@ -100,8 +98,7 @@ void ShowPositionLater(HWND hWnd) {
     std::shared_lock lock(AfxWindowsLock());
     auto* a = reinterpret_cast<AfxWindow*>(hWnd);
     if (AfxIsLiveWindowLocked(a))
-        QMetaObject::invokeMethod(
-            a, [a] { a->ApplyProgress(); }, Qt::QueuedConnection);
+        AfxPostCall(a, [a] { a->ApplyProgress(); });
 }
 
 // Answers the messages a run sends once per table cell or row (checkbox state, progress
@@ -166,9 +163,7 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* a = reinterpret_cast<AfxWindow*>(hWnd);
     if (!hWnd || !AfxIsLiveWindowLocked(a))
         return FALSE;
-    QMetaObject::invokeMethod(
-        a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); },
-        Qt::QueuedConnection);
+    AfxPostCall(a, [a, message, wParam, lParam] { a->Send(message, wParam, lParam); });
     return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -182,7 +183,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
         bool done = false;  // touched on the UI thread only
     };
     auto pending = std::make_shared<Pending>();
-    QMetaObject::invokeMethod(
+    AfxPostCall(
         qApp,
         [pending, text, nType] {
             QMessageBox* box = MakeBox(text, nType, AfxOwnerWidget(), Qt::NonModal);
@@ -208,8 +209,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
             boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
             boxes.push_back(box);
             box->show();
-        },
-        Qt::QueuedConnection);
+        });
     std::unique_lock g(pending->lock);
     pending->answered.wait(g, [&] { return pending->given; });
     return pending->answer;

@@ -31,10 +31,12 @@ public:
 };
 
 namespace {
-std::mutex g_handlesLock;
+std::mutex g_handlesLock; // constant-initialised, nothing to destroy
+// The thread table is never destroyed: a self-deleting thread may still take its entry out
+// while the main thread runs the static destructors at exit.
 std::map<HANDLE, std::shared_ptr<AfxThreadState>>& Handles() {
-    static std::map<HANDLE, std::shared_ptr<AfxThreadState>> handles;
-    return handles;
+    static auto* handles = new std::map<HANDLE, std::shared_ptr<AfxThreadState>>;
+    return *handles;
 }
 thread_local AfxThreadState* t_self = nullptr;
 

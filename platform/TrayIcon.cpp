@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WinDefs.h"
 #include "Wnd.h"

@@ -8,6 +8,7 @@
 #include "Dc.h"
 #include "Dialog.h"
 #include "Menu.h"
+#include "QueuedCall.h"
 #include "WinApp.h"
 #include "WndCall.h"
 #include "WndImpl.h"

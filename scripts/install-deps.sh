@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh test    the above and what the tests need (./test.sh)
 #   scripts/install-deps.sh bench   the above "run" and what the benchmarks need (bench/run.sh)
 #   scripts/install-deps.sh deb     the above "run" and what making and checking the .deb needs
+#   scripts/install-deps.sh fuzz    the above "run" and clang's libFuzzer (fuzz/run.sh)
 #   scripts/install-deps.sh cross   the above "run" and the aarch64 cross-build under qemu-user
 # Idempotent: when every package is already installed it only checks and returns.
 set -euo pipefail
@@ -44,11 +45,14 @@ case "$profile" in
   deb)
     # dpkg-shlibdeps for the package's Depends; a fresh Debian root to install it into
     packages+=(dpkg-dev debootstrap) ;;
+  fuzz)
+    # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+    packages+=(clang libclang-rt-14-dev) ;;
   cross)
     # the aarch64 cross-build and its tests under qemu-user (scripts/cross-aarch64.sh)
     packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
   *)
-    echo "usage: $0 [run|test|bench|deb|cross]" >&2
+    echo "usage: $0 [run|test|bench|deb|fuzz|cross]" >&2
     exit 2 ;;
 esac
 

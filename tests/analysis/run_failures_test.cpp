@@ -244,6 +244,21 @@ TEST_F(RunFailuresTest, FailureTable) {
     }
 }
 
+// The smallest address-space limit (to 1 MiB) under which the batch program completes a run
+// with these arguments: what the program and its libraries take on this machine; 0 when even
+// 1 GiB is not enough.
+long AddressSpaceNeed(const std::vector<std::string>& args) {
+    long fits = 1L << 30, fails = 0;
+    std::string err;
+    if (RunBatchExe(args, &err, fits) != 0)
+        return 0;
+    while (fits - fails > (1L << 20)) {
+        const long mid = fails + (fits - fails) / 2;
+        (RunBatchExe(args, &err, mid) == 0 ? fits : fails) = mid;
+    }
+    return fits;
+}
+
 // The samples or the engine's series cannot be allocated for N: the run ends with its own
 // status and writes no table (a run in a program whose address space is too small for them).
 // The limits are set from what the program itself needs for a small run, measured first, so
@@ -253,18 +268,15 @@ TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
 #endif
     std::string err;
+    // One thread: the stacks of a machine's many threads would take address space too.
     const std::vector<std::string> args = {
-        "--hz",       "100",         "--ifft",     "--ziko",      "--fft-out",   fft.string(),
-        "--ifft-out", ifft.string(), "--ziko-out", ziko.string(), input.string()};
-    // The smallest address space in which a run of 1024 lines ends normally, to 1 MiB.
+        "--threads",  "1",          "--hz",          "100",        "--ifft",
+        "--ziko",     "--fft-out",  fft.string(),    "--ifft-out", ifft.string(),
+        "--ziko-out", ziko.string(), input.string()};
+    // What a run of 1024 lines needs here.
     WriteColumn(input, Tone(1024, 0.0, 1.0, 3));
-    long low = 1L << 20, high = 4L << 30;
-    ASSERT_EQ(RunBatchExe(args, &err, high), 0) << err;
-    while (high - low > (1L << 20)) {
-        const long mid = low + (high - low) / 2;
-        (RunBatchExe(args, &err, mid) == 0 ? high : low) = mid;
-    }
-    const long base = high;
+    const long base = AddressSpaceNeed(args);
+    ASSERT_GT(base, 0) << "a small run needs more than 1 GiB";
     for (const fs::path& table : {fft, ifft, ziko})
         fs::remove(table);
 

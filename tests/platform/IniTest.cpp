@@ -118,6 +118,32 @@ TEST_F(IniTest, ReadsUtf8WithMarkAndUtf16) {
     EXPECT_EQ(Get("S", "k"), "\xE6\x97\xA5");
 }
 
+// A text that itself begins like a byte order mark: what is written reads back.
+TEST_F(IniTest, WriteReadsBackAfterTextThatLooksLikeAMark) {
+    // ASCII text as UTF-16LE
+    auto utf16 = [](std::string_view ascii) {
+        std::string out;
+        for (char c : ascii)
+            out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string cases[] = {
+        "\xEF\xBB\xBF\xFF\xFE[S]\nk=old\n",             // FF FE after a UTF-8 mark
+        "\xFF\xFE\xFF\xFE" + utf16("[S]\r\nk=old\r\n"), // U+FEFF after a UTF-16 mark
+        "\xEF\xBB\xBF\xEF\xBB\xBF[S]\nk=old\n",         // U+FEFF after a UTF-8 mark
+    };
+    for (const std::string& text : cases) {
+        WriteFile(file, text);
+        const std::string before = Get("S", "k");
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "new", file.c_str()));
+        EXPECT_EQ(Get("S", "k"), "new") << ReadFile(file);
+        ASSERT_TRUE(WritePrivateProfileStringA("T", "j", "2", file.c_str()));
+        EXPECT_EQ(Get("S", "k"), "new") << ReadFile(file);
+        EXPECT_EQ(Get("T", "j"), "2");
+        EXPECT_EQ(before, "DEF"); // the first line is no section header
+    }
+}
+
 TEST_F(IniTest, IntRules) {
     WriteFile(file, "[n]\na=42\nb= -3 \nc=55zz\nd=zz\ne=0x1F\nf=\ng=\"12\"\nh=99999999999\n");
     EXPECT_EQ(GetPrivateProfileIntA("n", "a", 7, file.c_str()), 42u);
