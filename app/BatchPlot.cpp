@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "ResultView.h"
 
@@ -14,9 +15,15 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
     static int argc = 1;
     static char name[] = "quavio-batch";
     static char* argv[] = {name, nullptr};
+    // The toolkit for this one picture, ended with it (so that its font caches are freed).
+    std::unique_ptr<QGuiApplication> app;
+    // The toolkit's notices (a missing runtime folder...) stay off the batch's standard error:
+    // what matters of the picture is its result.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (!QGuiApplication::instance()) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        new QGuiApplication(argc, argv); // lives until the program ends
+        app = std::make_unique<QGuiApplication>(argc, argv);
     }
     CSpectrumOptions options;
     options.eY = static_cast<ESpectrumY>(y);
@@ -26,6 +33,8 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
     // The data outlives the call: the caller holds it.
     const std::shared_ptr<const CViewData> shared(data, [](const CViewData*) {});
     const int ok = RenderSpectrumFile(shared, path, options, &why);
+    app.reset();
+    qInstallMessageHandler(previous);
     if (!ok && error && errorSize) {
         std::strncpy(error, why.c_str(), errorSize - 1);
         error[errorSize - 1] = '\0';
