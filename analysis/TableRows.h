@@ -57,7 +57,9 @@ private:
 template <class Row, class Before>
 void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before) {
     const int blockRows = CRowBlock::RowsFor(nCells);
-    if (m_nThreads <= 1 || last - first + 1 <= blockRows) {
+    // Two threads would be one formatting and one waiting: only from three on do the rows
+    // come faster than one thread writes them itself.
+    if (m_nThreads < 3 || last - first + 1 <= blockRows) {
         for (int k = first; k <= last; ++k) {
             if (!before(k))
                 break; // row k is not written

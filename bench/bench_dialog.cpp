@@ -60,6 +60,7 @@ void BM_Run_Batch(benchmark::State& state) {
     for (auto _ : state) {
         CBatchRun run;
         run.m_pLog = nullptr;
+        run.SetThreads(CWorkerPool::DefaultThreads()); // as the dialog and the batch program
         run.Prepare(g_options);
         const auto t0 = std::chrono::steady_clock::now();
         if (run.Run() != RunResult::Normal)

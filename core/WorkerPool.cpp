@@ -73,6 +73,7 @@ void CWorkerPool::Run(std::int64_t count, const std::function<void(std::int64_t)
 }
 
 int CWorkerPool::DefaultThreads() {
+    constexpr unsigned kMost = 8;
     const unsigned n = std::thread::hardware_concurrency();
-    return n ? static_cast<int>(n) : 1;
+    return n ? static_cast<int>(std::min(n, kMost)) : 1;
 }
