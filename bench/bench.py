@@ -186,18 +186,33 @@ def main():
                          [str(e) for e in exps], capture_output=True, text=True, check=True)
     np_fft = {int(l.split()[0]): float(l.split()[1]) for l in res.stdout.splitlines() if l.strip()}
     for e in exps:
-        ours = fft.get(f"BM_Quavio/{1 << e}")
+        n = 1 << e
+        ours = fft.get(f"BM_Quavio/{n}/1")
         if ours is None:
             continue
-        for peer, t, target in (("FFTW measured plan", fft.get(f"BM_FftwMeasure/{1 << e}"),
-                                 "within 3x (2^20, 2^22)"),
-                                ("FFTW estimated plan", fft.get(f"BM_FftwEstimate/{1 << e}"),
-                                 "-"),
-                                ("numpy.fft.fft", np_fft.get(e), "faster (2^20, 2^22)")):
+        for peer, t, target in (("FFTW measured plan", fft.get(f"BM_FftwMeasure/{n}/1"),
+                                 "within 1.2x (2^20, 2^22)"),
+                                ("FFTW estimated plan", fft.get(f"BM_FftwEstimate/{n}/1"), "-"),
+                                ("numpy.fft.fft", np_fft.get(e), "faster")):
             if t is None:
                 continue
             ratio = f"{t / ours:.2f}x faster" if t >= ours else f"{ours / t:.2f}x its time"
-            row("Forward, complex", f"2^{e}", fmt_time(ours), peer, fmt_time(t), ratio, target)
+            row("Forward, complex, one thread", f"2^{e}", fmt_time(ours), peer, fmt_time(t), ratio,
+                target)
+        # On several threads, against FFTW's threaded plan with the same thread count.
+        for name, t_ours in sorted(fft.items()):
+            m = re.fullmatch(rf"BM_Quavio/{n}/(\d+)/real_time", name)
+            if not m or m.group(1) == "1":
+                continue
+            threads = m.group(1)
+            t_fftw = fft.get(f"BM_FftwMeasure/{n}/{threads}/real_time")
+            if t_fftw is None:
+                continue
+            ratio = (f"{t_fftw / t_ours:.2f}x faster" if t_fftw >= t_ours
+                     else f"{t_ours / t_fftw:.2f}x its time")
+            row(f"Forward, complex, {threads} threads", f"2^{e}", fmt_time(t_ours),
+                f"FFTW threaded measured plan, {threads} threads", fmt_time(t_fftw), ratio,
+                "within 1.5x")
 
     # 5: formatting and reading.
     progress("formatting and reading ...")
