@@ -1,3 +1,4 @@
+// The table writer: a table is written beside its file and takes its name only when complete.
 #include "TextTableRW.h"
 
 #include "PathClash.h"

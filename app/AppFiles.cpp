@@ -1,3 +1,4 @@
+// Files the program looks for: beside the executable first, then in the installed data folder.
 #include "AppFiles.h"
 
 #include <filesystem>

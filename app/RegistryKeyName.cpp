@@ -1,3 +1,4 @@
+// The settings key named in Setting.ini (section SAVE, key RegPos), VARKO without one.
 #include "RegistryKeyName.h"
 
 #include "AppFiles.h"

@@ -1,3 +1,4 @@
+// INI files with the Windows rules: case-insensitive names, the first match wins, writes that read back.
 #include "Ini.h"
 
 #include "FileIo.h"

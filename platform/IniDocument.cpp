@@ -1,3 +1,4 @@
+// An INI file's lines, its encoding and line ends: parsed, edited and written back unchanged elsewhere.
 #include "IniDocument.h"
 
 #include <cstdint>

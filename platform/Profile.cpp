@@ -1,3 +1,4 @@
+// The per-user settings store: one file per application, atomic writes, damaged files kept aside.
 #include "Profile.h"
 
 #include "FileIo.h"

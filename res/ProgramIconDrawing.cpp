@@ -1,3 +1,4 @@
+// The program icon's drawing, shared by the icon resource and the installed icon files.
 #include "ProgramIconDrawing.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// Axis mapping (linear, log, dB) with a floor for values a log axis cannot show, and the ticks.
 #include "AxisScale.h"
 
 #include <algorithm>

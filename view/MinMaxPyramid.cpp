@@ -1,3 +1,4 @@
+// Min/max summaries of a series at every power-of-two span, for drawing a pixel column at once.
 #include "MinMaxPyramid.h"
 
 #include <algorithm>

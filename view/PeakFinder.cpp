@@ -1,3 +1,4 @@
+// The largest local maxima of a spectrum, refined between the bins from their complex neighbours.
 #include "PeakFinder.h"
 
 #include <algorithm>

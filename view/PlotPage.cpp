@@ -1,3 +1,4 @@
+// A page of the result view: its curves, its home view, the visible range and the CSV of it.
 #include "PlotPage.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// The one drawing of a page (axes, curves, band-cut lines) for the window, export and batch.
 #include "PlotPainter.h"
 
 #include <QPainterPath>

@@ -1,3 +1,4 @@
+// The interactive plot: wheel and rectangle zoom, pan, home on double-click, the readout.
 #include "PlotWidget.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// The result windows of a dialog, the offscreen spectrum picture and the peak text.
 #include "ResultView.h"
 
 #include <QApplication>

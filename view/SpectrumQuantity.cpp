@@ -1,3 +1,4 @@
+// The spectrum's y quantities as the spectrum table defines them, and their names.
 #include "SpectrumQuantity.h"
 
 #include <cmath>

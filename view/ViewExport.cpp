@@ -1,3 +1,4 @@
+// PNG, SVG and CSV files of a page, drawn without a display.
 #include "ViewExport.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// The result window: pages, axis choices, the peak list and the export buttons.
 #include "ViewWindow.h"
 
 #include <QCheckBox>

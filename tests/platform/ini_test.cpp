@@ -1,3 +1,4 @@
+// INI files: reading and writing with the Windows rules, encodings, marks and line ends.
 #include "Ini.h"
 
 #include "../TestSupport.h"

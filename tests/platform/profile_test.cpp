@@ -1,3 +1,4 @@
+// The settings store: values kept, damaged, unreadable, read-only and linked files.
 #include "Profile.h"
 
 #include "../TestSupport.h"
