@@ -68,17 +68,24 @@ void CheckDocument(std::string_view text, const Name& target, const std::string&
         const bool found = doc.Find(p.section, p.key, v);
         before.emplace_back(found, v);
     }
-    // Writing what was read changes nothing that can be read.
-    const std::string once = doc.Serialize();
+    // Writing what was read changes nothing that can be read (a text its encoding cannot
+    // carry is refused, and the file is then left as it was).
+    std::string once;
+    if (!doc.Serialize(once))
+        return;
     CIniDocument again;
     again.Parse(once);
-    FUZZ_CHECK(again.Serialize() == once);
+    std::string twice;
+    FUZZ_CHECK(again.Serialize(twice) && twice == once);
     if (!CIniDocument::IsStorableSection(target.section) ||
         !CIniDocument::IsStorableKey(target.key) || !CIniDocument::IsStorableValue(value))
         return;
     doc.Set(target.section, target.key, value);
+    std::string written;
+    if (!doc.Serialize(written))
+        return; // refused: nothing is written
     CIniDocument back;
-    back.Parse(doc.Serialize());
+    back.Parse(written);
     std::string got;
     FUZZ_CHECK(back.Find(target.section, target.key, got));
     FUZZ_CHECK(got == quavio::TrimBlanks(value));
