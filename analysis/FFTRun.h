@@ -25,22 +25,26 @@ class CTickReader {
 public:
     using Source = bool (*)(const void* context);
 
+    // Either may be called while a run reads the tick on other threads: the fields are atomic
+    // (relaxed loads cost what plain ones do).
     void SetFixed(bool ticked) {
-        m_pfnSource = nullptr;
         m_bFixed.store(ticked, std::memory_order_relaxed);
+        m_pfnSource.store(nullptr, std::memory_order_release);
     }
     void Bind(Source source, const void* context) {
-        m_pContext = context;
-        m_pfnSource = source;
+        m_pContext.store(context, std::memory_order_relaxed);
+        m_pfnSource.store(source, std::memory_order_release);
     }
     bool IsTicked() const {
-        return m_pfnSource ? m_pfnSource(m_pContext) : m_bFixed.load(std::memory_order_relaxed);
+        const Source source = m_pfnSource.load(std::memory_order_acquire);
+        return source ? source(m_pContext.load(std::memory_order_relaxed))
+                      : m_bFixed.load(std::memory_order_relaxed);
     }
 
 private:
-    Source m_pfnSource = nullptr;
-    const void* m_pContext = nullptr;
-    std::atomic<bool> m_bFixed{false}; // may be changed by another thread during a run
+    std::atomic<Source> m_pfnSource{nullptr};
+    std::atomic<const void*> m_pContext{nullptr};
+    std::atomic<bool> m_bFixed{false};
 };
 
 class CFFTRun {
