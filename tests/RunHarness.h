@@ -160,10 +160,11 @@ inline CRunSettings OptionsFor(const fs::path& input, const fs::path& dir, doubl
     return o;
 }
 
-// Runs the batch program with args; its exit code (-1 when it did not exit by itself), with its
-// standard error in err. A non-zero addressSpace limits the program's address space (bytes).
-inline int RunBatchExe(const std::vector<std::string>& args, std::string* err = nullptr,
-                       long addressSpace = 0) {
+// Runs the batch program with args; its wait status (-1 when it could not be started), with its
+// standard error in err. A non-zero addressSpace limits the program's address space (bytes);
+// watch, if given, sees the program's pid and its standard error so far after each read.
+inline int SpawnBatchExe(const std::vector<std::string>& args, std::string* err, long addressSpace,
+                         const std::function<void(pid_t, const std::string&)>& watch = {}) {
     std::vector<std::string> all = {QUAVIO_BATCH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -190,14 +191,25 @@ inline int RunBatchExe(const std::vector<std::string>& args, std::string* err = 
     std::string text;
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
         text.append(buf, static_cast<size_t>(n));
+        if (watch)
+            watch(pid, text);
+    }
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (err)
         *err = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+// Runs the batch program with args; its exit code (-1 when it did not exit by itself), with its
+// standard error in err. A non-zero addressSpace limits the program's address space (bytes).
+inline int RunBatchExe(const std::vector<std::string>& args, std::string* err = nullptr,
+                       long addressSpace = 0) {
+    const int status = SpawnBatchExe(args, err, addressSpace);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The lines of a text, without their line ends.

@@ -343,39 +343,14 @@ TEST_F(BatchTest, PeaksAndPlotOfTheSample) {
 // the wait status, with the standard error in err.
 int RunAndSignal(const std::vector<std::string>& args, const std::string& trigger, int sig,
                  std::string& err, bool& sent) {
-    std::vector<std::string> all = {QUAVIO_BATCH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buf[256];
     sent = false;
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
-        err.append(buf, static_cast<size_t>(n));
-        if (!sent && err.find(trigger) != std::string::npos) {
+    return SpawnBatchExe(args, &err, 0, [&](pid_t pid, const std::string& text) {
+        if (!sent && text.find(trigger) != std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ::kill(pid, sig);
             sent = true;
         }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
+    });
 }
 
 // Ctrl+C, SIGTERM and SIGHUP end the run as Stop answered Yes: the table keeps its complete
