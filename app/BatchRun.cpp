@@ -278,13 +278,10 @@ int RunBatchProgram(const CBatchCall& call) {
         }
 
         const bool several = runs.size() > 1;
+        const int jobs = std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size()));
         // The machine's cores, shared among the runs at once.
-        const int cores = CWorkerPool::DefaultThreads();
-        const int threads =
-            call.m_nThreads > 0
-                ? call.m_nThreads
-                : std::max(1,
-                           cores / std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size())));
+        const int threads = call.m_nThreads > 0 ? call.m_nThreads
+                                                : std::max(1, CWorkerPool::DefaultThreads() / jobs);
         std::atomic<std::size_t> next{0};
         std::vector<int> codes(runs.size(), kBatchExitInternal);
         auto worker = [&] {
@@ -318,7 +315,6 @@ int RunBatchProgram(const CBatchCall& call) {
                 std::fwrite(text.data(), 1, text.size(), stderr);
             }
         };
-        const int jobs = std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size()));
         std::vector<std::thread> pool;
         for (int j = 1; j < jobs; ++j)
             pool.emplace_back(worker);
