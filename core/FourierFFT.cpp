@@ -1,4 +1,4 @@
-// The radix-2 Sande-Tukey fast transform, with AVX butterflies chosen at run time.
+// The radix-2 Sande-Tukey fast transform, with SSE2 / AVX or NEON butterflies chosen at run time.
 #include "FourierFFT.h"
 
 #include "PowerOfTwo.h"
@@ -11,6 +11,9 @@
 #if defined(__x86_64__)
 #define QUAVIO_X86 1
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#define QUAVIO_NEON 1
+#include <arm_neon.h>
 #endif
 
 // Every butterfly computes exactly  out(p) = a + c;  d = a - c;
@@ -55,35 +58,16 @@ struct Cplx {
     double re, im;
 };
 
-QUAVIO_INLINE Cplx Load(const double* p) {
-    return {p[0], p[1]};
-}
-QUAVIO_INLINE void Store(double* p, Cplx v) {
-    p[0] = v.re;
-    p[1] = v.im;
-}
-QUAVIO_INLINE Cplx Add(Cplx a, Cplx b) {
-    return {a.re + b.re, a.im + b.im};
-}
-QUAVIO_INLINE Cplx Sub(Cplx a, Cplx b) {
-    return {a.re - b.re, a.im - b.im};
-}
-QUAVIO_INLINE Cplx Rot(Cplx d, const TwScalar& w) {
-    return {w.u * d.re + w.tRe * d.im, w.u * d.im + w.tIm * d.re};
-}
-
-struct ScalarKernel {
+// The butterflies of a kernel of one butterfly per call, from its vector type V and its Load,
+// Store, Add, Sub and Rot (d times the twiddle).
+template <class Ops> struct Butterflies : Ops {
     static constexpr int kWidth = 1; // butterflies per call
-    using W = TwScalar;
-    static QUAVIO_INLINE W Make(const Tables& t, int k) {
-        const int i = t.At(k);
-        const double s = t.forward ? t.sn[i] : -t.sn[i];
-        return {t.cs[i], -s, s};
-    }
+    using V = typename Ops::V;
+    using W = typename Ops::W;
     static QUAVIO_INLINE void Bfly(double* p, double* q, const W& w) {
-        const Cplx a = Load(p), c = Load(q);
-        Store(p, Add(a, c));
-        Store(q, Rot(Sub(a, c), w));
+        const V a = Ops::Load(p), c = Ops::Load(q);
+        Ops::Store(p, Ops::Add(a, c));
+        Ops::Store(q, Ops::Rot(Ops::Sub(a, c), w));
     }
     // Stages s (span l) and s + 1 (span l/2) on the four quarters (qd apart) of a block read
     // at a (the block itself, or the input in the first pass) and written at p.
@@ -92,15 +76,37 @@ struct ScalarKernel {
         double* p2 = p1 + 2 * qd;
         double* p3 = p2 + 2 * qd;
         const int d = 2 * qd;
-        const Cplx x0 = Load(a), x1 = Load(a + d), x2 = Load(a + 2 * d), x3 = Load(a + 3 * d);
-        const Cplx y0 = Add(x0, x2), y2 = Rot(Sub(x0, x2), w[0]);
-        const Cplx y1 = Add(x1, x3), y3 = Rot(Sub(x1, x3), w[1]);
-        Store(p, Add(y0, y1));
-        Store(p1, Rot(Sub(y0, y1), w[2]));
-        Store(p2, Add(y2, y3));
-        Store(p3, Rot(Sub(y2, y3), w[2]));
+        const V x0 = Ops::Load(a), x1 = Ops::Load(a + d);
+        const V x2 = Ops::Load(a + 2 * d), x3 = Ops::Load(a + 3 * d);
+        const V y0 = Ops::Add(x0, x2), y2 = Ops::Rot(Ops::Sub(x0, x2), w[0]);
+        const V y1 = Ops::Add(x1, x3), y3 = Ops::Rot(Ops::Sub(x1, x3), w[1]);
+        Ops::Store(p, Ops::Add(y0, y1));
+        Ops::Store(p1, Ops::Rot(Ops::Sub(y0, y1), w[2]));
+        Ops::Store(p2, Ops::Add(y2, y3));
+        Ops::Store(p3, Ops::Rot(Ops::Sub(y2, y3), w[2]));
     }
 };
+
+struct ScalarOps {
+    using V = Cplx;
+    using W = TwScalar;
+    static QUAVIO_INLINE W Make(const Tables& t, int k) {
+        const int i = t.At(k);
+        const double s = t.forward ? t.sn[i] : -t.sn[i];
+        return {t.cs[i], -s, s};
+    }
+    static QUAVIO_INLINE V Load(const double* p) { return {p[0], p[1]}; }
+    static QUAVIO_INLINE void Store(double* p, V v) {
+        p[0] = v.re;
+        p[1] = v.im;
+    }
+    static QUAVIO_INLINE V Add(V a, V b) { return {a.re + b.re, a.im + b.im}; }
+    static QUAVIO_INLINE V Sub(V a, V b) { return {a.re - b.re, a.im - b.im}; }
+    static QUAVIO_INLINE V Rot(V d, const W& w) {
+        return {w.u * d.re + w.tRe * d.im, w.u * d.im + w.tIm * d.re};
+    }
+};
+using ScalarKernel = Butterflies<ScalarOps>;
 
 #ifdef QUAVIO_X86
 // A twiddle factor as two vectors: (u, u) and (-t, t), so that
@@ -110,43 +116,27 @@ struct Twiddle {
     __m128d t;
 };
 
-QUAVIO_INLINE __m128d Rot(__m128d d, const Twiddle& w) {
-    return _mm_add_pd(_mm_mul_pd(w.u, d), _mm_mul_pd(w.t, _mm_shuffle_pd(d, d, 1)));
-}
-
 // The lanes' signs that turn (sin, sin) into (-t, t).
 QUAVIO_INLINE __m128d SineSign(bool forward) {
     return forward ? _mm_set_pd(0.0, -0.0) : _mm_set_pd(-0.0, 0.0);
 }
 
-struct Sse2Kernel {
-    static constexpr int kWidth = 1;
+struct Sse2Ops {
+    using V = __m128d;
     using W = Twiddle;
     static QUAVIO_INLINE W Make(const Tables& t, int k) {
         const int i = t.At(k);
         return {_mm_set1_pd(t.cs[i]), _mm_xor_pd(_mm_set1_pd(t.sn[i]), SineSign(t.forward))};
     }
-    static QUAVIO_INLINE void Bfly(double* p, double* q, const W& w) {
-        const __m128d a = _mm_load_pd(p);
-        const __m128d c = _mm_load_pd(q);
-        _mm_store_pd(p, _mm_add_pd(a, c));
-        _mm_store_pd(q, Rot(_mm_sub_pd(a, c), w));
-    }
-    static QUAVIO_INLINE void Bfly4(const double* a, double* p, int qd, const W* w) {
-        double* p1 = p + 2 * qd;
-        double* p2 = p1 + 2 * qd;
-        double* p3 = p2 + 2 * qd;
-        const int d = 2 * qd;
-        const __m128d x0 = _mm_load_pd(a), x1 = _mm_load_pd(a + d);
-        const __m128d x2 = _mm_load_pd(a + 2 * d), x3 = _mm_load_pd(a + 3 * d);
-        const __m128d y0 = _mm_add_pd(x0, x2), y2 = Rot(_mm_sub_pd(x0, x2), w[0]);
-        const __m128d y1 = _mm_add_pd(x1, x3), y3 = Rot(_mm_sub_pd(x1, x3), w[1]);
-        _mm_store_pd(p, _mm_add_pd(y0, y1));
-        _mm_store_pd(p1, Rot(_mm_sub_pd(y0, y1), w[2]));
-        _mm_store_pd(p2, _mm_add_pd(y2, y3));
-        _mm_store_pd(p3, Rot(_mm_sub_pd(y2, y3), w[2]));
+    static QUAVIO_INLINE V Load(const double* p) { return _mm_load_pd(p); }
+    static QUAVIO_INLINE void Store(double* p, V v) { _mm_store_pd(p, v); }
+    static QUAVIO_INLINE V Add(V a, V b) { return _mm_add_pd(a, b); }
+    static QUAVIO_INLINE V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static QUAVIO_INLINE V Rot(V d, const W& w) {
+        return _mm_add_pd(_mm_mul_pd(w.u, d), _mm_mul_pd(w.t, _mm_shuffle_pd(d, d, 1)));
     }
 };
+using Sse2Kernel = Butterflies<Sse2Ops>;
 
 // Two butterflies side by side (k and k + 1) in 256-bit vectors, for CPUs with AVX; the
 // products and sums are the same, lane by lane.
@@ -197,9 +187,53 @@ bool CpuHasAvx() {
 Kernel WidestKernel() {
     return CpuHasAvx() ? Kernel::Avx : Kernel::Sse2;
 }
+
+bool HasKernel(Kernel k) {
+    return k == Kernel::Portable || k == Kernel::Sse2 || (k == Kernel::Avx && CpuHasAvx());
+}
+#elif defined(QUAVIO_NEON)
+// One butterfly in 128-bit NEON vectors, as the SSE2 kernel: the same products and sums lane by
+// lane, multiplies and adds kept apart (no fused multiply-add).
+struct TwiddleNeon {
+    float64x2_t u;
+    float64x2_t t;
+};
+
+struct NeonOps {
+    using V = float64x2_t;
+    using W = TwiddleNeon;
+    static QUAVIO_INLINE W Make(const Tables& t, int k) {
+        const int i = t.At(k);
+        // The sign bit of the lane that takes -t: (-t, t) from (sin, sin).
+        const uint64x2_t sign = t.forward ? vcombine_u64(vcreate_u64(1ULL << 63), vcreate_u64(0))
+                                          : vcombine_u64(vcreate_u64(0), vcreate_u64(1ULL << 63));
+        const uint64x2_t sn = vreinterpretq_u64_f64(vdupq_n_f64(t.sn[i]));
+        return {vdupq_n_f64(t.cs[i]), vreinterpretq_f64_u64(veorq_u64(sn, sign))};
+    }
+    static QUAVIO_INLINE V Load(const double* p) { return vld1q_f64(p); }
+    static QUAVIO_INLINE void Store(double* p, V v) { vst1q_f64(p, v); }
+    static QUAVIO_INLINE V Add(V a, V b) { return vaddq_f64(a, b); }
+    static QUAVIO_INLINE V Sub(V a, V b) { return vsubq_f64(a, b); }
+    static QUAVIO_INLINE V Rot(V d, const W& w) {
+        return vaddq_f64(vmulq_f64(w.u, d), vmulq_f64(w.t, vextq_f64(d, d, 1)));
+    }
+};
+using NeonKernel = Butterflies<NeonOps>;
+
+Kernel WidestKernel() {
+    return Kernel::Neon; // every aarch64 CPU has it
+}
+
+bool HasKernel(Kernel k) {
+    return k == Kernel::Portable || k == Kernel::Neon;
+}
 #else
 Kernel WidestKernel() {
     return Kernel::Portable;
+}
+
+bool HasKernel(Kernel k) {
+    return k == Kernel::Portable;
 }
 #endif
 
@@ -254,6 +288,11 @@ void SweepSse2(const double* src, double* x, const Tables& tl, const Tables& th,
 QUAVIO_AVX void SweepAvx(const double* src, double* x, const Tables& tl, const Tables& th, int b,
                          int len, int l, int run, std::int64_t u0, std::int64_t u1, int skip) {
     Sweep<AvxKernel>(src, x, tl, th, b, len, l, run, u0, u1, skip);
+}
+#elif defined(QUAVIO_NEON)
+void SweepNeon(const double* src, double* x, const Tables& tl, const Tables& th, int b, int len,
+               int l, int run, std::int64_t u0, std::int64_t u1, int skip) {
+    Sweep<NeonKernel>(src, x, tl, th, b, len, l, run, u0, u1, skip);
 }
 #endif
 
@@ -340,6 +379,9 @@ struct DifPass {
         } else if (kern != Kernel::Portable) {
             sweep = SweepSse2;
         }
+#elif defined(QUAVIO_NEON)
+        if (kern == Kernel::Neon)
+            sweep = SweepNeon;
 #endif
         const int skip = announce ? FirstGroup(src, b, l, s, width) : 0;
         const Tables tl = Span(l), th = Span(l / 2);
@@ -355,6 +397,9 @@ struct DifPass {
 #ifdef QUAVIO_X86
         if (kern != Kernel::Portable)
             return LastStage<Sse2Kernel>(x, t, b, len);
+#elif defined(QUAVIO_NEON)
+        if (kern == Kernel::Neon)
+            return LastStage<NeonKernel>(x, t, b, len);
 #endif
         LastStage<ScalarKernel>(x, t, b, len);
     }
@@ -469,9 +514,15 @@ CFourierFFT::CFourierFFT() = default;
 CFourierFFT::~CFourierFFT() = default;
 
 CFourierFFT::Kernel CFourierFFT::UseKernel(Kernel kernel) {
-    const Kernel widest = WidestKernel();
-    g_kernel = static_cast<int>(kernel) < static_cast<int>(widest) ? kernel : widest;
+    int k = static_cast<int>(kernel);
+    while (k > 0 && !HasKernel(static_cast<Kernel>(k)))
+        --k;
+    g_kernel = static_cast<Kernel>(k);
     return g_kernel;
+}
+
+CFourierFFT::Kernel CFourierFFT::Widest() {
+    return WidestKernel();
 }
 
 bool CFourierFFT::UseAvx(bool bUse) {

@@ -30,11 +30,14 @@ public:
     void SetThreads(int threads);
     int Threads() const { return m_nThreads; }
 
-    // The butterflies: plain C++, or SSE2 / AVX vectors on x86-64; all give the same bits.
-    enum class Kernel { Portable, Sse2, Avx };
-    // Chooses a kernel for every transform; one the CPU lacks gives the widest below it.
-    // Returns the kernel in use. By default the widest the CPU has.
+    // The butterflies: plain C++, SSE2 / AVX vectors on x86-64 or NEON vectors on aarch64; all
+    // give the same bits.
+    enum class Kernel { Portable, Sse2, Avx, Neon };
+    // Chooses a kernel for every transform; one the CPU lacks gives the nearest below it in
+    // this order that it has. Returns the kernel in use. By default the widest the CPU has.
     static Kernel UseKernel(Kernel kernel);
+    // The widest kernel the CPU has: the one in use by default.
+    static Kernel Widest();
     // Avx when bUse (and the CPU has it), else the next below; whether Avx is in use.
     static bool UseAvx(bool bUse);
 

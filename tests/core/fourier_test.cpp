@@ -108,7 +108,10 @@ using Kernel = CFourierFFT::Kernel;
 // Each kernel, forced, on one thread and on thread counts that do and do not divide the
 // number of blocks, regions and pieces of the threaded passes.
 std::string KernelName(Kernel k) {
-    return k == Kernel::Portable ? "Portable" : k == Kernel::Sse2 ? "Sse2" : "Avx";
+    return k == Kernel::Portable ? "Portable"
+           : k == Kernel::Sse2   ? "Sse2"
+           : k == Kernel::Avx    ? "Avx"
+                                 : "Neon";
 }
 
 struct KernelCase {
@@ -122,7 +125,7 @@ protected:
         if (CFourierFFT::UseKernel(GetParam().kernel) != GetParam().kernel)
             GTEST_SKIP() << "this CPU lacks the kernel";
     }
-    void TearDown() override { CFourierFFT::UseKernel(Kernel::Avx); }
+    void TearDown() override { CFourierFFT::UseKernel(CFourierFFT::Widest()); }
     int Threads() const { return GetParam().threads; }
 };
 
@@ -131,11 +134,26 @@ INSTANTIATE_TEST_SUITE_P(Width, FourierKernels,
                                            KernelCase{Kernel::Sse2, 1}, KernelCase{Kernel::Avx, 1},
                                            KernelCase{Kernel::Portable, 3},
                                            KernelCase{Kernel::Sse2, 2}, KernelCase{Kernel::Avx, 4},
-                                           KernelCase{Kernel::Avx, 5}, KernelCase{Kernel::Avx, 7}),
+                                           KernelCase{Kernel::Avx, 5}, KernelCase{Kernel::Avx, 7},
+                                           KernelCase{Kernel::Neon, 1}, KernelCase{Kernel::Neon, 2},
+                                           KernelCase{Kernel::Neon, 8}),
                          [](const ::testing::TestParamInfo<KernelCase>& info) {
                              return KernelName(info.param.kernel) +
                                     std::to_string(info.param.threads) + "Threads";
                          });
+
+TEST(FourierFFT, AKernelTheCpuLacksGivesTheNearestBelowThatItHas) {
+    const Kernel widest = CFourierFFT::Widest();
+    for (Kernel k : {Kernel::Portable, Kernel::Sse2, Kernel::Avx, Kernel::Neon}) {
+        const Kernel got = CFourierFFT::UseKernel(k);
+        EXPECT_LE(static_cast<int>(got), static_cast<int>(k)) << KernelName(k);
+        EXPECT_EQ(CFourierFFT::UseKernel(got), got) << KernelName(k); // one it has
+        if (k == widest) {
+            EXPECT_EQ(got, widest);
+        }
+    }
+    EXPECT_EQ(CFourierFFT::UseKernel(widest), widest);
+}
 
 // The engine's Transform against the literal algorithm on the same tables, both directions.
 void ExpectLiteralBits(CFourierFFT& fft, const std::vector<CComplexNum>& x) {
