@@ -19,21 +19,23 @@ const char* Input() {
     return path && *path ? path : nullptr;
 }
 
-int LinesOf(const char* path) {
+// The input's line count; 0, with the benchmark skipped, when there is no readable input.
+int InputLines(benchmark::State& state) {
+    const char* path = Input();
     CTextReadDblData r;
     int lines = 0;
-    if (!r.OpenRead(path) || !r.CountLines(&lines))
+    if (!path || !r.OpenRead(path) || !r.CountLines(&lines) || lines <= 0) {
+        state.SkipWithError("QUAVIO_BENCH_INPUT names no readable data file");
         return 0;
+    }
     return lines;
 }
 
 void BM_ReadColumnOneThread(benchmark::State& state) {
     const char* path = Input();
-    const int lines = path ? LinesOf(path) : 0;
-    if (lines <= 0) {
-        state.SkipWithError("QUAVIO_BENCH_INPUT names no readable data file");
+    const int lines = InputLines(state);
+    if (lines <= 0)
         return;
-    }
     std::vector<double> out(static_cast<std::size_t>(lines));
     for (auto _ : state) {
         CTextReadDblData r;
@@ -49,12 +51,9 @@ void BM_ReadColumnOneThread(benchmark::State& state) {
 }
 
 void BM_FirstTouch(benchmark::State& state) {
-    const char* path = Input();
-    const int lines = path ? LinesOf(path) : 0;
-    if (lines <= 0) {
-        state.SkipWithError("QUAVIO_BENCH_INPUT names no readable data file");
+    const int lines = InputLines(state);
+    if (lines <= 0)
         return;
-    }
     // Mapped and unmapped here, as a large allocation is: the allocator would otherwise keep
     // the pages of the iteration before.
     const std::size_t bytes = 16 * static_cast<std::size_t>(lines);
