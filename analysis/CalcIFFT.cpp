@@ -1,14 +1,10 @@
 // The band cut and the inverse-transform stage with its table, the mean added back.
 #include "TableRows.h"
 
-#include <cstring>
-
 void CFFTRun::CutFrequency() {
     SetStatus(kStatusCut);
     m_fft.BandCut(m_run.m_dCutLow, m_run.m_dCutHigh);
-    if (m_fft.m_bufIn.m_pBuff)
-        std::memcpy(static_cast<void*>(m_fft.m_bufIn.m_pBuff), m_fft.m_bufOut.m_pBuff,
-                    static_cast<std::size_t>(m_fft.m_bufOut.m_nCount) * sizeof(CComplexNum));
+    m_fft.CopyOutputToInput();
 }
 
 int CFFTRun::CalcIFFT(double dMean) {

@@ -154,9 +154,7 @@ void CFFTRun::RunFourier() {
         EndRun(RunResult::NoEngineMemory);
         return;
     }
-    CComplexNum* in = m_fft.m_bufIn.m_pBuff;
-    for (int i = 0; i < n; ++i)
-        in[i].re = samples.m_pBuff[i];
+    m_fft.SetInputReal(samples.m_pBuff);
     KeepSeries(samples.m_pBuff, n);
     samples.Free();
     dMean = SubtractMean();

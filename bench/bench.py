@@ -49,7 +49,7 @@ def median_of(runs, fn):
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
-def gbench(exe, filt=None):
+def gbench(exe, filt=None, env=None):
     """Runs a Google Benchmark executable; returns {name: median seconds per iteration}.
     The JSON goes to a file, so that an executable with its own console report works too."""
     if not os.path.exists(exe):
@@ -60,7 +60,7 @@ def gbench(exe, filt=None):
     if filt:
         cmd.append(f"--benchmark_filter={filt}")
     res = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **(env or {})))
     if res.returncode != 0:
         sys.exit(f"failed ({res.returncode}): {' '.join(cmd)}\n{res.stderr}")
     with open(out) as f:
@@ -90,7 +90,7 @@ def main():
     ap.add_argument("--build", default="build/release")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--large", action="store_true", help="add 2^24 lines")
-    ap.add_argument("--sizes", default="16,20,22", help="exponents of the line counts")
+    ap.add_argument("--sizes", default="16,18,20,22", help="exponents of the line counts")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     os.makedirs(OUT, exist_ok=True)
@@ -103,6 +103,7 @@ def main():
 
     # 1-3: the batch program, the numpy script and the floor, end to end; peak memory; growth.
     per_sample = {}
+    one_thread = {}  # e: (time with --threads 1, the input, the floor, the tables' bytes, row index)
     for e in exps:
         n = 1 << e
         progress(f"batch, numpy script and floor, 2^{e} lines ...")
@@ -132,6 +133,7 @@ def main():
             f"{t_np / t_batch:.1f}x faster", "at least 25x")
         row("batch run, every core against one thread", f"2^{e}", fmt_time(t_batch),
             "the same, --threads 1", fmt_time(t_one), f"{t_one / t_batch:.2f}x faster", "-")
+        one_thread[e] = (t_one, inp, t_floor, sum(sizes), len(rows))
         row("batch run against the floor", f"2^{e}", fmt_time(t_batch),
             "read input, write tables (1 MiB writes)", fmt_time(t_floor), f"{t_batch / t_floor:.1f}x floor",
             "within 2.5x")
@@ -237,6 +239,29 @@ def main():
         a, b = rd["BM_ReadColumn_Quavio"], rd["BM_ReadColumn_Fscanf"]
         row("reading column 2 of 3", "2^20", fmt_time(a), "fscanf %lf", fmt_time(b),
             f"{b / a:.1f}x faster", "-")
+
+    # The one-thread limit of the job: the floor (reading the bytes, writing the tables in 1 MiB
+    # pieces), reading the column on one thread at the project's own rate, three transforms at
+    # FFTW's measured rate, formatting every cell at the project's rate (19 bytes a cell), and
+    # the first touch of a complex series. Each row goes in after its size's batch rows.
+    cell = fm.get("Spectrum/Ours")
+    limit_exe = os.path.join(build, "bench", "bench_limit")
+    for e in sorted(one_thread, reverse=True):
+        t_one, inp, t_floor, table_bytes, at = one_thread[e]
+        t_fftw = fft.get(f"BM_FftwMeasure/{1 << e}/1")
+        if cell is None or t_fftw is None or not os.path.exists(limit_exe):
+            continue
+        progress(f"one-thread limit, 2^{e} lines ...")
+        lim = gbench(limit_exe, env={"QUAVIO_BENCH_INPUT": inp})
+        t_read = lim.get("BM_ReadColumnOneThread/real_time")
+        t_touch = lim.get("BM_FirstTouch/real_time")
+        if t_read is None or t_touch is None:
+            continue
+        t_limit = t_floor + t_read + 3 * t_fftw + table_bytes / 19 / 1e6 * cell + t_touch
+        rows.insert(at, ("batch run, one thread, against the one-thread limit", f"2^{e}",
+                         fmt_time(t_one), "floor + read column + 3 FFTW transforms + "
+                         "format cells + first touch", fmt_time(t_limit),
+                         f"{t_one / t_limit:.2f}x the limit", "within 1.3x"))
 
     lines = [f"Quavio benchmarks, {datetime.datetime.now():%Y-%m-%d %H:%M}, {platform.node()}, "
              f"{cpu_name()}, {os.cpu_count()} cores, {platform.system()} {platform.release()} "

@@ -41,6 +41,23 @@ int CFourierFFTPlusHz::ForwardHz(double fs) {
     return r;
 }
 
+void CFourierFFTPlusHz::SetInputReal(const double* samples) {
+    CComplexNum* in = m_bufIn.m_pBuff;
+    ForRanges(m_bufIn.m_nCount, [&](std::int64_t b, std::int64_t e) {
+        for (std::int64_t j = b; j < e; ++j)
+            in[j].re = samples[j];
+    });
+}
+
+void CFourierFFTPlusHz::CopyOutputToInput() {
+    if (!m_bufIn.m_pBuff || !m_bufOut.m_pBuff)
+        return;
+    ForRanges(m_bufOut.m_nCount, [&](std::int64_t b, std::int64_t e) {
+        std::memcpy(static_cast<void*>(m_bufIn.m_pBuff + b), m_bufOut.m_pBuff + b,
+                    static_cast<std::size_t>(e - b) * sizeof(CComplexNum));
+    });
+}
+
 double CFourierFFTPlusHz::RemoveMean() {
     const int n = m_bufIn.m_nCount;
     CComplexNum* in = m_bufIn.m_pBuff;

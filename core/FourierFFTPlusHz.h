@@ -20,6 +20,10 @@ public:
     // Forward transform, then the frequency and power tables for fs Hz; the result of Forward.
     virtual int ForwardHz(double fs);
 
+    // Sets the input's real parts to samples[0 .. N-1] (the imaginary parts stay as they are).
+    void SetInputReal(const double* samples);
+    // Copies the output series into the input series.
+    void CopyOutputToInput();
     // Subtracts the mean of the input's real parts from them and returns it.
     double RemoveMean();
     // Clears output bins (with their mirror bins) whose frequency is outside [low, high].
