@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CellFormat.h"
 #include "FFTDlgIds.h"
@@ -131,8 +132,12 @@ protected:
     bool OpenTable(const std::string& path);
     bool CloseTable(const std::string& path);
     void NoteFailure(const std::string& path, int error);
-    // Copies for the result view, each when its stage has computed it.
-    void KeepSeries(const double* samples, int n);
+    // Copies for the result view, each when its stage has computed it. KeepSeries takes the
+    // samples as read (n of them, or more, the rest dropped; fewer: no memory for them).
+    void KeepSeries(std::vector<double> samples, int n);
+    // Storage for the later copies of a run of size n, made and first touched ahead (on a
+    // thread of the run's own while the column is read): those copies then cost a copy only.
+    void PrepareViewStorage(int n);
     void KeepSpectrum();
     void KeepReconstructed(double dMean);
     void KeepAutoCorrelation();
@@ -161,6 +166,7 @@ private:
     bool m_bKeepView = false;
     std::shared_ptr<CViewData> m_pView;           // the running run's copies
     std::shared_ptr<const CViewData> m_pLastView; // the last ended run's, under m_viewLock
+    CViewData m_viewStorage; // PrepareViewStorage's vectors, until a copy takes them
     mutable std::mutex m_viewLock;
     int m_nThreads = 1;
     std::unique_ptr<CWorkerPool> m_pPool; // the formatting threads, made at first use

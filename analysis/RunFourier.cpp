@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <new>
+#include <thread>
+#include <utility>
+#include <vector>
 
 void CFFTRun::ShowStatus(const char*) {}
 void CFFTRun::ShowProgress(int) {}
@@ -77,6 +80,7 @@ void CFFTRun::EndRun(RunResult result) {
         m_pLastView = m_pView && !m_pView->spectrum.empty() ? m_pView : nullptr;
     }
     m_pView.reset();
+    m_viewStorage = CViewData(); // storage no stage took
     m_nRunResult = result;
     ShowResult(result);
     OnRunStatus(RunResultText(result));
@@ -124,21 +128,42 @@ void CFFTRun::RunFourier() {
     int exponent = 0;
     const int n = IsPowerOfTwo(nLines, exponent) ? nLines : PowerOfTwo(exponent);
 
+    // Kept for the view, the samples are read straight into the view's own vector (when
+    // there is memory for it); else into a buffer of the run's.
+    std::vector<double> kept;
     CMemBuffBase<double> samples;
-    samples.Resize(n + 2);
-    if (!samples.m_pBuff) {
+    double* data = nullptr;
+    if (m_bKeepView) {
+        try {
+            kept.resize(static_cast<std::size_t>(n) + 2);
+            data = kept.data();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!data) {
+        samples.Resize(n + 2);
+        data = samples.m_pBuff;
+    }
+    if (!data) {
         m_read.Close();
         EndRun(RunResult::NoDataMemory);
         return;
     }
     SetStatus(kStatusReadData);
     int read = 0;
-    try {
-        read = m_read.ReadColumn(samples.m_pBuff, m_run.m_nRetu, n);
-    } catch (const std::bad_alloc&) {
-        m_read.Close();
-        EndRun(RunResult::NoDataMemory);
-        return;
+    {
+        // The view's later copies get their storage made meanwhile, beside this thread.
+        std::jthread storage;
+        if (m_bKeepView)
+            storage = std::jthread([this, n] { PrepareViewStorage(n); });
+        try {
+            read = m_read.ReadColumn(data, m_run.m_nRetu, n);
+        } catch (const std::bad_alloc&) {
+            storage = {};
+            m_read.Close();
+            EndRun(RunResult::NoDataMemory);
+            return;
+        }
     }
     const bool stopped = m_read.WasStopped();
     m_read.Close();
@@ -154,9 +179,15 @@ void CFFTRun::RunFourier() {
         EndRun(RunResult::NoEngineMemory);
         return;
     }
-    m_fft.SetInputReal(samples.m_pBuff);
-    KeepSeries(samples.m_pBuff, n);
+    m_fft.SetInputReal(data);
+    if (kept.empty() && m_bKeepView) {
+        try {
+            kept.assign(data, data + n);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     samples.Free();
+    KeepSeries(std::move(kept), n);
     dMean = SubtractMean();
     if (CalcFFT() < 0) {
         EndRun(RunResult::FFTWriteError);

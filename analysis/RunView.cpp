@@ -4,15 +4,40 @@
 #include "FFTRun.h"
 
 #include <new>
+#include <utility>
 
 std::shared_ptr<const CViewData> CFFTRun::GetViewData() const {
     std::lock_guard lock(m_viewLock);
     return m_pLastView;
 }
 
-void CFFTRun::KeepSeries(const double* samples, int n) {
+void CFFTRun::PrepareViewStorage(int n) {
+    const std::size_t half = static_cast<std::size_t>(n) / 2 + 1;
+    try {
+        // Made zero-filled: that is the pages' first touch.
+        m_viewStorage.spectrum.resize(half);
+        if (m_run.m_bIFFT)
+            m_viewStorage.reconstructed.resize(static_cast<std::size_t>(n));
+        if (m_run.m_bZiko)
+            m_viewStorage.autocorr.resize(half);
+    } catch (const std::bad_alloc&) {
+        // The copies then make their own.
+    }
+}
+
+namespace {
+// v, holding count elements of storage made ahead when there is some of that size.
+template <class T> void TakeStorage(std::vector<T>& v, std::vector<T>& storage, std::size_t count) {
+    if (storage.size() == count)
+        v.swap(storage);
+    std::vector<T>().swap(storage);
+}
+} // namespace
+
+void CFFTRun::KeepSeries(std::vector<double> samples, int n) {
     m_pView.reset();
-    if (!m_bKeepView)
+    // Without memory for the copy the view goes without it.
+    if (!m_bKeepView || samples.size() < static_cast<std::size_t>(n))
         return;
     try {
         auto view = std::make_shared<CViewData>();
@@ -20,7 +45,8 @@ void CFFTRun::KeepSeries(const double* samples, int n) {
         view->nColumn = m_run.m_nRetu;
         view->dHz = m_run.m_dHz;
         view->nN = n;
-        view->series.assign(samples, samples + n);
+        samples.resize(static_cast<std::size_t>(n)); // shrinks: no allocation
+        view->series = std::move(samples);
         m_pView = std::move(view);
     } catch (const std::bad_alloc&) {
         m_pView.reset();
@@ -31,8 +57,10 @@ void CFFTRun::KeepSpectrum() {
     if (!m_pView)
         return;
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
+    const std::size_t count = static_cast<std::size_t>(m_pView->nN) / 2 + 1;
     try {
-        m_pView->spectrum.assign(out, out + m_pView->nN / 2 + 1);
+        TakeStorage(m_pView->spectrum, m_viewStorage.spectrum, count);
+        m_pView->spectrum.assign(out, out + count);
     } catch (const std::bad_alloc&) {
         m_pView.reset(); // a view without its spectrum shows nothing
     }
@@ -44,6 +72,7 @@ void CFFTRun::KeepReconstructed(double dMean) {
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     try {
         std::vector<double>& x = m_pView->reconstructed;
+        TakeStorage(x, m_viewStorage.reconstructed, static_cast<std::size_t>(m_pView->nN));
         x.resize(static_cast<std::size_t>(m_pView->nN));
         for (std::size_t i = 0; i < x.size(); ++i)
             x[i] = out[i].re + dMean;
@@ -59,8 +88,10 @@ void CFFTRun::KeepAutoCorrelation() {
     if (!m_pView)
         return;
     const double* r = m_fft.m_bufAutoCorr.m_pBuff;
+    const std::size_t count = static_cast<std::size_t>(m_pView->nN) / 2 + 1;
     try {
-        m_pView->autocorr.assign(r, r + m_pView->nN / 2 + 1);
+        TakeStorage(m_pView->autocorr, m_viewStorage.autocorr, count);
+        m_pView->autocorr.assign(r, r + count);
     } catch (const std::bad_alloc&) {
         m_pView->autocorr.clear();
     }

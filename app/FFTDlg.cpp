@@ -272,6 +272,7 @@ void CFFTDlg::OnDropFile(CString strPath) {
 void CFFTDlg::ThreadFunc() {
     ::EnableWindow(Item(IDC_EXECUTE), FALSE);
     ::EnableWindow(Item(IDC_STOP), TRUE);
+    m_nShownPos = -1; // the run's first position is sent whatever the bar shows
     RunFourier();
     ::EnableWindow(Item(IDC_EXECUTE), TRUE);
     ::EnableWindow(Item(IDC_STOP), FALSE);
@@ -334,6 +335,11 @@ void CFFTDlg::ShowStatus(const char* text) {
 }
 
 void CFFTDlg::ShowProgress(int nPos) {
+    // A table sets the position once per row, and only the run sets it: a row whose position
+    // the bar holds already sends nothing (the message would change nothing either).
+    if (nPos == m_nShownPos)
+        return;
+    m_nShownPos = nPos;
     ::SendMessage(Item(IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
 }
 

@@ -92,6 +92,7 @@ private:
     static constexpr int kItems = IDC_LAST_ITEM - IDC_FIRST_ITEM + 1;
     HWND m_hItem[kItems] = {};
     CCheckReader m_checks[kItems];
+    int m_nShownPos = -1; // the progress position this run sent last (the worker's own)
     std::atomic<bool> m_bRunning{false};
     // Set by the close command: a run in progress stops without asking, then the window closes.
     std::atomic<bool> m_bClosing{false};

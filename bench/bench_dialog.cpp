@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "BatchRun.h"
@@ -56,56 +57,76 @@ void ShowSettings(CFFTDlg& dlg, const CRunSettings& s) {
     dlg.OnCheckZIKO();
 }
 
-void BM_Run_Batch(benchmark::State& state) {
-    for (auto _ : state) {
-        CBatchRun run;
-        run.m_pLog = nullptr;
-        run.SetThreads(CWorkerPool::DefaultThreads()); // as the dialog and the batch program
-        run.Prepare(g_options);
-        const auto t0 = std::chrono::steady_clock::now();
-        if (run.Run() != RunResult::Normal)
-            state.SkipWithError("the batch run did not end normally");
-        const double s = Seconds(t0);
-        g_batch.push_back(s);
-        state.SetIterationTime(s);
-    }
+// Every run starts from the same state: its tables removed and earlier writes flushed, so
+// that no run waits for the write-back of the one before.
+void FreshStart() {
+    std::error_code ec;
+    for (const std::string* table :
+         {&g_options.m_strFFT, &g_options.m_strIFFT, &g_options.m_strZIKO})
+        fs::remove(*table, ec);
+    ::sync();
+}
+
+double RunBatch() {
+    CBatchRun run;
+    run.m_pLog = nullptr;
+    run.SetThreads(CWorkerPool::DefaultThreads()); // as the dialog and the batch program
+    run.Prepare(g_options);
+    FreshStart();
+    const auto t0 = std::chrono::steady_clock::now();
+    const RunResult result = run.Run();
+    const double s = Seconds(t0);
+    return result == RunResult::Normal ? s : -1;
 }
 
 // The same settings in the shown dialog; Execute pressed as a button click, the run on the
 // dialog's worker while this thread serves the window.
-void BM_Run_Dialog(benchmark::State& state) {
+double RunDialog() {
+    CFFTDlg dlg;
+    ShowSettings(dlg, g_options);
+    QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
+    window->show();
+    QApplication::processEvents();
+    FreshStart();
+    const auto t0 = std::chrono::steady_clock::now();
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXECUTE, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_EXECUTE)));
+    // As the dialog's own loop: this thread sleeps until a message comes (the timer makes
+    // sure it looks again after the worker's last one).
+    QTimer wake;
+    wake.start(10);
+    while (dlg.IsRunning())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const double s = Seconds(t0);
+    const bool normal = dlg.GetRunResult() == RunResult::Normal;
+    dlg.DestroyWindow();
+    return normal ? s : -1;
+}
+
+// One batch run and one dialog run, side by side, the first of the pair alternating between
+// repetitions: a machine whose load drifts weighs on both alike. The time is the dialog's.
+void BM_Run_BatchAndDialog(benchmark::State& state) {
     for (auto _ : state) {
-        CFFTDlg dlg;
-        ShowSettings(dlg, g_options);
-        QWidget* window = AfxWindow::FromHandle(dlg.m_hWnd)->Widget();
-        window->show();
-        QApplication::processEvents();
-        const auto t0 = std::chrono::steady_clock::now();
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXECUTE, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_EXECUTE)));
-        // As the dialog's own loop: this thread sleeps until a message comes (the timer makes
-        // sure it looks again after the worker's last one).
-        QTimer wake;
-        wake.start(10);
-        while (dlg.IsRunning())
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        const double s = Seconds(t0);
-        if (dlg.GetRunResult() != RunResult::Normal)
-            state.SkipWithError("the dialog run did not end normally");
-        g_dialog.push_back(s);
-        state.SetIterationTime(s);
-        dlg.DestroyWindow();
+        const bool dialogFirst = g_dialog.size() % 2 == 1;
+        double dialog = dialogFirst ? RunDialog() : 0;
+        const double batch = RunBatch();
+        if (!dialogFirst)
+            dialog = RunDialog();
+        if (batch < 0 || dialog < 0) {
+            state.SkipWithError("a run did not end normally");
+            break;
+        }
+        g_batch.push_back(batch);
+        g_dialog.push_back(dialog);
+        state.counters["batch_ms"] = 1000 * batch;
+        state.counters["dialog/batch"] = dialog / batch;
+        state.SetIterationTime(dialog);
     }
 }
 
-BENCHMARK(BM_Run_Batch)
+BENCHMARK(BM_Run_BatchAndDialog)
     ->Iterations(1)
-    ->Repetitions(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Run_Dialog)
-    ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -143,10 +164,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double batch = Median(g_batch), dialog = Median(g_dialog);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < g_batch.size(); ++i)
+        ratios.push_back(g_dialog[i] / g_batch[i]);
     if (batch > 0 && dialog > 0)
         std::printf("2^20 lines, all columns, both stages: batch %.3f s, dialog %.3f s, "
-                    "dialog/batch %.2f (medians of %zu and %zu runs)\n",
-                    batch, dialog, dialog / batch, g_batch.size(), g_dialog.size());
+                    "dialog/batch %.2f (medians of %zu pairs; median of the pairs' ratios "
+                    "%.2f)\n",
+                    batch, dialog, dialog / batch, g_batch.size(), Median(ratios));
     std::error_code ec;
     fs::remove_all(g_dir, ec);
     return 0;

@@ -44,7 +44,8 @@ public:
         std::lock_guard g(m_lock);
         return m_statuses;
     }
-    // Holds the worker before row `row` of the table written under status `stage`.
+    // Holds the worker before row `row` of the table written under status `stage` (also when
+    // set while the worker is held at an earlier row).
     void HoldAt(const std::string& stage, int row) {
         std::lock_guard g(m_lock);
         m_holdStage = stage;
@@ -83,7 +84,9 @@ protected:
         std::unique_lock g(m_lock);
         if (m_stage == m_holdStage && ++m_rows == m_holdRow) {
             m_held = true;
+            m_holdRow = -1; // a hold is reached once
             m_changed.wait(g, [this] { return m_go; });
+            m_go = false; // a further hold waits for a Go of its own
         }
     }
 

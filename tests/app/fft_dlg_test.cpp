@@ -1,6 +1,7 @@
 // The main dialog driven as a user drives it: a complete run from a dropped file, the typing of
 // the sampling frequency, the enabling rules, the file dialogs, Stop and its question, a second
 // Execute, a close during a run, and fields edited while a run goes on.
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include "DialogHarness.h"
@@ -265,6 +266,57 @@ TEST_F(FFTDlgTest, StopAnsweredYesEndsTheSpectrumTableAfterItsLastCompleteRow) {
     EXPECT_FALSE(fs::exists(dir.path() / "wave_FZIKO.d"));
     EXPECT_TRUE(dlg.W(1013)->isEnabled());
     EXPECT_FALSE(dlg.W(1035)->isEnabled());
+}
+
+// The progress bar as the user sees it: held at a row, it shows that row's position (also the
+// first row of a table after a full bar); over the run it takes only the rows' positions, in
+// their order (0 to 100 for the spectrum table, then again for the autocorrelation), and ends
+// full.
+TEST_F(FFTDlgTest, TheProgressBarShowsEachRowsPositionInOrder) {
+    SetUpRun();
+    auto* bar = qobject_cast<QProgressBar*>(dlg.W(1044));
+    ASSERT_NE(bar, nullptr);
+    std::vector<int> shown;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { shown.push_back(v); });
+    // The row counted within its table's status, and the position the table sets for it.
+    const struct {
+        const char* stage;
+        int row;
+        int pos;
+    } holds[] = {
+        {"FFT出力中", 20, 0},      {"FFT出力中", 21, 1},          {"FFT出力中", 1024, 50},
+        {"FFT出力中", 2047, 99},   {"FFT出力中", 2048, 100},      {"自己相関出力中", 1, 0},
+        {"自己相関出力中", 22, 1}, {"自己相関出力中", 2049, 100},
+    };
+    dlg.HoldAt(holds[0].stage, holds[0].row);
+    Click(dlg.W(1013));
+    for (std::size_t i = 0; i < std::size(holds); ++i) {
+        SCOPED_TRACE(std::string(holds[i].stage) + " row " + std::to_string(holds[i].row));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Held(); }));
+        EXPECT_EQ(dlg.SendDlgItemMessage(1044, PBM_GETPOS), holds[i].pos);
+        EXPECT_TRUE(PumpUntil([&] { return bar->value() == holds[i].pos; }))
+            << "the bar shows " << bar->value();
+        if (i + 1 < std::size(holds))
+            dlg.HoldAt(holds[i + 1].stage, holds[i + 1].row); // the worker waits meanwhile
+        dlg.Go();
+    }
+    ASSERT_TRUE(WaitForRun(dlg));
+    Pump();
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::Normal);
+    EXPECT_EQ(bar->value(), 100);
+    // What the bar took is a part, in order, of the rows' positions.
+    std::vector<int> positions;
+    for (int table = 0; table < 2; ++table)
+        for (int p = 0; p <= 100; ++p)
+            positions.push_back(p);
+    std::size_t next = 0;
+    for (int v : shown) {
+        while (next < positions.size() && positions[next] != v)
+            ++next;
+        ASSERT_LT(next, positions.size()) << "a value out of the rows' order: " << v;
+        ++next;
+    }
+    EXPECT_EQ(shown.back(), 100);
 }
 
 TEST_F(FFTDlgTest, StopAnsweredNoGoesOn) {
