@@ -74,9 +74,11 @@ public:
     // Safe from another thread once the run has ended.
     std::shared_ptr<const CViewData> GetViewData() const;
 
-    // The threads a run computes and formats its tables on (1: everything on its own thread).
+    // The threads a run reads, computes and formats its tables on (1: everything on its own
+    // thread).
     void SetThreads(int nThreads) {
         m_nThreads = nThreads < 1 ? 1 : nThreads;
+        m_read.SetThreads(m_nThreads);
         m_fft.SetThreads(m_nThreads);
     }
     int GetThreads() const { return m_nThreads; }

@@ -239,6 +239,13 @@ def main():
         a, b = rd["BM_ReadColumn_Quavio"], rd["BM_ReadColumn_Fscanf"]
         row("reading column 2 of 3", "2^20", fmt_time(a), "fscanf %lf", fmt_time(b),
             f"{b / a:.1f}x faster", "-")
+    # On the run's default threads (the benchmark's argument) against one thread.
+    for name, t in rd.items():
+        m = re.fullmatch(r"BM_ReadColumn_QuavioThreads/(\d+)", name)
+        if m and "BM_ReadColumn_Quavio" in rd:
+            b = rd["BM_ReadColumn_Quavio"]
+            row(f"the same, {m.group(1)} threads", "2^20", fmt_time(t), "one thread",
+                fmt_time(b), f"{b / t:.1f}x faster", "-")
 
     # The one-thread limit of the job: the floor (reading the bytes, writing the tables in 1 MiB
     # pieces), reading the column on one thread at the project's own rate, three transforms at

@@ -1,6 +1,8 @@
 // Reading a 2^20-line, 3-column data file: the reader's three calls against the same three
-// passes written with fgetc and fscanf("%lf"). Prints the time ratio at the end.
+// passes written with fgetc and fscanf("%lf"), and on every core against one thread. Prints
+// the time ratios at the end.
 #include "TextReadDblData.h"
+#include "WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +34,9 @@ void MakeInput() {
     std::fclose(f);
 }
 
-std::vector<double> ReadQuavio() {
+std::vector<double> ReadQuavio(int threads = 1) {
     CTextReadDblData r;
+    r.SetThreads(threads);
     std::vector<double> out(kLines);
     int lines = 0, columns = 0;
     if (!r.OpenRead(g_path.c_str()) || !r.CountLines(&lines) || !r.CountColumns(&columns))
@@ -70,11 +73,21 @@ void BM_ReadColumn_Quavio(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadQuavio());
 }
+// The argument is the thread count, the run's default.
+void BM_ReadColumn_QuavioThreads(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadQuavio(static_cast<int>(state.range(0))));
+}
 void BM_ReadColumn_Fscanf(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadFscanf());
 }
 BENCHMARK(BM_ReadColumn_Quavio)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ReadColumn_QuavioThreads)
+    ->Arg(CWorkerPool::DefaultThreads())
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
@@ -95,10 +108,14 @@ public:
         ConsoleReporter::Finalize();
         auto q = m_times.find("BM_ReadColumn_Quavio");
         auto f = m_times.find("BM_ReadColumn_Fscanf");
+        auto t = m_times.find("BM_ReadColumn_QuavioThreads");
         if (q != m_times.end() && f != m_times.end())
             std::printf(
                 "median fscanf/fgetc time / median Quavio time: %.1fx (2^20 lines, 3 columns)\n",
                 f->second / q->second);
+        if (q != m_times.end() && t != m_times.end())
+            std::printf("median one-thread time / median %d-thread time: %.1fx\n",
+                        CWorkerPool::DefaultThreads(), q->second / t->second);
     }
 
 private:
@@ -110,7 +127,9 @@ private:
 int main(int argc, char** argv) {
     MakeInput();
     std::vector<double> a = ReadQuavio(), b = ReadFscanf();
-    if (std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) != 0) {
+    std::vector<double> c = ReadQuavio(CWorkerPool::DefaultThreads());
+    if (std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) != 0 ||
+        std::memcmp(a.data(), c.data(), a.size() * sizeof(double)) != 0) {
         std::fprintf(stderr, "values differ from fscanf\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 // "%lf" item scanner: glibc's scanning rules for the extent, std::from_chars for the value.
 #include "NumScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -299,6 +300,11 @@ constexpr std::size_t kReadSize = std::size_t(1) << 18; // reads of 256 KB stay 
 CNumberReader::CNumberReader(int fd, std::int64_t offset)
     : m_fd(fd), m_buf(kReadSize), m_nBufOffset(offset) {}
 
+CNumberReader::CNumberReader(int fd, std::int64_t offset, std::int64_t end)
+    : CNumberReader(fd, offset) {
+    m_nLimit = end;
+}
+
 bool CNumberReader::StopNow() {
     if (m_pStop && m_pStop->load(std::memory_order_relaxed) == 1)
         m_bStopped = m_bEof = true;
@@ -317,9 +323,18 @@ bool CNumberReader::Refill() {
     }
     if (m_buf.size() - m_nEnd < kReadSize / 2)
         m_buf.resize(m_buf.size() * 2); // an item longer than the buffer
+    const std::int64_t at = m_nBufOffset + static_cast<std::int64_t>(m_nEnd);
+    std::size_t want = m_buf.size() - 1 - m_nEnd;
+    if (m_nLimit >= 0) {
+        if (at >= m_nLimit) {
+            m_bEof = true;
+            return false;
+        }
+        want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(want), m_nLimit - at));
+    }
     for (;;) {
-        ssize_t got = pread(m_fd, m_buf.data() + m_nEnd, m_buf.size() - 1 - m_nEnd,
-                            m_nBufOffset + static_cast<std::int64_t>(m_nEnd));
+        ssize_t got = pread(m_fd, m_buf.data() + m_nEnd, want, at);
         if (got > 0) {
             m_nEnd += static_cast<std::size_t>(got);
             m_buf[m_nEnd] = '\0';
@@ -328,6 +343,7 @@ bool CNumberReader::Refill() {
         if (got < 0 && errno == EINTR)
             continue;
         m_bEof = true; // end of file, or a read error, which ends the input as for fgetc
+        m_bEndedEarly = m_nLimit >= 0;
         return false;
     }
 }
@@ -404,16 +420,27 @@ int CNumberReader::Next(double* value) {
 }
 
 void CNumberReader::CountRemainingNewlines(std::int64_t limit) {
-    if (m_nFailStart < 0)
-        return; // the scan reached the end: every byte was seen
-    std::int64_t off = m_nFailStart;
+    if (m_nFailStart >= 0) // else the scan reached the end: every byte was seen
+        CountNewlinesFrom(m_nFailStart, limit);
+}
+
+void CNumberReader::CountNewlinesFrom(std::int64_t off, std::int64_t limit) {
     std::vector<char> chunk(kReadSize);
     while (m_nNewlines <= limit && !StopNow()) {
-        ssize_t got = pread(m_fd, chunk.data(), chunk.size(), off);
+        std::size_t want = chunk.size();
+        if (m_nLimit >= 0) {
+            if (off >= m_nLimit)
+                break;
+            want = static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(want), m_nLimit - off));
+        }
+        ssize_t got = pread(m_fd, chunk.data(), want, off);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got <= 0) {
+            m_bEndedEarly = m_nLimit >= 0;
             break;
+        }
         const char* q = chunk.data();
         const char* e = q + got;
         while ((q = static_cast<const char*>(std::memchr(q, '\n', e - q))) != nullptr) {

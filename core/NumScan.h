@@ -30,6 +30,8 @@ inline bool IsScanSpace(unsigned char c) {
 class CNumberReader {
 public:
     CNumberReader(int fd, std::int64_t offset);
+    // Reads only the bytes before the file offset end, as if the file ended there.
+    CNumberReader(int fd, std::int64_t offset, std::int64_t end);
 
     // Reading ends, as at the end of input, before a block is read while *stop is 1.
     void SetStopFlag(const std::atomic<int>* stop) { m_pStop = stop; }
@@ -49,6 +51,10 @@ public:
     // After a failure or the end: counts the remaining '\n' bytes of the file, from the start of
     // the failed item on, stopping once the total exceeds limit (or at a stop).
     void CountRemainingNewlines(std::int64_t limit);
+    // Counts every '\n' byte from offset on (to the end given at construction), as above.
+    void CountNewlinesFrom(std::int64_t offset, std::int64_t limit);
+    // True when the file ended (or a read failed) before the end given at construction.
+    bool EndedEarly() const { return m_bEndedEarly; }
 
 private:
     bool Refill();
@@ -62,9 +68,27 @@ private:
     std::int64_t m_nBufOffset; // file offset of m_buf[0]
     std::int64_t m_nNewlines = 0;
     std::int64_t m_nFailStart = -1;
+    std::int64_t m_nLimit = -1; // the offset the input ends at; -1: the end of the file
     bool m_bEof = false;
+    bool m_bEndedEarly = false;
     const std::atomic<int>* m_pStop = nullptr;
     bool m_bStopped = false;
+};
+
+// One piece of a pass made in pieces: the items that start in bytes [begin, end), read as if
+// the file ended at end (end is just after white space, so no item is cut), and the first of
+// their values, kept in blocks of kMark within a budget of about three values per line.
+struct TextScanChunk {
+    std::int64_t begin = 0, end = 0;
+    std::int64_t nNewlines = 0;     // '\n' bytes in [begin, end)
+    std::int64_t nValues = 0;       // successful conversions before the piece's end or a failure
+    bool bFailed = false;           // a failure ended the piece's items
+    bool bEndedEarly = false;       // the file ended or a read failed before end
+    std::int64_t nEndOffset = 0;    // stream position after the last item (or the failure)
+    std::int64_t nCached = 0;       // the piece's values 0 .. nCached-1 are kept
+    std::int64_t nResumeOffset = 0; // stream position after its value nCached-1 (begin if none)
+    std::vector<std::unique_ptr<double[]>> blocks;
+    std::vector<std::int64_t> marks; // stream position before its values 0, kMark, 2 kMark, ...
 };
 
 // What one pass over a data file finds: the '\n' count, the "%lf" items, and the first values
@@ -84,13 +108,33 @@ struct TextScanSummary {
 
     std::vector<std::unique_ptr<double[]>> blocks;
     std::vector<std::int64_t> marks; // stream position before values 0, kMark, 2 kMark, ...
+    // A pass made in pieces keeps its values in its pieces (up to the first failed one), not in
+    // blocks and marks; nCached and nResumeOffset then stay 0.
+    std::vector<TextScanChunk> chunks;
     // The file the pass read (device, inode, size, modification time).
     std::uint64_t dev = 0, ino = 0;
     std::int64_t size = 0, mtimeNs = 0;
 
     double Value(std::int64_t n) const { return blocks[n / kBlock][n % kBlock]; }
+    // Frees the kept values once they have served; the counts stay, and a later read starts
+    // from the file (or each piece) again.
+    void DropValues() {
+        blocks.clear();
+        marks.clear();
+        nCached = 0;
+        nResumeOffset = 0;
+        for (TextScanChunk& ch : chunks) {
+            ch.blocks.clear();
+            ch.marks.clear();
+            ch.nCached = 0;
+            ch.nResumeOffset = ch.begin;
+        }
+    }
 };
 
+// Fills in the summary's file identity (device, inode, size, modification time); false when
+// the file cannot be asked.
+bool StatTextFile(int fd, TextScanSummary* s);
 // One pass over the file behind fd from its start. A file with more than maxLines newlines
 // stops the pass early and sets bTooManyLines; so does the stop flag (if any), with bStopped.
 std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,

@@ -2,7 +2,9 @@
 // reads the numbers and keeps what the two later calls need, so a typical file is read once.
 #include "TextReadDblData.h"
 
+#include "ChunkedScan.h"
 #include "NumScan.h"
+#include "WorkerPool.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,8 +18,15 @@ namespace {
 
 // Values kept beyond three per line, for files whose first lines hold more.
 constexpr std::int64_t kCacheSlack = 2 * static_cast<std::int64_t>(TextScanSummary::kBlock);
+// Files from this size on are counted and read in pieces when there are several threads, in
+// pieces of at least kPieceMin bytes (measured: below 1 MiB, starting the threads costs what
+// they gain; 2 MiB of three columns take 5 ms on one thread and 2 ms on eight).
+constexpr std::int64_t kPiecesFrom = std::int64_t(1) << 20;
+constexpr std::int64_t kPieceMin = std::int64_t(64) << 10;
 
-bool StatFile(int fd, TextScanSummary* s) {
+} // namespace
+
+bool StatTextFile(int fd, TextScanSummary* s) {
     struct stat st;
     if (fstat(fd, &st) != 0)
         return false;
@@ -28,13 +37,11 @@ bool StatFile(int fd, TextScanSummary* s) {
     return true;
 }
 
-} // namespace
-
 std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
                                               const std::atomic<int>* stop) {
     constexpr std::size_t kBlock = TextScanSummary::kBlock, kMark = TextScanSummary::kMark;
     auto s = std::make_unique<TextScanSummary>();
-    StatFile(fd, s.get());
+    StatTextFile(fd, s.get());
     CNumberReader rd(fd, 0);
     rd.SetStopFlag(stop);
     std::vector<double> uncached; // where values beyond the cache are read to
@@ -141,10 +148,31 @@ static const TextScanSummary* CurrentScan(const std::unique_ptr<TextScanSummary>
     if (!scan || !fp)
         return nullptr;
     TextScanSummary now;
-    if (!StatFile(fileno(fp), &now) || now.dev != scan->dev || now.ino != scan->ino ||
+    if (!StatTextFile(fileno(fp), &now) || now.dev != scan->dev || now.ino != scan->ino ||
         now.size != scan->size || now.mtimeNs != scan->mtimeNs)
         return nullptr;
     return scan.get();
+}
+
+void CTextReadDblData::SetThreads(int threads) {
+    m_nThreads = std::max(1, threads);
+    if (m_pPool && m_pPool->Threads() != m_nThreads)
+        m_pPool.reset();
+}
+
+std::unique_ptr<TextScanSummary> CTextReadDblData::Scan(int fd) {
+    struct stat st;
+    if (m_nThreads > 1 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (m_nPieceBytes > 0 || st.st_size >= kPiecesFrom)) {
+        // A few pieces a thread, so that a slow piece does not hold the others up.
+        const std::int64_t piece =
+            m_nPieceBytes > 0 ? m_nPieceBytes
+                              : std::max<std::int64_t>(kPieceMin, st.st_size / (4 * m_nThreads));
+        if (!m_pPool)
+            m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+        return ScanTextDataInChunks(fd, INT_MAX, m_pStop, *m_pPool, piece);
+    }
+    return ScanTextData(fd, INT_MAX, m_pStop);
 }
 
 int CTextReadDblData::CountLines(int* lines) {
@@ -154,7 +182,7 @@ int CTextReadDblData::CountLines(int* lines) {
     if (m_fp) {
         Rewind();
         // More lines than an int holds: reported as a failure with a count of 0.
-        m_pScan = ScanTextData(fileno(m_fp), INT_MAX, m_pStop);
+        m_pScan = Scan(fileno(m_fp));
         m_bStopped = m_pScan->bStopped;
         if (m_pScan->bTooManyLines || m_bStopped)
             m_pScan.reset();
@@ -223,6 +251,13 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     const TextScanSummary* s = CurrentScan(m_pScan, m_fp);
     const std::int64_t j = static_cast<std::int64_t>(column) - 1;
     const bool inRange = j >= 0 && j < c;
+    if (s && inRange && !s->chunks.empty() && m_pPool) {
+        std::int64_t endPos = 0;
+        ReadColumnInChunks(fd, *m_pScan, out, j, c, count, m_pStop, *m_pPool, &endPos, &m_bStopped);
+        fseeko(m_fp, endPos, SEEK_SET);
+        m_pScan->DropValues();
+        return m_bStopped ? 0 : 1;
+    }
     int stored = 0;
     std::int64_t endPos = 0;
     std::int64_t last = -1; // number of the cached value that completed the count
@@ -259,11 +294,7 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
         m_bStopped = rd.Stopped();
     }
     fseeko(m_fp, endPos, SEEK_SET);
-    if (m_pScan) { // the values have served; the counts stay
-        m_pScan->blocks.clear();
-        m_pScan->marks.clear();
-        m_pScan->nCached = 0;
-        m_pScan->nResumeOffset = 0;
-    }
+    if (m_pScan) // the values have served; the counts stay
+        m_pScan->DropValues();
     return m_bStopped ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class CWorkerPool;
 struct TextScanSummary;
 
 class CTextReadDblData : public CTextRW {
@@ -23,6 +24,11 @@ public:
     void SetStopFlag(const std::atomic<int>* stop);
     // True when the last call (OpenRead or one of the three below) was ended by the stop flag.
     bool WasStopped() const;
+    // The threads that count and read a large file, in pieces (1: one pass on the caller's).
+    void SetThreads(int threads);
+    // For tests: every file is cut into pieces of this many bytes when there are several
+    // threads (0: large files only, in pieces sized by the file and the threads).
+    void SetPieceBytes(std::int64_t bytes) { m_nPieceBytes = bytes; }
 
     // Seeks the open stream to its start; the fseek result (-1 when no file is open).
     virtual int Rewind();
@@ -42,6 +48,8 @@ private:
     static constexpr int kStopSliceMs = 50;
 
     bool StopRequested() const;
+    // The line-count pass over fd: in pieces on the pool, or the single pass.
+    std::unique_ptr<TextScanSummary> Scan(int fd);
     bool WaitForWriter(int fd);
 
     const std::atomic<int>* m_pStop = nullptr;
@@ -49,4 +57,7 @@ private:
     // What the line-count pass learnt about the open file, so that the value count and the
     // column values need not read it again.
     std::unique_ptr<TextScanSummary> m_pScan;
+    int m_nThreads = 1;
+    std::int64_t m_nPieceBytes = 0;
+    std::unique_ptr<CWorkerPool> m_pPool; // made at the first pass in pieces
 };

@@ -1,6 +1,6 @@
 // The data reader against the same reading done with the C library: line count, column count
 // and column values, and where each call leaves the stream, as counting every character and
-// repeated fscanf("%lf") calls give them.
+// repeated fscanf("%lf") calls give them; and the reader in pieces on threads against both.
 #include "FuzzSupport.h"
 #include "TextReadDblData.h"
 
@@ -76,34 +76,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count1 = in.ConsumeIntegralInRange(0, 5000);
     const int column2 = in.ConsumeIntegralInRange(-1, 6);
     const int count2 = in.ConsumeIntegralInRange(0, 5000);
+    // The same calls with the file cut into about this many pieces on a few threads, against
+    // the single pass.
+    const int threads = in.ConsumeIntegralInRange(2, 4);
+    const int cuts = in.ConsumeIntegralInRange(1, 64);
     const std::vector<std::uint8_t> text = in.ConsumeRemainingBytes<std::uint8_t>();
 
-    CTextReadDblData reader;
-    FUZZ_CHECK(reader.OpenRead(file.Set(text.data(), text.size())));
+    CTextReadDblData reader, pieces;
+    pieces.SetThreads(threads);
+    pieces.SetPieceBytes(static_cast<std::int64_t>(text.size()) / cuts + 1);
+    const char* path = file.Set(text.data(), text.size());
+    FUZZ_CHECK(reader.OpenRead(path));
+    FUZZ_CHECK(pieces.OpenRead(path));
     Reference ref(text.data(), text.size());
 
-    int lines = -1;
+    int lines = -1, lines2 = -2;
     FUZZ_CHECK(reader.CountLines(&lines) == ref.CountLines());
-    FUZZ_CHECK(lines == ref.lines);
-    FUZZ_CHECK(Pos(reader) == ref.Pos());
+    FUZZ_CHECK(pieces.CountLines(&lines2) == ref.CountLines());
+    FUZZ_CHECK(lines == ref.lines && lines2 == lines);
+    FUZZ_CHECK(Pos(reader) == ref.Pos() && Pos(pieces) == ref.Pos());
 
-    int columns = -1;
+    int columns = -1, columns2 = -2;
     const int rc = reader.CountColumns(&columns);
+    FUZZ_CHECK(pieces.CountColumns(&columns2) == rc);
     FUZZ_CHECK(rc == ref.CountColumns());
-    FUZZ_CHECK(Pos(reader) == ref.Pos());
+    FUZZ_CHECK(Pos(reader) == ref.Pos() && Pos(pieces) == ref.Pos());
     if (lines >= 1)
-        FUZZ_CHECK(columns == ref.columns);
+        FUZZ_CHECK(columns == ref.columns && columns2 == columns);
 
     // Twice: the first read may use what counting kept, the second reads the file again.
     for (const auto& [column, count] : {std::pair{column1, count1}, std::pair{column2, count2}}) {
         // Slots that are not filled must stay as they were.
         std::vector<double> got(static_cast<std::size_t>(count) + 1, -7.25);
-        std::vector<double> expected = got;
+        std::vector<double> got2 = got, expected = got;
         FUZZ_CHECK(reader.ReadColumn(got.data(), column, count) ==
                    ref.ReadColumn(expected.data(), column, count));
-        FUZZ_CHECK(SameBits(got, expected));
-        FUZZ_CHECK(Pos(reader) == ref.Pos());
+        FUZZ_CHECK(pieces.ReadColumn(got2.data(), column, count) == 1);
+        FUZZ_CHECK(SameBits(got, expected) && SameBits(got2, expected));
+        FUZZ_CHECK(Pos(reader) == ref.Pos() && Pos(pieces) == ref.Pos());
     }
     reader.Close();
+    pieces.Close();
     return 0;
 }

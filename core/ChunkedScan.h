@@ -1,0 +1,28 @@
+// The line-count pass and the column read of a data file made in pieces on a worker pool: the
+// file is cut just after white space, the pieces are scanned at the same time and joined in
+// file order, so that counts, values, offsets and failures are those of the single pass.
+#pragma once
+
+#include "NumScan.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CWorkerPool;
+
+// The pass of ScanTextData in pieces of about pieceBytes, on pool's threads. A file that is not
+// a regular one, that makes one piece only, or that ends before its size said, is read by the
+// single pass.
+std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLines,
+                                                      const std::atomic<int>* stop,
+                                                      CWorkerPool& pool, std::int64_t pieceBytes);
+
+// For a pass made in pieces (s.chunks not empty): stores the values of 0-based column j of the
+// items cut into rows of c (0 <= j < c), at most count of them, each piece read on the pool
+// from what it kept, or from the file past that. Returns how many were stored; *endPos is the
+// stream position after the value that completed the count (or the pass's end), *stopped true
+// when the stop flag ended a reading.
+int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, std::int64_t c,
+                       int count, const std::atomic<int>* stop, CWorkerPool& pool,
+                       std::int64_t* endPos, bool* stopped);

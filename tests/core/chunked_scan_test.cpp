@@ -1,0 +1,243 @@
+// The reader on several threads, the file cut into (tiny) pieces, against the single pass:
+// every count, stream position, value bit and failure, also with a stop before each call.
+#include "ChunkedScan.h"
+#include "NumScan.h"
+#include "TextReadDblData.h"
+#include "WorkerPool.h"
+
+#include "../TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ChunkedScanTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& bytes) {
+        const std::string path = (m_dir.path() / std::to_string(m_nFiles++)).string();
+        quavio::test::WriteFile(path, bytes);
+        return path;
+    }
+
+    quavio::test::TempDir m_dir;
+    int m_nFiles = 0;
+};
+
+constexpr double kUnset = -12345.5;
+// The call before which the stop flag is set: never, or before counting lines, or before the
+// first or the second column read.
+enum StopAt { kNever = -2, kBeforeLines = -1, kBeforeRead1 = 0, kBeforeRead2 = 1 };
+
+// Everything a caller can see of the three calls on one file, as one list of numbers: return
+// codes, counts, stream positions, stop results and the bits of every value slot.
+std::vector<std::int64_t> Observe(const std::string& path, int threads, std::int64_t piece,
+                                  int stopAt) {
+    CTextReadDblData r;
+    r.SetThreads(threads);
+    r.SetPieceBytes(piece);
+    std::atomic<int> stop{0};
+    r.SetStopFlag(&stop);
+    FILE* fp = r.OpenRead(path.c_str());
+    if (!fp)
+        return {-1};
+    std::vector<std::int64_t> seen;
+    auto note = [&](std::int64_t rc) {
+        seen.insert(seen.end(), {rc, r.WasStopped(), static_cast<std::int64_t>(ftello(fp))});
+    };
+    if (stopAt == kBeforeLines)
+        stop = 1;
+    int lines = -1, columns = -1;
+    note(r.CountLines(&lines));
+    note(r.CountColumns(&columns));
+    seen.insert(seen.end(), {lines, columns});
+    // The first read may use what counting kept, the second reads the file again.
+    const int reads[][2] = {
+        {2, lines / 2 + 1}, {columns, lines + 3}, {1, 1}, {columns + 1, 2}, {0, 2}, {1, lines}};
+    for (int k = 0; k < 6; ++k) {
+        if (stopAt == k)
+            stop = 1;
+        const int count = std::max(1, reads[k][1]);
+        std::vector<double> x(static_cast<std::size_t>(count) + 1, kUnset);
+        note(r.ReadColumn(x.data(), reads[k][0], count));
+        // Where a stopped read got to is the stop's moment: only that it stopped is compared.
+        if (r.WasStopped()) {
+            seen.back() = -1;
+            continue;
+        }
+        for (double v : x) {
+            std::int64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            seen.push_back(bits);
+        }
+    }
+    return seen;
+}
+
+// The single pass's view of path against the view in pieces, for several thread counts and
+// piece sizes (piece 0: the reader's own choice, pieces only for large files).
+void ExpectSameInPieces(const std::string& path, std::initializer_list<std::int64_t> pieces,
+                        std::initializer_list<int> stops = {kNever}) {
+    for (int stopAt : stops) {
+        const std::vector<std::int64_t> single = Observe(path, 1, 0, stopAt);
+        for (int threads : {2, 3, 8})
+            for (std::int64_t piece : pieces)
+                ASSERT_EQ(Observe(path, threads, piece, stopAt), single)
+                    << path << ": " << threads << " threads, pieces of " << piece << ", stop at "
+                    << stopAt;
+    }
+}
+
+// The two passes' summaries, field by field, for a line limit that may be exceeded.
+void ExpectSameSummary(const std::string& path, std::int64_t maxLines, std::int64_t piece,
+                       CWorkerPool& pool) {
+    FILE* fp = std::fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    auto a = ScanTextData(fileno(fp), maxLines);
+    auto b = ScanTextDataInChunks(fileno(fp), maxLines, nullptr, pool, piece);
+    std::fclose(fp);
+    SCOPED_TRACE(path + " limit " + std::to_string(maxLines));
+    EXPECT_EQ(a->bTooManyLines, b->bTooManyLines);
+    EXPECT_EQ(a->bStopped, b->bStopped);
+    if (a->bTooManyLines)
+        return; // the single pass stopped somewhere past the limit
+    EXPECT_EQ(a->nNewlines, b->nNewlines);
+    EXPECT_EQ(a->nValues, b->nValues);
+    EXPECT_EQ(a->bScanOk, b->bScanOk);
+    EXPECT_EQ(a->nEndOffset, b->nEndOffset);
+}
+
+std::string Rows(int lines, int columns, const char* sep = "\t") {
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        for (int j = 0; j < columns; ++j)
+            text += std::to_string(i * 0.25 - j) + (j + 1 < columns ? sep : "\n");
+    return text;
+}
+
+} // namespace
+
+TEST_F(ChunkedScanTest, TrickyFilesGiveTheSinglePassResults) {
+    const std::string fixtures[] = {
+        "",
+        "\n",
+        "1",
+        "1 2\n3 4",              // no final newline
+        "1 2\r\n3 4\r\n5 6\r\n", // CR LF
+        "\xEF\xBB\xBF"
+        "1 2\n3 4\n",            // a byte order mark fails the first item
+        "1 2   \n3 4 \t \n\n\n", // trailing blanks, empty lines
+        "\n\n1 2\n\n3 4\n\n",
+        "1 2\n3 x\n4 5\n6 7\n", // a failure in the middle: the rest only counted
+        "1 2\n3 4\n5 6\n7 x",
+        "x 1 2\n3 4\n",
+        "1-2-3 4e5-6\n+.5 -.5e-3\n", // items that follow each other without white space
+        "inf -infinity nan\n1 2 3\n",
+        "1 in\n2 3\n4 5\n", // a failed item that takes the blank after it
+        "1 infinit\n2\n3\n",
+        "1 2\n- 3\n4 5\n",
+        "1e+ 2\n3 1e\n",
+        "0x1p3 0x 5\n",
+        "1 2\n1.5.5 3\n",
+        std::string("1 2\n3\0 4\n5 6\n", 13), // a zero byte inside an item
+        "\v1\f2\r3\n4\t5 6\n",
+        "1e400 -1e400 4e-330\n123456789012345678901234567890 0.1\n",
+    };
+    for (const std::string& text : fixtures) {
+        // Repeated, so that the tiny pieces land at many places of each case.
+        const std::string path = Write(text + text + text);
+        ExpectSameInPieces(path, {1, 2, 3, 7, 64},
+                           {kNever, kBeforeLines, kBeforeRead1, kBeforeRead2});
+    }
+}
+
+TEST_F(ChunkedScanTest, RandomMalformedFilesGiveTheSinglePassResults) {
+    std::mt19937_64 rng(2718);
+    const char* items[] = {"1",  "-2.5", "3e2", ".5", "+7",    "0x1p3", "inf",    "-nan",
+                           "1e", "1e+",  "12",  "0",  "-0",    "1e400", "4e-330", "nan(1)",
+                           "x",  "0x",   "-",   ".",  "1.5.5", "12abc", "in",     "infinit"};
+    const char* seps[] = {" ", "\t", "\n", "\r\n", "  ", "\n\n", "\r", "\v", "\f", ""};
+    CWorkerPool pool(3);
+    for (int k = 0; k < 200; ++k) {
+        std::string text;
+        const int n = 1 + static_cast<int>(rng() % 80);
+        const bool clean = rng() % 2;
+        for (int i = 0; i < n; ++i) {
+            text += items[rng() % (clean ? 16 : 24)];
+            text += seps[rng() % (clean ? 9 : 10)];
+        }
+        const std::string path = Write(text);
+        ExpectSameInPieces(path, {1, 4, 16}, {kNever, kBeforeRead1});
+        for (std::int64_t limit : {2, 10, 1000})
+            ExpectSameSummary(path, limit, 3, pool);
+    }
+}
+
+TEST_F(ChunkedScanTest, FilesBeyondWhatThePiecesKeepGiveTheSinglePassResults) {
+    // Ten values a line, and one line of many values: the pieces keep only some, and read the
+    // rest again. A failure after a long run, and long items and blank runs across pieces.
+    ExpectSameInPieces(Write(Rows(6000, 10, " ")), {4096, 100000});
+    ExpectSameInPieces(Write(Rows(1, 30000, " ")), {4096, 50000});
+    ExpectSameInPieces(Write(Rows(20000, 3) + "1 x\n" + Rows(100, 3)), {8192, 0});
+    ExpectSameInPieces(
+        Write("1 2\n" + std::string(300000, '9') + " 4\n" + std::string(300000, ' ') + "5 6\n"),
+        {1000, 65536});
+    // Large enough to be read in pieces of the reader's own choice.
+    ExpectSameInPieces(Write(Rows(300000, 3)), {0});
+}
+
+TEST_F(ChunkedScanTest, AStopDuringAPassInPiecesEndsItAsTheSinglePass) {
+    const std::string path = Write(Rows(400000, 3));
+    for (int delayUs : {0, 200, 1000, 3000, 10000}) {
+        CTextReadDblData r;
+        r.SetThreads(4);
+        r.SetPieceBytes(65536);
+        std::atomic<int> stop{0};
+        r.SetStopFlag(&stop);
+        ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            stop = 1;
+        });
+        int lines = -1, columns = -1;
+        const int rcLines = r.CountLines(&lines);
+        const bool stoppedLines = r.WasStopped();
+        int rcColumns = 0, rcRead = 0;
+        std::vector<double> x(400000, kUnset);
+        if (!stoppedLines) {
+            rcColumns = r.CountColumns(&columns);
+            rcRead = r.ReadColumn(x.data(), 2, 400000);
+        }
+        stopper.join();
+        if (stoppedLines) { // as the single pass ends at a stop: no lines, nothing kept
+            EXPECT_EQ(rcLines, 0);
+            EXPECT_EQ(lines, 0);
+        } else {
+            EXPECT_EQ(lines, 400000);
+            EXPECT_EQ(rcColumns, 1);
+            EXPECT_EQ(columns, 3);
+            // Stopped (0) or read completely (1): never a partial read reported as complete.
+            EXPECT_EQ(rcRead, r.WasStopped() ? 0 : 1);
+            if (rcRead == 1) {
+                std::vector<double> y(400000, kUnset);
+                CTextReadDblData one;
+                ASSERT_NE(one.OpenRead(path.c_str()), nullptr);
+                int l = 0, c = 0;
+                one.CountLines(&l);
+                one.CountColumns(&c);
+                one.ReadColumn(y.data(), 2, 400000);
+                EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(double)), 0);
+            }
+        }
+    }
+}
