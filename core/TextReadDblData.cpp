@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +242,19 @@ int CTextReadDblData::CountColumns(int* columns) {
     return ok ? 1 : 0;
 }
 
+namespace {
+
+// The pieces kept their values in small blocks on the pool's threads, whose allocator keeps
+// freed memory for them; handing it back lets the engine's series reuse it as the system's
+// memory instead of adding to it.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     m_bStopped = false;
     if (!m_fp)
@@ -256,6 +272,7 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
         ReadColumnInChunks(fd, *m_pScan, out, j, c, count, m_pStop, *m_pPool, &endPos, &m_bStopped);
         fseeko(m_fp, endPos, SEEK_SET);
         m_pScan->DropValues();
+        ReleaseFreedMemory();
         return m_bStopped ? 0 : 1;
     }
     int stored = 0;
