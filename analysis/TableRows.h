@@ -19,9 +19,12 @@ public:
     // enough that the writer starts soon.
     static int RowsFor(int nCells) { return 22528 / nCells; }
 
+    // The storage is left unwritten: the formatting threads touch it first, each its own
+    // block, and only as far as the rows reach.
     CRowBlock(int nRows, int nCells)
-        : m_text(static_cast<std::size_t>(nRows) * (19 * static_cast<std::size_t>(nCells) + 1)),
-          m_ends(static_cast<std::size_t>(nRows)) {}
+        : m_text(std::make_unique_for_overwrite<char[]>(
+              static_cast<std::size_t>(nRows) * (19 * static_cast<std::size_t>(nCells) + 1))),
+          m_ends(std::make_unique_for_overwrite<std::size_t[]>(static_cast<std::size_t>(nRows))) {}
     void Begin(const CFFTRun& run) {
         for (int id = IDC_FIRST_ITEM; id <= IDC_LAST_ITEM; ++id)
             m_ticked[id - IDC_FIRST_ITEM] = run.IsTicked(id);
@@ -40,15 +43,15 @@ public:
         m_text[m_nLength++] = '\n';
         m_ends[static_cast<std::size_t>(m_nRows++)] = m_nLength;
     }
-    const char* Text() const { return m_text.data(); }
+    const char* Text() const { return m_text.get(); }
     // The length of the first rows rows.
     std::size_t Length(int rows) const {
         return rows ? m_ends[static_cast<std::size_t>(rows - 1)] : 0;
     }
 
 private:
-    std::vector<char> m_text;
-    std::vector<std::size_t> m_ends;
+    std::unique_ptr<char[]> m_text;
+    std::unique_ptr<std::size_t[]> m_ends;
     std::size_t m_nLength = 0;
     int m_nRows = 0;
     bool m_ticked[IDC_LAST_ITEM - IDC_FIRST_ITEM + 1] = {};
