@@ -53,14 +53,16 @@ void CFFTRun::KeepSeries(std::vector<double> samples, int n) {
     }
 }
 
+// The copies are spread over the engine's threads: the storage made ahead is then filled at
+// the memory's pace, not one thread's.
 void CFFTRun::KeepSpectrum() {
     if (!m_pView)
         return;
-    const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     const std::size_t count = static_cast<std::size_t>(m_pView->nN) / 2 + 1;
     try {
         TakeStorage(m_pView->spectrum, m_viewStorage.spectrum, count);
-        m_pView->spectrum.assign(out, out + count);
+        m_pView->spectrum.resize(count);
+        m_fft.CopyOutput(m_pView->spectrum.data(), static_cast<std::int64_t>(count));
     } catch (const std::bad_alloc&) {
         m_pView.reset(); // a view without its spectrum shows nothing
     }
@@ -69,13 +71,11 @@ void CFFTRun::KeepSpectrum() {
 void CFFTRun::KeepReconstructed(double dMean) {
     if (!m_pView)
         return;
-    const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     try {
         std::vector<double>& x = m_pView->reconstructed;
         TakeStorage(x, m_viewStorage.reconstructed, static_cast<std::size_t>(m_pView->nN));
         x.resize(static_cast<std::size_t>(m_pView->nN));
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] = out[i].re + dMean;
+        m_fft.CopyOutputReal(x.data(), static_cast<std::int64_t>(x.size()), dMean);
         m_pView->bBandCut = m_run.m_dHz != 0.0;
         m_pView->dCutLow = m_run.m_dCutLow;
         m_pView->dCutHigh = m_run.m_dCutHigh;
@@ -87,11 +87,11 @@ void CFFTRun::KeepReconstructed(double dMean) {
 void CFFTRun::KeepAutoCorrelation() {
     if (!m_pView)
         return;
-    const double* r = m_fft.m_bufAutoCorr.m_pBuff;
     const std::size_t count = static_cast<std::size_t>(m_pView->nN) / 2 + 1;
     try {
         TakeStorage(m_pView->autocorr, m_viewStorage.autocorr, count);
-        m_pView->autocorr.assign(r, r + count);
+        m_pView->autocorr.resize(count);
+        m_fft.CopyAutoCorrelation(m_pView->autocorr.data(), static_cast<std::int64_t>(count));
     } catch (const std::bad_alloc&) {
         m_pView->autocorr.clear();
     }

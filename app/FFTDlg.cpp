@@ -12,6 +12,9 @@
 namespace {
 // Posted by the worker when a run has ended, for what only the dialog's thread may touch.
 constexpr UINT WM_RUNENDED = WM_APP + 1;
+// Posted by the worker with a status text (a constant, which outlives the message) for the
+// status line: the worker goes on without waiting for the dialog's thread.
+constexpr UINT WM_RUNSTATUS = WM_APP + 2;
 
 // A column's tick in a dialog run: its checkbox, read at each cell in a few loads.
 bool CheckedSource(const void* reader) {
@@ -57,6 +60,7 @@ ON_BN_CLICKED(IDC_ZIKO_STAGE, OnCheckZIKO)
 ON_BN_CLICKED(IDC_STOP, OnStop)
 ON_BN_CLICKED(IDC_GRAPH, OnGraph)
 ON_MESSAGE(WM_RUNENDED, OnRunEnded)
+ON_MESSAGE(WM_RUNSTATUS, OnRunStatusText)
 END_MESSAGE_MAP()
 
 CFFTDlg::CFFTDlg(CWnd* pParent)
@@ -270,8 +274,6 @@ void CFFTDlg::OnDropFile(CString strPath) {
 
 // ---- Run control ----------------------------------------------------------------------------
 void CFFTDlg::ThreadFunc() {
-    ::EnableWindow(Item(IDC_EXECUTE), FALSE);
-    ::EnableWindow(Item(IDC_STOP), TRUE);
     m_nShownPos = -1; // the run's first position is sent whatever the bar shows
     RunFourier();
     ::EnableWindow(Item(IDC_EXECUTE), TRUE);
@@ -316,13 +318,16 @@ void CFFTDlg::OnExecute() {
         return;
     }
     m_nStop = 0;
-    // Disabled before the worker exists, so that no second Execute can reach ThreadStart.
+    // Disabled before the worker exists, so that no second Execute can reach ThreadStart; Stop
+    // is enabled here too, on this thread, and the worker starts without waiting for it.
     ::EnableWindow(Item(IDC_EXECUTE), FALSE);
+    ::EnableWindow(Item(IDC_STOP), TRUE);
     EnableGraph(FALSE);
     m_bRunning = true;
     if (!ThreadStart()) {
         m_bRunning = false;
         ::EnableWindow(Item(IDC_EXECUTE), TRUE);
+        ::EnableWindow(Item(IDC_STOP), FALSE);
     }
 }
 
@@ -331,7 +336,19 @@ HWND CFFTDlg::Item(int id) const {
 }
 
 void CFFTDlg::ShowStatus(const char* text) {
+    // From the worker the text is queued: the dialog's thread shows it before anything the
+    // worker sends or posts later (one queue, in order), so the line shows the run's texts in
+    // the run's order, and the final one last.
+    if (!AfxIsUiThread()) {
+        ::PostMessage(m_hWnd, WM_RUNSTATUS, 0, reinterpret_cast<LPARAM>(text));
+        return;
+    }
     SetItemText(IDC_STATUS, text, FALSE);
+}
+
+LRESULT CFFTDlg::OnRunStatusText(WPARAM, LPARAM lParam) {
+    SetItemText(IDC_STATUS, reinterpret_cast<const char*>(lParam), FALSE);
+    return 0;
 }
 
 void CFFTDlg::ShowProgress(int nPos) {

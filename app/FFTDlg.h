@@ -46,6 +46,7 @@ public:
     // Opens a result window on the last run's numbers (グラフ表示, and the window menu).
     void OnGraph();
     LRESULT OnRunEnded(WPARAM, LPARAM);
+    LRESULT OnRunStatusText(WPARAM, LPARAM);
 
     CFFTApp* m_pApp;
     CNumberDoubleEditBox m_editCutLow;

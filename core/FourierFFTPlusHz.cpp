@@ -50,11 +50,29 @@ void CFourierFFTPlusHz::SetInputReal(const double* samples) {
 }
 
 void CFourierFFTPlusHz::CopyOutputToInput() {
-    if (!m_bufIn.m_pBuff || !m_bufOut.m_pBuff)
-        return;
-    ForRanges(m_bufOut.m_nCount, [&](std::int64_t b, std::int64_t e) {
-        std::memcpy(static_cast<void*>(m_bufIn.m_pBuff + b), m_bufOut.m_pBuff + b,
+    if (m_bufIn.m_pBuff && m_bufOut.m_pBuff)
+        CopyOutput(m_bufIn.m_pBuff, m_bufOut.m_nCount);
+}
+
+void CFourierFFTPlusHz::CopyOutput(CComplexNum* to, std::int64_t count) {
+    ForRanges(count, [&](std::int64_t b, std::int64_t e) {
+        std::memcpy(static_cast<void*>(to + b), m_bufOut.m_pBuff + b,
                     static_cast<std::size_t>(e - b) * sizeof(CComplexNum));
+    });
+}
+
+void CFourierFFTPlusHz::CopyOutputReal(double* to, std::int64_t count, double add) {
+    const CComplexNum* out = m_bufOut.m_pBuff;
+    ForRanges(count, [&](std::int64_t b, std::int64_t e) {
+        for (std::int64_t i = b; i < e; ++i)
+            to[i] = out[i].re + add;
+    });
+}
+
+void CFourierFFTPlusHz::CopyAutoCorrelation(double* to, std::int64_t count) {
+    ForRanges(count, [&](std::int64_t b, std::int64_t e) {
+        std::memcpy(to + b, m_bufAutoCorr.m_pBuff + b,
+                    static_cast<std::size_t>(e - b) * sizeof(double));
     });
 }
 

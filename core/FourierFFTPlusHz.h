@@ -24,6 +24,12 @@ public:
     void SetInputReal(const double* samples);
     // Copies the output series into the input series.
     void CopyOutputToInput();
+    // Copies output bins 0 .. count-1 to `to`.
+    void CopyOutput(CComplexNum* to, std::int64_t count);
+    // to[i] = the real part of output element i, plus add, for i = 0 .. count-1.
+    void CopyOutputReal(double* to, std::int64_t count, double add);
+    // Copies autocorrelation lags 0 .. count-1 to `to`.
+    void CopyAutoCorrelation(double* to, std::int64_t count);
     // Subtracts the mean of the input's real parts from them and returns it.
     double RemoveMean();
     // Clears output bins (with their mirror bins) whose frequency is outside [low, high].

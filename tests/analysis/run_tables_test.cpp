@@ -2,6 +2,8 @@
 // against a direct long-double transform and the row format of the cell writers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../RunHarness.h"
 
 using namespace quavio::test;
@@ -343,8 +345,8 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
 }
 
 // On several threads every table is byte for byte the one-thread table, with the same status
-// texts and progress positions, at sizes below and above a block and for thread counts that
-// divide the blocks or not.
+// texts and progress positions and the same numbers kept for the result view, at sizes below
+// and above a block and for thread counts that divide the blocks or not.
 TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
     for (int lines : {64, 5000, 70000}) {
         std::vector<std::vector<double>> rows;
@@ -355,23 +357,36 @@ TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
         std::string want[3];
         std::vector<std::string> wantStatus;
         std::vector<int> wantProgress;
+        std::shared_ptr<const CViewData> wantView;
         for (int threads : {1, 2, 3, 8}) {
             SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) + " threads");
             CRunSettings o = OptionsFor(input, dir.path(), 1000.0, true, true);
             o.m_nRetu = 2;
             CRecordingBatchRun run;
             run.SetThreads(threads);
+            run.KeepViewData(true);
             run.Prepare(o);
             ASSERT_EQ(run.Run(), RunResult::Normal);
             const std::string got[3] = {ReadFile(o.m_strFFT), ReadFile(o.m_strIFFT),
                                         ReadFile(o.m_strZIKO)};
+            const std::shared_ptr<const CViewData> view = run.GetViewData();
+            ASSERT_NE(view, nullptr);
             if (threads == 1) {
                 for (int t = 0; t < 3; ++t)
                     want[t] = got[t];
                 wantStatus = run.statuses;
                 wantProgress = run.progress;
+                wantView = view;
                 continue;
             }
+            auto same = [](const auto& a, const auto& b) {
+                return a.size() == b.size() &&
+                       std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+            };
+            EXPECT_TRUE(same(view->series, wantView->series));
+            EXPECT_TRUE(same(view->spectrum, wantView->spectrum));
+            EXPECT_TRUE(same(view->reconstructed, wantView->reconstructed));
+            EXPECT_TRUE(same(view->autocorr, wantView->autocorr));
             for (int t = 0; t < 3; ++t)
                 EXPECT_TRUE(got[t] == want[t]) << "table " << t;
             EXPECT_EQ(run.statuses, wantStatus);

@@ -319,6 +319,31 @@ TEST_F(FFTDlgTest, TheProgressBarShowsEachRowsPositionInOrder) {
     EXPECT_EQ(shown.back(), 100);
 }
 
+// The status line as the user sees it: held in a table, it shows that table's text (the
+// worker does not wait for the line, yet no earlier text comes after a later one), and it ends
+// on the outcome.
+TEST_F(FFTDlgTest, TheStatusLineFollowsTheRunsTextsInOrder) {
+    SetUpRun();
+    const char* const stages[] = {"FFT出力中", "自己相関出力中"};
+    dlg.HoldAt(stages[0], 1);
+    Click(dlg.W(1013));
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        SCOPED_TRACE(stages[i]);
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Held(); }));
+        EXPECT_TRUE(PumpUntil([&] { return dlg.Text(1014) == stages[i]; }))
+            << "the line shows " << dlg.Text(1014);
+        Pump();
+        EXPECT_EQ(dlg.Text(1014), stages[i]) << "and keeps it while the worker waits";
+        if (i + 1 < std::size(stages))
+            dlg.HoldAt(stages[i + 1], 1);
+        dlg.Go();
+    }
+    ASSERT_TRUE(WaitForRun(dlg));
+    EXPECT_EQ(dlg.Text(1014), "正常終了");
+    Pump();
+    EXPECT_EQ(dlg.Text(1014), "正常終了");
+}
+
 TEST_F(FFTDlgTest, StopAnsweredNoGoesOn) {
     SetUpRun();
     dlg.HoldAt("自己相関出力中", 100);
