@@ -46,12 +46,15 @@ std::shared_ptr<AfxThreadState> StateOf(HANDLE h) {
     return it == Handles().end() ? nullptr : it->second;
 }
 
-// Windows priorities as nice values; each Linux thread has its own.
+// Windows priorities as nice values; each Linux thread has its own. Below normal is one step
+// down (nice 1), as for the shell's below-normal openers: such a thread still gives way to
+// normal ones when they compete, and a run on it, with the pools it starts, keeps nearly a
+// normal share of the cores (at nice 5 the dialog's run took 1.4 to 1.5 times as long).
 int NiceOf(int priority) {
     if (priority <= THREAD_PRIORITY_LOWEST)
         return 10;
     if (priority == THREAD_PRIORITY_BELOW_NORMAL)
-        return 5;
+        return 1;
     return 0;
 }
 
