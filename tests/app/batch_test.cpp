@@ -271,6 +271,24 @@ TEST_F(BatchTest, ShellConventions) {
         << err;
 }
 
+// --help and --version to a standard output that cannot take them (a full disk, a closed
+// output) end with the reason and a non-zero exit code.
+TEST_F(BatchTest, UsageAndVersionToAFailingOutputFail) {
+    const fs::path errFile = dir.path() / "err.txt";
+    for (const char* option : {"--help", "--version"})
+        for (const auto& [redirect, reason] : {std::pair{"> /dev/full", "No space left on device"},
+                                               std::pair{">&-", "Bad file descriptor"}}) {
+            SCOPED_TRACE(std::string(option) + " " + redirect);
+            const std::string cmd = std::string(QUAVIO_BATCH) + " " + option + " " + redirect +
+                                    " 2> '" + errFile.string() + "'";
+            const int status = std::system(cmd.c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), kBatchExitInternal);
+            EXPECT_EQ(ReadFile(errFile),
+                      std::string("quavio-batch: standard output: ") + reason + "\n");
+        }
+}
+
 // Several inputs: each runs with its own derived table names, N at once with -j; one line per
 // file tells how it ended, and the exit code is the highest.
 TEST_F(BatchTest, SeveralInputsRunEachWithTheirOwnTables) {
