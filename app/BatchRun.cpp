@@ -11,8 +11,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -56,6 +58,11 @@ public:
         std::lock_guard lock(m_lock);
         m_runs.erase(std::remove(m_runs.begin(), m_runs.end(), run), m_runs.end());
     }
+    // Whether a stop was asked for (the first signal came).
+    bool Stopped() {
+        std::lock_guard lock(m_lock);
+        return m_bStopped;
+    }
 
 private:
     void Watch() {
@@ -86,15 +93,14 @@ private:
 };
 
 // Standard input as a file the reader can count and read again: itself when it is a regular
-// file, otherwise a copy in a temporary file that is gone as soon as it is closed.
+// file, otherwise a copy in a temporary file that is gone as soon as it is closed. The copy
+// looks at the stop between reads and at least every 100 ms while standard input is idle.
 class CStdinFile {
 public:
-    ~CStdinFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    // The path of the data, or "" when it could not be taken (errno then says why).
-    std::string Take() {
+    ~CStdinFile() { Drop(); }
+    // The path of the data, or "" when it could not be taken (errno then says why) or when
+    // stopped() turned true during the copy (WasStopped; the copy is gone then).
+    std::string Take(const std::function<bool()>& stopped) {
         struct stat st = {};
         if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode))
             return "/proc/self/fd/0";
@@ -106,11 +112,20 @@ public:
         ::unlink(name.c_str());
         char buf[1 << 16];
         for (;;) {
+            if (stopped()) {
+                Drop(); // its blocks are freed at once
+                m_bStopped = true;
+                return "";
+            }
+            pollfd in = {STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&in, 1, 100);
+            if (ready == 0 || (ready < 0 && errno == EINTR))
+                continue;
             const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
             if (n == 0)
                 break;
             if (n < 0) {
-                if (errno == EINTR)
+                if (errno == EINTR || errno == EAGAIN)
                     continue;
                 return "";
             }
@@ -123,9 +138,16 @@ public:
         }
         return "/proc/self/fd/" + std::to_string(m_fd);
     }
+    bool WasStopped() const { return m_bStopped; }
 
 private:
+    void Drop() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
     int m_fd = -1;
+    bool m_bStopped = false;
 };
 
 // A file's name as the user gave it, for the messages.
@@ -261,7 +283,15 @@ int RunBatchProgram(const CBatchCall& call) {
         for (std::size_t i = 0; i < call.m_inputs.size(); ++i) {
             CRunSettings s = call.RunSettingsFor(i);
             if (s.m_strInput == "-") {
-                stdinPath = stdinFile.Take();
+                stdinPath = stdinFile.Take([&signals] { return signals.Stopped(); });
+                if (stdinFile.WasStopped()) {
+                    // A stop before any run began: the status of a stop in the spectrum stage.
+                    const std::string text =
+                        std::string(call.m_inputs.size() > 1 ? "standard input: " : "") +
+                        RunResultText(RunResult::StoppedIDFT) + "\n";
+                    std::fwrite(text.data(), 1, text.size(), stderr);
+                    return BatchExitCode(RunResult::StoppedIDFT);
+                }
                 if (stdinPath.empty()) {
                     std::fprintf(stderr, "quavio-batch: standard input: %s\n",
                                  std::strerror(errno));

@@ -29,12 +29,15 @@ std::vector<Name> NamesIn(std::string_view text) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line = quavio::TrimBlanks(line.substr(0, line.size() - 1));
-        // As C strings (the file functions' names end at a NUL).
-        auto name = [](std::string_view s) { return std::string(std::string(s).c_str()); };
+        // As C strings (the file functions' names end at a NUL), then without their surrounding
+        // blanks, as a lookup takes a name: "x \0" is the key "x".
+        auto name = [](std::string_view s) {
+            return std::string(quavio::TrimBlanks(std::string(s).c_str()));
+        };
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
-            section = name(quavio::TrimBlanks(line.substr(1, line.size() - 2)));
+            section = name(line.substr(1, line.size() - 2));
         else if (const size_t eq = line.find('='); eq != std::string_view::npos)
-            names.push_back({section, name(quavio::TrimBlanks(line.substr(0, eq)))});
+            names.push_back({section, name(line.substr(0, eq))});
     }
     return names;
 }
@@ -45,8 +48,11 @@ std::string Unquoted(const std::string& v) {
     return v;
 }
 
+// Whether two names reach the same value: blanks around a name do not count.
 bool SameName(const Name& a, const Name& b) {
-    return EqualsNoCase(a.section, b.section) && EqualsNoCase(a.key, b.key);
+    using quavio::TrimBlanks;
+    return EqualsNoCase(TrimBlanks(a.section), TrimBlanks(b.section)) &&
+           EqualsNoCase(TrimBlanks(a.key), TrimBlanks(b.key));
 }
 
 // What a lookup gives through the file functions; nullopt-like flag for a missing key.

@@ -1,4 +1,5 @@
-// The per-user settings store: one file per application, atomic writes, damaged files kept aside.
+// The per-user settings store: one file per application, atomic writes, damaged files kept aside
+// under numbered names.
 #include "Profile.h"
 
 #include "FileIo.h"
@@ -169,14 +170,31 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
-// Keeps the damaged file as <file>.bad before it is replaced, once: a copy kept from an earlier
-// damage stays as it is. A second name for the file costs nothing; where the file system has no
-// hard links, the bytes are copied when they were read whole.
+// How many damaged files are kept: <file>.bad, <file>.bad.1 ... <file>.bad.4.
+constexpr int kKeptDamaged = 5;
+
+// Keeps the damaged file under the first free name of <file>.bad, <file>.bad.1 ...; the copies
+// kept from earlier damages stay as they are, and once every name is taken a further damaged
+// file is not kept (the settings are repaired all the same). A second name for the file costs
+// nothing; where the file system has no hard links, the bytes are copied when they were read
+// whole. A file already kept under one of the names is not kept again.
 bool KeepDamagedFile(const std::string& file, const std::string& bytes, bool whole) {
-    const std::string bad = file + ".bad";
-    if (::link(file.c_str(), bad.c_str()) == 0 || errno == EEXIST)
-        return true;
-    return whole && quavio::WriteFileAtomically(bad, bytes, 0600);
+    struct stat self {};
+    if (::stat(file.c_str(), &self) != 0)
+        return false;
+    for (int i = 0; i < kKeptDamaged; ++i) {
+        const std::string bad = file + ".bad" + (i ? "." + std::to_string(i) : std::string());
+        if (::link(file.c_str(), bad.c_str()) == 0)
+            return true;
+        struct stat kept {};
+        if (errno != EEXIST)
+            return whole && ::lstat(bad.c_str(), &kept) != 0 &&
+                   quavio::WriteFileAtomically(bad, bytes, 0600);
+        if (::lstat(bad.c_str(), &kept) == 0 && kept.st_dev == self.st_dev &&
+            kept.st_ino == self.st_ino)
+            return true;
+    }
+    return true;
 }
 
 bool ParseInt(const std::string& text, int& out) {
@@ -229,6 +247,13 @@ public:
 private:
     int m_fd = -1;
 };
+
+// A settings file that this user may not write, or that no one may by its mode.
+bool IsPinned(const std::string& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+}
 
 bool IsFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -327,8 +352,9 @@ BOOL CProfileStore::WriteInt(const char* section, const char* entry, int value) 
                         ParseInt(text, old) && old == value;
     if (stored && load == Load::Sound)
         return TRUE; // already there: no rewrite
-    // A file without write permission is the user's way of pinning the settings.
-    if (load != Load::Missing && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    // A file without write permission is the user's way of pinning the settings: its mode
+    // says so for the superuser too, whom access() lets write anything.
+    if (load != Load::Missing && IsPinned(file))
         return stored ? TRUE : FALSE;
     if (load == Load::Damaged && !KeepDamagedFile(file, bytes, whole))
         return FALSE;

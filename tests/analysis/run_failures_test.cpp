@@ -2,6 +2,7 @@
 // leaves, the mends (tables that could not be written completely, an engine that cannot be
 // sized), and stops at each point of the run.
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 
@@ -270,8 +271,8 @@ TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
     std::string err;
     // One thread: the stacks of a machine's many threads would take address space too.
     const std::vector<std::string> args = {
-        "--threads",  "1",          "--hz",          "100",        "--ifft",
-        "--ziko",     "--fft-out",  fft.string(),    "--ifft-out", ifft.string(),
+        "--threads",  "1",           "--hz",        "100",        "--ifft",
+        "--ziko",     "--fft-out",   fft.string(),  "--ifft-out", ifft.string(),
         "--ziko-out", ziko.string(), input.string()};
     // What a run of 1024 lines needs here.
     WriteColumn(input, Tone(1024, 0.0, 1.0, 3));
@@ -414,6 +415,80 @@ TEST_F(RunStopTest, StopDuringTheAutocorrelationWritesNoTable) {
     EXPECT_EQ(r, RunResult::StoppedZiko);
     EXPECT_FALSE(Shown("自己相関出力中"));
     EXPECT_EQ(Files(), (std::vector<std::string>{"out_FFT.d", "out_IFFT.d", "wave.txt"}));
+}
+
+// A stop asked at each step of a run with both stages, on one thread and on four (the tables
+// then formatted in blocks): the run ends at the first stop test after it, which for the
+// inverse-transform table (written through without one) is right after that table; every
+// complete table is byte for byte that of the run without a stop, and the statuses go on
+// exactly as far as specified.
+TEST_F(RunStopTest, StopAtEachStepEndsTheRunAtItsNextStopTest) {
+    WriteColumn(input, Tone(1 << 15, 1.0, 1.0, 9, 0.3, 70));
+    const std::string idft = "ユーザによりIDFT計算は停止されました";
+    const std::string zikoStop = "ユーザにより自己相関関数計算は停止されました";
+    struct Case {
+        std::string at; // the status at which Stop is pressed
+        RunResult result;
+        std::vector<std::string> then;     // the statuses after it
+        std::vector<std::string> complete; // the tables written in full
+        std::string empty;                 // a table stopped before its first row, or ""
+    };
+    const std::vector<Case> cases = {
+        {"FFT計算中", RunResult::StoppedIDFT, {"周波数カット実行中", "IFFT計算中", idft}, {}, ""},
+        {"FFT出力中",
+         RunResult::StoppedIDFT,
+         {"周波数カット実行中", "IFFT計算中", idft},
+         {},
+         "out_FFT.d"},
+        {"周波数カット実行中", RunResult::StoppedIDFT, {"IFFT計算中", idft}, {"out_FFT.d"}, ""},
+        {"IFFT計算中", RunResult::StoppedIDFT, {idft}, {"out_FFT.d"}, ""},
+        {"IFFT出力中", RunResult::StoppedIDFT, {idft}, {"out_FFT.d", "out_IFFT.d"}, ""},
+        {"自己相関関数計算中", RunResult::StoppedZiko, {zikoStop}, {"out_FFT.d", "out_IFFT.d"}, ""},
+        {"自己相関出力中",
+         RunResult::StoppedZiko,
+         {zikoStop},
+         {"out_FFT.d", "out_IFFT.d"},
+         "out_FZIKO.d"},
+    };
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        // The tables of the run without a stop.
+        std::map<std::string, std::string> reference;
+        ASSERT_EQ(RunStages({}), RunResult::Normal);
+        for (const char* name : {"out_FFT.d", "out_IFFT.d", "out_FZIKO.d"})
+            reference[name] = ReadFile(dir.path() / name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.at);
+            for (const char* name : {"out_FFT.d", "out_IFFT.d", "out_FZIKO.d"})
+                fs::remove(dir.path() / name);
+            questions = 0;
+            CRecordingBatchRun run;
+            Answering(run);
+            run.SetThreads(threads);
+            run.Prepare(OptionsFor(input, dir.path(), 256.0, true, true));
+            run.atStatus = [&](CRecordingBatchRun& d, const std::string& s) {
+                if (s == c.at)
+                    d.m_nStop = 1;
+            };
+            EXPECT_EQ(run.Run(), c.result);
+            std::vector<std::string> want(
+                kCompleteRun.begin(),
+                std::find(kCompleteRun.begin(), kCompleteRun.end(), c.at) + 1);
+            want.insert(want.end(), c.then.begin(), c.then.end());
+            EXPECT_EQ(run.statuses, want);
+            EXPECT_EQ(questions, c.empty.empty() ? 0 : 1);
+            std::vector<std::string> files = c.complete;
+            for (const std::string& name : c.complete)
+                EXPECT_TRUE(ReadFile(dir.path() / name) == reference[name]) << name;
+            if (!c.empty.empty()) {
+                EXPECT_EQ(ReadFile(dir.path() / c.empty), "");
+                files.push_back(c.empty);
+            }
+            files.push_back("wave.txt");
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(Files(), files);
+        }
+    }
 }
 
 // Reading that would never end (a file without a line end that never ends, a pipe that nobody

@@ -2,6 +2,7 @@
 // exit codes, and Ctrl+C, SIGTERM and SIGHUP as Stop answered Yes.
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -270,6 +271,24 @@ TEST_F(BatchTest, ShellConventions) {
         << err;
 }
 
+// --help and --version to a standard output that cannot take them (a full disk, a closed
+// output) end with the reason and a non-zero exit code.
+TEST_F(BatchTest, UsageAndVersionToAFailingOutputFail) {
+    const fs::path errFile = dir.path() / "err.txt";
+    for (const char* option : {"--help", "--version"})
+        for (const auto& [redirect, reason] : {std::pair{"> /dev/full", "No space left on device"},
+                                               std::pair{">&-", "Bad file descriptor"}}) {
+            SCOPED_TRACE(std::string(option) + " " + redirect);
+            const std::string cmd = std::string(QUAVIO_BATCH) + " " + option + " " + redirect +
+                                    " 2> '" + errFile.string() + "'";
+            const int status = std::system(cmd.c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), kBatchExitInternal);
+            EXPECT_EQ(ReadFile(errFile),
+                      std::string("quavio-batch: standard output: ") + reason + "\n");
+        }
+}
+
 // Several inputs: each runs with its own derived table names, N at once with -j; one line per
 // file tells how it ended, and the exit code is the highest.
 TEST_F(BatchTest, SeveralInputsRunEachWithTheirOwnTables) {
@@ -397,6 +416,91 @@ TEST_F(BatchTest, ReadingIsStoppedBySignals) {
     EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(RunResult::StoppedIDFT));
     EXPECT_EQ(Lines(err).back(), "ユーザによりIDFT計算は停止されました");
     EXPECT_FALSE(fs::exists("/dev/zero_FFT.d"));
+}
+
+// The descriptor of the batch program pid's copy of standard input in $TMPDIR, or -1 while it
+// has none open.
+int StdinCopyFd(pid_t pid) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fds, ec)) {
+        const fs::path target = fs::read_symlink(e.path(), ec);
+        if (!ec && target.string().find("quavio-stdin-") != std::string::npos)
+            return std::stoi(e.path().filename().string());
+    }
+    return -1;
+}
+
+// Runs "quavio-batch -" in cwd on standard input in, with $TMPDIR in tmp, and sends sig once
+// the copy of standard input has its temporary open. The wait status; standard error in err.
+// A copy that goes on regardless is killed once it holds 256 MB (or after a minute on an idle
+// pipe), so that the test ends either way.
+int StopTheStdinCopy(int in, const fs::path& cwd, const fs::path& tmp, int sig, std::string& err,
+                     bool& ignored) {
+    EnvGuard tmpdir("TMPDIR", tmp.string());
+    const fs::path errFile = cwd / ".stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (e < 0 || ::chdir(cwd.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(e, 2) < 0)
+            ::_exit(127);
+        ::execl(QUAVIO_BATCH, QUAVIO_BATCH, "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int copy = -1, status = 0;
+    while ((copy = StdinCopyFd(pid)) < 0 && ::waitpid(pid, &status, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ignored = false;
+    if (copy >= 0) {
+        ::kill(pid, sig);
+        const std::string held = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(copy);
+        for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+            struct stat st {};
+            if ((::stat(held.c_str(), &st) == 0 && st.st_size > (256 << 20)) || waited > 60000) {
+                ignored = true;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    err = ReadFile(errFile);
+    fs::remove(errFile);
+    return status;
+}
+
+// Standard input that is not a file is copied to $TMPDIR; a stop during the copy, of an endless
+// input or of a pipe that nobody writes, ends the program with the stop's status and exit code
+// and leaves neither the copy nor a table.
+TEST_F(BatchTest, CopyingStandardInputIsStoppedBySignals) {
+    const fs::path tmp = dir.path() / "tmp";
+    fs::create_directory(tmp);
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0); // the write end stays open, with nothing written
+    const int zero = ::open("/dev/zero", O_RDONLY);
+    ASSERT_GE(zero, 0);
+    const struct {
+        const char* what;
+        int in;
+        int sig;
+    } cases[] = {{"/dev/zero, SIGTERM", zero, SIGTERM},
+                 {"/dev/zero, SIGINT", zero, SIGINT},
+                 {"an idle pipe, SIGHUP", idle[0], SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        bool ignored = false;
+        const int status = StopTheStdinCopy(c.in, dir.path(), tmp, c.sig, err, ignored);
+        EXPECT_FALSE(ignored) << "the copy went on after the stop";
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(RunResult::StoppedIDFT)) << err;
+        EXPECT_EQ(err, "ユーザによりIDFT計算は停止されました\n");
+        EXPECT_TRUE(fs::is_empty(tmp));
+        EXPECT_FALSE(fs::exists(dir.path() / "stdin_FFT.d"));
+    }
+    for (int fd : {zero, idle[0], idle[1]})
+        ::close(fd);
 }
 
 // A signal that comes once the run has ended normally leaves its exit code alone.

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
@@ -240,7 +243,7 @@ TEST_F(ProfileStoreTest, DamagedFileKeepsItsIntactLinesAndIsKeptAside) {
     }
 }
 
-TEST_F(ProfileStoreTest, DamagedFileIsKeptAsideOnce) {
+TEST_F(ProfileStoreTest, DamagedFilesAreKeptUnderNumberedNames) {
     fs::create_directories(store / "VARKO");
     const fs::path file = FileFor("VARKO/quavio.conf");
     const fs::path bad = FileFor("VARKO/quavio.conf.bad");
@@ -254,11 +257,27 @@ TEST_F(ProfileStoreTest, DamagedFileIsKeptAsideOnce) {
     EXPECT_EQ(ReadFile(bad), first);
     ASSERT_TRUE(s.WriteInt("data", "retu", 2));
     EXPECT_EQ(ReadFile(file), "[data]\nHz=5\nretu=2\n");
-    // A later damage replaces the file again and leaves the first copy as it is.
-    WriteFile(file, "[data]\nHz=\0\nretu=2\n"s);
-    ASSERT_TRUE(s.WriteInt("data", "cuthi", 1));
-    EXPECT_EQ(ReadFile(file), "[data]\nretu=2\ncuthi=1\n");
-    EXPECT_EQ(ReadFile(bad), first);
+    // Each later damage replaces the file again and is kept under the next number, the earlier
+    // copies left as they are; beyond five copies a damaged file is repaired but not kept.
+    std::vector<std::string> kept = {first};
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::string damaged = "[data]\nHz=\0"s + std::to_string(i) + "\nretu=2\n";
+        WriteFile(file, damaged);
+        if (i < 5)
+            kept.push_back(damaged);
+        ASSERT_TRUE(s.WriteInt("data", "cuthi", i));
+        EXPECT_EQ(ReadFile(file), "[data]\nretu=2\ncuthi=" + std::to_string(i) + "\n");
+        std::vector<std::string> names = {"VARKO/quavio.conf"};
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const std::string name = "VARKO/quavio.conf.bad" + (k ? "." + std::to_string(k) : "");
+            names.push_back(name);
+            EXPECT_EQ(ReadFile(FileFor(name)), kept[k]) << name;
+        }
+        std::vector<std::string> files = ListFiles(store);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, names);
+    }
 }
 
 TEST_F(ProfileStoreTest, FolderOrFifoInPlaceOfTheFileIsNotReplaced) {
@@ -290,6 +309,46 @@ TEST_F(ProfileStoreTest, FolderOrFifoInPlaceOfTheFileIsNotReplaced) {
         EXPECT_TRUE(fs::is_symlink(store / key / "quavio.conf")) << key;
     }
     EXPECT_TRUE(fs::is_fifo(store / "K" / "quavio.conf"));
+}
+
+// A link at the file's place is followed to a regular file only: a folder, FIFO or device behind
+// it (here a device node of the null device's numbers, where the superuser may make one) is
+// never replaced, and nothing appears beside it.
+TEST_F(ProfileStoreTest, LinkToAnythingButAFileIsNotFollowedForWriting) {
+    const fs::path file = FileFor("VARKO/quavio.conf");
+    const fs::path behind = sandbox.path() / "behind";
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> make; // false: cannot be made here
+        fs::file_type type;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const fs::path& p) { return fs::create_directory(p); },
+         fs::file_type::directory},
+        {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         fs::file_type::fifo},
+        {"a device",
+         [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(store);
+        fs::remove_all(behind);
+        fs::create_directories(store / "VARKO");
+        if (!c.make(behind))
+            continue;
+        fs::create_symlink(behind, file);
+        CProfileStore s;
+        s.SetKey("VARKO", "quavio");
+        EXPECT_EQ(s.GetInt("data", "Hz", 4), 4);
+        EXPECT_FALSE(s.WriteInt("data", "Hz", 9));
+        EXPECT_EQ(fs::symlink_status(behind).type(), c.type);
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(sandbox.path()), {}), 2)
+            << "the store and what the link leads to";
+        EXPECT_EQ(std::distance(fs::directory_iterator(store / "VARKO"), {}), 1);
+    }
 }
 
 TEST_F(ProfileStoreTest, UnreadableFileIsNotReplacedValueByValue) {
@@ -332,32 +391,36 @@ TEST_F(ProfileStoreTest, FileWithoutWritePermissionIsLeftAsItIs) {
         {"damaged", "[data]\nHz=5\n\0"s, false},
         {"through a link", "[data]\nHz=5\n", true},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(store);
-        fs::remove(elsewhere);
-        fs::create_directories(store / "VARKO");
-        const fs::path real = c.throughLink ? elsewhere : file;
-        WriteFile(real, c.content);
-        if (c.throughLink)
-            fs::create_symlink(elsewhere, file);
-        fs::permissions(real, fs::perms::owner_read | fs::perms::group_read);
-        const FileState before = StateOf(real);
-        {
-            AsOrdinaryUser user(sandbox.path());
-            if (!user.ok())
-                GTEST_SKIP() << "runs as the superuser and cannot take another identity";
-            CProfileStore s;
-            s.SetKey("VARKO", "quavio");
-            EXPECT_EQ(s.GetInt("data", "Hz", -1), 5) << c.what;
-            EXPECT_TRUE(s.WriteInt("data", "Hz", 5)) << c.what << ": already stored";
-            EXPECT_FALSE(s.WriteInt("data", "Hz", 6)) << c.what;
-            EXPECT_FALSE(s.WriteInt("data", "retu", 2)) << c.what;
-            EXPECT_EQ(s.GetInt("data", "Hz", -1), 5) << c.what;
+    // As the user that runs the tests (the superuser too, whom access() lets write anything),
+    // then as an ordinary user.
+    for (bool ordinary : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(ordinary ? "as an ordinary user" : "as this user");
+            fs::remove_all(store);
+            fs::remove(elsewhere);
+            fs::create_directories(store / "VARKO");
+            const fs::path real = c.throughLink ? elsewhere : file;
+            WriteFile(real, c.content);
+            if (c.throughLink)
+                fs::create_symlink(elsewhere, file);
+            fs::permissions(real, fs::perms::owner_read | fs::perms::group_read);
+            const FileState before = StateOf(real);
+            {
+                std::optional<AsOrdinaryUser> user;
+                if (ordinary && !user.emplace(sandbox.path()).ok())
+                    GTEST_SKIP() << "runs as the superuser and cannot take another identity";
+                CProfileStore s;
+                s.SetKey("VARKO", "quavio");
+                EXPECT_EQ(s.GetInt("data", "Hz", -1), 5) << c.what;
+                EXPECT_TRUE(s.WriteInt("data", "Hz", 5)) << c.what << ": already stored";
+                EXPECT_FALSE(s.WriteInt("data", "Hz", 6)) << c.what;
+                EXPECT_FALSE(s.WriteInt("data", "retu", 2)) << c.what;
+                EXPECT_EQ(s.GetInt("data", "Hz", -1), 5) << c.what;
+            }
+            EXPECT_EQ(StateOf(real), before) << c.what;
+            EXPECT_EQ(fs::is_symlink(file), c.throughLink) << c.what;
+            EXPECT_FALSE(fs::exists(real.string() + ".bad")) << c.what;
         }
-        EXPECT_EQ(StateOf(real), before) << c.what;
-        EXPECT_EQ(fs::is_symlink(file), c.throughLink) << c.what;
-        EXPECT_FALSE(fs::exists(real.string() + ".bad")) << c.what;
-    }
 }
 
 TEST_F(ProfileStoreTest, LinkAtTheFilesPlaceIsFollowed) {
