@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <unistd.h>
 
 #include "Version.h"
 
@@ -74,11 +76,47 @@ const std::set<std::string> kValueOptions = {
     "--plot",     "--plot-y",      "--peaks",        "--threads"};
 } // namespace
 
+namespace {
+// The folder of a path as given ("" for a bare name, which lies in the current folder).
+std::string FolderOf(const std::string& path) {
+    const std::size_t sep = path.rfind('/');
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+// The name the tables of input are derived from: the input itself, or its bare name (in the
+// current folder) when the input's folder cannot take new files.
+std::string DerivingName(const std::string& input, int* folderError) {
+    if (input == "-")
+        return "stdin";
+    const std::string folder = FolderOf(input);
+    if (folder.empty() || ::access(folder.c_str(), W_OK) == 0)
+        return input;
+    if (folderError)
+        *folderError = errno;
+    return input.substr(folder.size());
+}
+} // namespace
+
+std::string CBatchCall::TablesFolderNote(std::size_t i) const {
+    const std::string& input = m_inputs.at(i);
+    int error = 0;
+    const std::string name = DerivingName(input, &error);
+    const bool derived = !m_bFFTGiven || (!m_bIFFTGiven && m_settings.m_bIFFT) ||
+                         (!m_bZIKOGiven && m_settings.m_bZiko);
+    if (name == input || input == "-" || !derived)
+        return "";
+    std::string folder = FolderOf(input);
+    if (folder.size() > 1)
+        folder.pop_back();
+    return "quavio-batch: " + folder + ": " + std::strerror(error) + "; the tables of " + input +
+           " go to the current folder\n";
+}
+
 CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
     CRunSettings s = m_settings;
     const std::string& input = m_inputs.at(i);
     CRunSettings derived;
-    derived.SetInputFile(input == "-" ? std::string("stdin") : input);
+    derived.SetInputFile(DerivingName(input, nullptr));
     s.m_strInput = input;
     if (!m_bFFTGiven)
         s.m_strFFT = derived.m_strFFT;
@@ -151,6 +189,8 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                 error = "--peaks needs a whole number of at least 1, not '" + v + "'";
                 return BatchParse::Error;
             }
+        } else if (arg == "-q" || arg == "--quiet") {
+            call.m_bQuiet = true;
         } else if (arg == "--ifft") {
             o.m_bIFFT = true;
         } else if (arg == "--ziko") {
@@ -178,6 +218,14 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                 error = arg + " needs a number, not '" + v + "'";
                 return BatchParse::Error;
             }
+            if (!std::isfinite(target)) {
+                error = arg + " needs a finite number, not '" + v + "'";
+                return BatchParse::Error;
+            }
+            // The dialog's edits take a negative frequency too and run with it; so does this.
+            if (target < 0)
+                call.m_strWarnings += "quavio-batch: warning: " + arg + " " + v +
+                                      " is negative; the run goes on with it as the dialog's\n";
             haveCutHigh = haveCutHigh || arg == "--cut-high";
         } else if (arg == "--fft-out") {
             o.m_strFFT = v, call.m_bFFTGiven = true;
@@ -255,7 +303,12 @@ std::string BatchVersion() {
                       info->dwFileVersionLS & 0xFFFF);
         version = text;
     }
-    return "quavio-batch " + version + "\n";
+    return "quavio-batch " + version +
+           "\n"
+           "Copyright (c) 2026 The Quavio developers\n"
+           "License MIT <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string BatchUsage() {
@@ -298,6 +351,7 @@ std::string BatchUsage() {
         "                      logarithmic frequency axis; logarithmic or dB y axis\n"
         "  --peaks N           the N largest peaks on standard output: frequency\n"
         "                      (interpolated), amplitude and bin, tab-separated, with a header\n"
+        "  -q, --quiet         only errors and warnings on standard error\n"
         "  --version           the program's version\n"
         "  -h, --help          this text\n"
         "\n"
@@ -311,6 +365,7 @@ std::string BatchUsage() {
     s += line;
     std::snprintf(line, sizeof line, "  %2d  wrong options\n", kBatchExitUsage);
     s += line;
+    s += "\nReport problems to <quavio@example.org> (https://quavio.example.org/).\n";
     return s;
 }
 

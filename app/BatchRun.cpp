@@ -260,6 +260,8 @@ int RunBatchProgram(const CBatchCall& call) {
         std::vector<CRunSettings> runs;
         for (std::size_t i = 0; i < call.m_inputs.size(); ++i) {
             CRunSettings s = call.RunSettingsFor(i);
+            if (const std::string note = call.TablesFolderNote(i); !note.empty())
+                std::fputs(note.c_str(), stderr);
             if (s.m_strInput == "-") {
                 stdinPath = stdinFile.Take();
                 if (stdinPath.empty()) {
@@ -288,8 +290,9 @@ int RunBatchProgram(const CBatchCall& call) {
             for (std::size_t i; (i = next++) < runs.size();) {
                 CBatchRun run;
                 run.m_strShownInput = ShownName(runs[i].m_strInput, stdinPath);
-                run.m_pLog = several ? nullptr : stderr;
-                run.m_bBar = !several && ::isatty(STDERR_FILENO) != 0;
+                // Quiet, a run says only how it failed (its final status and the file's reason).
+                run.m_pLog = several || call.m_bQuiet ? nullptr : stderr;
+                run.m_bBar = run.m_pLog && ::isatty(STDERR_FILENO) != 0;
                 run.Prepare(runs[i]);
                 run.KeepViewData(!call.m_strPlot.empty() || call.m_nPeaks > 0);
                 run.SetThreads(threads);
@@ -309,8 +312,9 @@ int RunBatchProgram(const CBatchCall& call) {
                     failure = "quavio-batch: " + ShownName(run.GetFailedFile(), stdinPath) + ": " +
                               std::strerror(run.GetFailedErrno()) + "\n";
                 // One write per run, so that the lines of runs at once never mix.
+                const bool said = call.m_bQuiet ? result != RunResult::Normal : several;
                 const std::string end =
-                    several ? run.m_strShownInput + ": " + RunResultText(result) + "\n" : "";
+                    said ? run.m_strShownInput + ": " + RunResultText(result) + "\n" : "";
                 const std::string text = end + failure;
                 std::fwrite(text.data(), 1, text.size(), stderr);
             }

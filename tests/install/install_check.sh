@@ -31,6 +31,7 @@ expected=(
   lib/quavio/quavio-plot.so
   share/applications/org.example.quavio.desktop
   share/metainfo/org.example.quavio.metainfo.xml
+  share/mime/packages/quavio.xml
   share/man/man1/quavio.1 share/man/man1/quavio-batch.1
   share/doc/quavio/README.md share/doc/quavio/LICENSE share/doc/quavio/CHANGELOG.md
   share/doc/quavio/html/ja/index.html share/doc/quavio/html/en/index.html
@@ -62,6 +63,12 @@ echo "layout: ${#expected[@]} files in place"
 desktop-file-validate "$root/share/applications/org.example.quavio.desktop"
 grep -qx 'Exec=quavio %f' "$root/share/applications/org.example.quavio.desktop" ||
   fail "desktop entry does not pass the file"
+# The entry opens the tables' own type and claims no plain text (it would become its default).
+grep -qx 'MimeType=text/x-quavio-table;' "$root/share/applications/org.example.quavio.desktop" ||
+  fail "desktop entry does not open the tables' type alone"
+xmllint --noout "$root/share/mime/packages/quavio.xml"
+[ "$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' \
+  "$root/share/mime/packages/quavio.xml")" = text/x-quavio-table ] || fail "no table MIME type"
 appstreamcli validate --no-net "$root/share/metainfo/org.example.quavio.metainfo.xml"
 
 # The installed batch program on the installed sample: amplitudes 1.0, 0.5 and 0.25 at rows
