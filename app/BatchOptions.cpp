@@ -189,6 +189,8 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                 error = "--peaks needs a whole number of at least 1, not '" + v + "'";
                 return BatchParse::Error;
             }
+        } else if (arg == "--header") {
+            call.m_bHeader = true;
         } else if (arg == "-q" || arg == "--quiet") {
             call.m_bQuiet = true;
         } else if (arg == "--ifft") {
@@ -351,6 +353,7 @@ std::string BatchUsage() {
         "                      logarithmic frequency axis; logarithmic or dB y axis\n"
         "  --peaks N           the N largest peaks on standard output: frequency\n"
         "                      (interpolated), amplitude and bin, tab-separated, with a header\n"
+        "  --header            a first line in each table naming its columns, after a \"#\"\n"
         "  -q, --quiet         only errors and warnings on standard error\n"
         "  --version           the program's version\n"
         "  -h, --help          this text\n"

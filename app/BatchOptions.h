@@ -25,6 +25,7 @@ struct CBatchCall {
     bool m_bPlotLogX = false;
     EAxisScale m_ePlotYScale = EAxisScale::Linear;
     int m_nPeaks = 0;          // 0 for none
+    bool m_bHeader = false;    // each table's first line names its columns, after a "#"
     bool m_bQuiet = false;     // only errors and warnings on standard error
     std::string m_strWarnings; // what the options ran into, for standard error (one per line)
 

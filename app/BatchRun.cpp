@@ -243,6 +243,28 @@ void CBatchRun::OnRunProgress(int nPos) {
     m_nBarPos = nPos;
 }
 
+void CBatchRun::OnTableOpened(const std::string& path) {
+    if (!m_bHeader)
+        return;
+    // The columns' names as the dialog's ticks give them, for the columns this table holds.
+    static const char* const kFFT[11] = {
+        "1.行番号",           "2.Hz",   "3.X(k)**2",    "4.√X(k)**2",    "5.X(k).re", "6.X(k).im",
+        "7.パワースペクトル", "8.振幅", "9.振幅実数部", "10.振幅虚数部", "11.位相"};
+    static const char* const kIFFT[3] = {"1.行番号", "2.時間", "3.x(t)"};
+    static const char* const kZiko[3] = {"1.行番号", "2.時間差", "3.自己相関関数"};
+    const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
+    const char* const* names = fft ? kFFT : ifft ? kIFFT : kZiko;
+    const bool* ticks = fft    ? m_run.m_bFFTColumns
+                        : ifft ? m_run.m_bIFFTColumns
+                               : m_run.m_bZikoColumns;
+    std::string line = "#";
+    for (int i = 0; i < (fft ? 11 : 3); ++i)
+        if (ticks[i])
+            line += std::string(line.size() > 1 ? "\t" : " ") + names[i];
+    line += '\n';
+    m_write.WriteText(line.data(), line.size());
+}
+
 void CBatchRun::OnFileShape(int, int nColumns) {
     // The run goes on as specified (a column beyond the file reads as zeros), but says so.
     if (m_pWarn && m_run.m_nRetu > nColumns)
@@ -293,6 +315,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 // Quiet, a run says only how it failed (its final status and the file's reason).
                 run.m_pLog = several || call.m_bQuiet ? nullptr : stderr;
                 run.m_bBar = run.m_pLog && ::isatty(STDERR_FILENO) != 0;
+                run.m_bHeader = call.m_bHeader;
                 run.Prepare(runs[i]);
                 run.KeepViewData(!call.m_strPlot.empty() || call.m_nPeaks > 0);
                 run.SetThreads(threads);

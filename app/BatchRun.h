@@ -23,12 +23,14 @@ public:
     FILE* m_pLog = stderr;       // where the status texts go; null for nowhere
     FILE* m_pWarn = stderr;      // where warnings go; null for nowhere
     bool m_bBar = false;         // draw a progress bar (standard error is a terminal)
+    bool m_bHeader = false;      // a first line naming each table's columns, after a "#"
     std::string m_strShownInput; // the input's name in warnings
 
 protected:
     void OnRunStatus(const char* text) override;
     void OnRunProgress(int nPos) override;
     void OnFileShape(int nLines, int nColumns) override;
+    void OnTableOpened(const std::string& path) override;
 
 private:
     int m_nBarPos = -1; // the position drawn, or -1 when no bar is on the line

@@ -141,6 +141,34 @@ TEST_F(BatchShellTest, VersionAndHelpSayWhoAndWhere) {
     EXPECT_NE(help.find("\nReport problems to "), std::string::npos) << help;
 }
 
+TEST_F(BatchShellTest, HeaderNamesTheColumnsOfEachTableAboveUnchangedRows) {
+    const std::vector<std::string> common = {"--hz", "256", "--ifft", "--ziko", "--fft-columns",
+                                             "2,8", "--ziko-columns", "1,3"};
+    auto run = [&](const std::string& prefix, bool header) {
+        std::vector<std::string> args = common;
+        if (header)
+            args.push_back("--header");
+        for (const char* t : {"fft", "ifft", "ziko"})
+            args.insert(args.end(), {std::string("--") + t + "-out", prefix + t + ".d"});
+        args.push_back(input.string());
+        std::string err;
+        EXPECT_EQ(RunBatchIn(dir.path(), args, err), 0) << err;
+    };
+    run("plain_", false);
+    run("head_", true);
+    const std::pair<const char*, std::string> tables[] = {
+        {"fft", "# 2.Hz\t8.振幅\n"},
+        {"ifft", "# 1.行番号\t2.時間\t3.x(t)\n"},
+        {"ziko", "# 1.行番号\t3.自己相関関数\n"},
+    };
+    for (const auto& [t, header] : tables) {
+        const std::string plain = ReadFile(dir.path() / (std::string("plain_") + t + ".d"));
+        ASSERT_FALSE(plain.empty());
+        EXPECT_NE(plain[0], '#') << "no header without the option";
+        EXPECT_EQ(ReadFile(dir.path() / (std::string("head_") + t + ".d")), header + plain) << t;
+    }
+}
+
 TEST_F(BatchShellTest, TablesOfAnInputInAReadOnlyFolderGoToTheCurrentFolder) {
     // The installed sample: its folder is the system's, the user's current folder is theirs.
     const fs::path data = dir.path() / "share", home = dir.path() / "home";
