@@ -13,6 +13,10 @@
 #include <set>
 #include <unistd.h>
 
+#ifndef QUAVIO_DATA_FROM_BIN
+#define QUAVIO_DATA_FROM_BIN "../share/quavio"
+#endif
+
 #include "Version.h"
 
 namespace {
@@ -83,24 +87,45 @@ std::string FolderOf(const std::string& path) {
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
+// The program's installed data folder (that of the sample), which belongs to the package.
+bool IsInstalledDataFolder(const std::string& folder) {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return false;
+    std::string data(exe, static_cast<std::size_t>(n));
+    data = data.substr(0, data.rfind('/') + 1) + QUAVIO_DATA_FROM_BIN;
+    char a[PATH_MAX], b[PATH_MAX];
+    return ::realpath(data.c_str(), a) && ::realpath(folder.c_str(), b) && std::strcmp(a, b) == 0;
+}
+
 // The name the tables of input are derived from: the input itself, or its bare name (in the
-// current folder) when the input's folder cannot take new files.
-std::string DerivingName(const std::string& input, int* folderError) {
+// current folder) when the input's folder cannot take new files or is the installed data
+// folder (where even root's tables would stay behind when the package is removed). why says
+// which, when asked.
+std::string DerivingName(const std::string& input, std::string* why) {
     if (input == "-")
         return "stdin";
     const std::string folder = FolderOf(input);
-    if (folder.empty() || ::access(folder.c_str(), W_OK) == 0)
+    if (folder.empty())
         return input;
-    if (folderError)
-        *folderError = errno;
+    if (::access(folder.c_str(), W_OK) != 0) {
+        if (why)
+            *why = std::strerror(errno);
+    } else if (IsInstalledDataFolder(folder)) {
+        if (why)
+            *why = "the program's installed data folder";
+    } else {
+        return input;
+    }
     return input.substr(folder.size());
 }
 } // namespace
 
 std::string CBatchCall::TablesFolderNote(std::size_t i) const {
     const std::string& input = m_inputs.at(i);
-    int error = 0;
-    const std::string name = DerivingName(input, &error);
+    std::string why;
+    const std::string name = DerivingName(input, &why);
     const bool derived = !m_bFFTGiven || (!m_bIFFTGiven && m_settings.m_bIFFT) ||
                          (!m_bZIKOGiven && m_settings.m_bZiko);
     if (name == input || input == "-" || !derived)
@@ -108,7 +133,7 @@ std::string CBatchCall::TablesFolderNote(std::size_t i) const {
     std::string folder = FolderOf(input);
     if (folder.size() > 1)
         folder.pop_back();
-    return "quavio-batch: " + folder + ": " + std::strerror(error) + "; the tables of " + input +
+    return "quavio-batch: " + folder + ": " + why + "; the tables of " + input +
            " go to the current folder\n";
 }
 

@@ -17,7 +17,8 @@ endif()
 file(RELATIVE_PATH QUAVIO_PLUGIN_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LIBDIR}/quavio)
 if(TARGET quavio_batch)
-  target_compile_definitions(quavio_batch PRIVATE QUAVIO_PLUGIN_FROM_BIN="${QUAVIO_PLUGIN_FROM_BIN}")
+  target_compile_definitions(quavio_batch PRIVATE QUAVIO_PLUGIN_FROM_BIN="${QUAVIO_PLUGIN_FROM_BIN}"
+    QUAVIO_DATA_FROM_BIN="${QUAVIO_DATA_FROM_BIN}")
 endif()
 
 if(TARGET quavio)

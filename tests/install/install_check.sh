@@ -85,6 +85,13 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 "$root/bin/quavio-batch" --column 2 --hz 1024 --fft-out "" --plot s.png \
   "$root/share/quavio/sample.txt" 2>plot.err || fail "--plot ended with $? ($(tail -1 plot.err))"
 [ "$(identify -format '%m' s.png)" = "PNG" ] || fail "--plot wrote no PNG"
+# The README's command: the tables of the installed sample go to the current folder, never into
+# the installed data folder (not even for root), and a line says so.
+"$root/bin/quavio-batch" --column 2 --hz 1024 "$root/share/quavio/sample.txt" 2>readme.err ||
+  fail "the README's command ended with $? ($(tail -1 readme.err))"
+[ -f sample_FFT.d ] || fail "no sample_FFT.d in the current folder"
+[ "$(ls "$root/share/quavio")" = sample.txt ] || fail "tables written into share/quavio"
+grep -q "go to the current folder" readme.err || fail "not said: $(head -1 readme.err)"
 echo "batch: the installed sample analysed"
 
 # Setting.ini in the installed data folder names the settings key of the installed dialog,
