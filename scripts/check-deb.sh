@@ -81,6 +81,9 @@ echo "no Qt package installed"
 echo "== as a user, in the home folder: the README's command on the installed sample"
 as_user 'quavio-batch --column 2 --hz 1024 /usr/share/quavio/sample.txt; echo "exit code $?"'
 as_user 'ls; awk "NR==200 || NR==480 || NR==1200 { print \"row \" NR \": \" \$2 \" Hz, amplitude \" \$8 }" sample_FFT.d'
+echo "== the same as root, in /root"
+in_root sh -c 'cd /root && quavio-batch --quiet --column 2 --hz 1024 /usr/share/quavio/sample.txt; \
+  echo "exit code $?"; ls /root'
 [ "$(in_root ls /usr/share/quavio)" = "sample.txt" ] || { echo "written into /usr/share/quavio" >&2; exit 1; }
 as_user 'quavio-batch --version'
 

@@ -1,6 +1,5 @@
 // The batch program among the shell's tools: --quiet, refused and doubtful frequencies, the
 // version and help texts, and tables of an input in a folder the user cannot write to.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,37 +14,14 @@ namespace {
 // that folder permissions hold); its exit code, with its standard error in err.
 int RunBatchIn(const fs::path& cwd, const std::vector<std::string>& args, std::string& err,
                bool asNobody = false) {
-    std::vector<std::string> all = {QUAVIO_BATCH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
+    const int status = SpawnBatchExe(args, &err, 0, {}, [&] {
         if (::chdir(cwd.c_str()) != 0)
             ::_exit(126);
         if (asNobody && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    err.clear();
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        err.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class BatchShellTest : public ::testing::Test {
@@ -142,8 +118,8 @@ TEST_F(BatchShellTest, VersionAndHelpSayWhoAndWhere) {
 }
 
 TEST_F(BatchShellTest, HeaderNamesTheColumnsOfEachTableAboveUnchangedRows) {
-    const std::vector<std::string> common = {"--hz", "256", "--ifft", "--ziko", "--fft-columns",
-                                             "2,8", "--ziko-columns", "1,3"};
+    const std::vector<std::string> common = {"--hz",          "256", "--ifft",         "--ziko",
+                                             "--fft-columns", "2,8", "--ziko-columns", "1,3"};
     auto run = [&](const std::string& prefix, bool header) {
         std::vector<std::string> args = common;
         if (header)
