@@ -2,7 +2,9 @@
 // version and help texts, and tables of an input in a folder the user cannot write to.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "../RunHarness.h"
 
@@ -22,6 +24,25 @@ int RunBatchIn(const fs::path& cwd, const std::vector<std::string>& args, std::s
             ::_exit(126);
     });
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The batch program with its standard error on a terminal (a pseudo-terminal); what it drew.
+std::string RunOnTerminal(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return "openpty failed";
+    std::string shown;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, static_cast<size_t>(n));
+    });
+    std::string err;
+    SpawnBatchExe(args, &err, 0, {}, [&] { ::dup2(slave, 2); });
+    ::close(slave); // the last writer gone, the reader sees the end
+    reader.join();
+    ::close(master);
+    return shown;
 }
 
 class BatchShellTest : public ::testing::Test {
@@ -70,6 +91,29 @@ TEST_F(BatchShellTest, QuietLeavesOnlyErrorsAndWarnings) {
     std::string err;
     ASSERT_EQ(RunBatchIn(dir.path(), {in}, err), 0);
     EXPECT_NE(err.find("正常終了"), std::string::npos);
+}
+
+TEST_F(BatchShellTest, ProgressIsDrawnOnATerminalOnly) {
+    const std::string in = input.string(), other = (dir.path() / "other.txt").string();
+    fs::copy_file(input, other);
+    // One input: the status lines, and the bar below the one of the table.
+    std::string shown = RunOnTerminal({"--hz", "256", in});
+    EXPECT_NE(shown.find("FFT出力中\r\n\r[...."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("] 100%\r\n正常終了"), std::string::npos) << shown;
+    // Several: one line per file, its status and bar, replaced by the line of its end.
+    shown = RunOnTerminal({"--hz", "256", in, other});
+    EXPECT_NE(shown.find("\r\033[K" + in + ": FFT出力中 [...."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\033[K" + in + ": 正常終了\r\n\r\033[K" + other + ": 行を計算中"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(RunOnTerminal({"-q", "--hz", "256", in, other}), "");
+    // Standard error not a terminal: lines alone, never a carriage return.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--hz", "256", in}, {"--hz", "256", in, other}}) {
+        std::string err;
+        ASSERT_EQ(RunBatchIn(dir.path(), args, err), 0);
+        EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+    }
 }
 
 TEST_F(BatchShellTest, NonFiniteFrequenciesAreRefused) {
