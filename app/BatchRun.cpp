@@ -272,10 +272,11 @@ void CBatchRun::OnRunStatus(const char* text) {
 }
 
 void CBatchRun::OnRunProgress(int nPos) {
-    if (!m_pLog || !m_bBar || nPos == m_nBarPos)
+    if (!m_pLog || !m_bBar)
         return;
     std::lock_guard lock(m_drawLock);
-    DrawBar(nPos);
+    if (nPos != m_nBarPos)
+        DrawBar(nPos);
 }
 
 void CBatchRun::DrawBar(int nPos) {
