@@ -71,8 +71,10 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml
 # The tables' own MIME type (shared-mime-info), which the desktop entry opens.
 install(FILES ${PROJECT_SOURCE_DIR}/dist/quavio-tables.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME quavio.xml COMPONENT dialog)
+# The pictures lie beside README.md, where the manual's pages find them too.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/screenshot-main.png
+              ${PROJECT_SOURCE_DIR}/docs/screenshot-about.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dialog)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
         COMPONENT dialog)
