@@ -123,6 +123,8 @@ protected:
     virtual bool AskStop();
     // The input file's shape, once its lines and columns are counted.
     virtual void OnFileShape(int nLines, int nColumns);
+    // A table just opened on path, before its first row.
+    virtual void OnTableOpened(const std::string& path);
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);

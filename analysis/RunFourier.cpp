@@ -28,10 +28,14 @@ void CFFTRun::NoteFailure(const std::string& path, int error) {
     }
 }
 
+void CFFTRun::OnTableOpened(const std::string&) {}
+
 bool CFFTRun::OpenTable(const std::string& path) {
     errno = 0;
-    if (m_write.OpenWrite(path.c_str()))
+    if (m_write.OpenWrite(path.c_str())) {
+        OnTableOpened(path);
         return true;
+    }
     NoteFailure(path, errno);
     return false;
 }

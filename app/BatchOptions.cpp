@@ -9,7 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <unistd.h>
+
+#ifndef QUAVIO_DATA_FROM_BIN
+#define QUAVIO_DATA_FROM_BIN "../share/quavio"
+#endif
 
 #include "Version.h"
 
@@ -74,11 +80,68 @@ const std::set<std::string> kValueOptions = {
     "--plot",     "--plot-y",      "--peaks",        "--threads"};
 } // namespace
 
+namespace {
+// The folder of a path as given ("" for a bare name, which lies in the current folder).
+std::string FolderOf(const std::string& path) {
+    const std::size_t sep = path.rfind('/');
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+// The program's installed data folder (that of the sample), which belongs to the package.
+bool IsInstalledDataFolder(const std::string& folder) {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return false;
+    std::string data(exe, static_cast<std::size_t>(n));
+    data = data.substr(0, data.rfind('/') + 1) + QUAVIO_DATA_FROM_BIN;
+    char a[PATH_MAX], b[PATH_MAX];
+    return ::realpath(data.c_str(), a) && ::realpath(folder.c_str(), b) && std::strcmp(a, b) == 0;
+}
+
+// The name the tables of input are derived from: the input itself, or its bare name (in the
+// current folder) when the input's folder cannot take new files or is the installed data
+// folder (where even root's tables would stay behind when the package is removed). why says
+// which, when asked.
+std::string DerivingName(const std::string& input, std::string* why) {
+    if (input == "-")
+        return "stdin";
+    const std::string folder = FolderOf(input);
+    if (folder.empty())
+        return input;
+    if (::access(folder.c_str(), W_OK) != 0) {
+        if (why)
+            *why = std::strerror(errno);
+    } else if (IsInstalledDataFolder(folder)) {
+        if (why)
+            *why = "the program's installed data folder";
+    } else {
+        return input;
+    }
+    return input.substr(folder.size());
+}
+} // namespace
+
+std::string CBatchCall::TablesFolderNote(std::size_t i) const {
+    const std::string& input = m_inputs.at(i);
+    std::string why;
+    const std::string name = DerivingName(input, &why);
+    const bool derived = !m_bFFTGiven || (!m_bIFFTGiven && m_settings.m_bIFFT) ||
+                         (!m_bZIKOGiven && m_settings.m_bZiko);
+    if (name == input || input == "-" || !derived)
+        return "";
+    std::string folder = FolderOf(input);
+    if (folder.size() > 1)
+        folder.pop_back();
+    return "quavio-batch: " + folder + ": " + why + "; the tables of " + input +
+           " go to the current folder\n";
+}
+
 CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
     CRunSettings s = m_settings;
     const std::string& input = m_inputs.at(i);
     CRunSettings derived;
-    derived.SetInputFile(input == "-" ? std::string("stdin") : input);
+    derived.SetInputFile(DerivingName(input, nullptr));
     s.m_strInput = input;
     if (!m_bFFTGiven)
         s.m_strFFT = derived.m_strFFT;
@@ -151,6 +214,10 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                 error = "--peaks needs a whole number of at least 1, not '" + v + "'";
                 return BatchParse::Error;
             }
+        } else if (arg == "--header") {
+            call.m_bHeader = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            call.m_bQuiet = true;
         } else if (arg == "--ifft") {
             o.m_bIFFT = true;
         } else if (arg == "--ziko") {
@@ -178,6 +245,14 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                 error = arg + " needs a number, not '" + v + "'";
                 return BatchParse::Error;
             }
+            if (!std::isfinite(target)) {
+                error = arg + " needs a finite number, not '" + v + "'";
+                return BatchParse::Error;
+            }
+            // The dialog's edits take a negative frequency too and run with it; so does this.
+            if (target < 0)
+                call.m_strWarnings += "quavio-batch: warning: " + arg + " " + v +
+                                      " is negative; the run goes on with it as the dialog's\n";
             haveCutHigh = haveCutHigh || arg == "--cut-high";
         } else if (arg == "--fft-out") {
             o.m_strFFT = v, call.m_bFFTGiven = true;
@@ -255,7 +330,12 @@ std::string BatchVersion() {
                       info->dwFileVersionLS & 0xFFFF);
         version = text;
     }
-    return "quavio-batch " + version + "\n";
+    return "quavio-batch " + version +
+           "\n"
+           "Copyright (c) 2026 The Quavio developers\n"
+           "License MIT <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string BatchUsage() {
@@ -288,8 +368,8 @@ std::string BatchUsage() {
         "  --fft-columns LIST, --ifft-columns LIST, --ziko-columns LIST\n"
         "                      1-based column numbers of each table to write, e.g. 1,2,8\n"
         "                      (default: all; an empty LIST writes empty rows)\n"
-        "  --threads N         threads of a run (default: the machine's cores, at most 8; 1\n"
-        "                      runs it on one thread)\n"
+        "  --threads N         threads of a run (default: the cores this process may use,\n"
+        "                      within its cgroup's CPU limit, at most 8; 1 runs it on one)\n"
         "  -j N, --jobs N      run N of the INPUTs at once (default 1)\n"
         "  --plot PATH         the spectrum page as a picture, PNG or SVG by the extension\n"
         "  --plot-y Q          its y quantity: amplitude (default), power, norm (|X(k)|^2),\n"
@@ -298,6 +378,8 @@ std::string BatchUsage() {
         "                      logarithmic frequency axis; logarithmic or dB y axis\n"
         "  --peaks N           the N largest peaks on standard output: frequency\n"
         "                      (interpolated), amplitude and bin, tab-separated, with a header\n"
+        "  --header            a first line in each table naming its columns, after a \"#\"\n"
+        "  -q, --quiet         only errors and warnings on standard error\n"
         "  --version           the program's version\n"
         "  -h, --help          this text\n"
         "\n"
@@ -311,6 +393,7 @@ std::string BatchUsage() {
     s += line;
     std::snprintf(line, sizeof line, "  %2d  wrong options\n", kBatchExitUsage);
     s += line;
+    s += "\nReport problems to <quavio@example.org> (https://quavio.example.org/).\n";
     return s;
 }
 

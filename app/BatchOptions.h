@@ -17,18 +17,24 @@ struct CBatchCall {
     bool m_bFFTGiven = false;          // a table path was given (otherwise derived)
     bool m_bIFFTGiven = false;
     bool m_bZIKOGiven = false;
-    int m_nJobs = 1; // runs at once
+    int m_nJobs = 1;    // runs at once
     int m_nThreads = 0; // threads of each run; 0 for the machine's cores
     // The spectrum page as a picture, and the largest peaks on standard output (one INPUT).
     std::string m_strPlot; // PNG or SVG by its extension; empty for none
     ESpectrumY m_ePlotY = ESpectrumY::Amplitude;
     bool m_bPlotLogX = false;
     EAxisScale m_ePlotYScale = EAxisScale::Linear;
-    int m_nPeaks = 0; // 0 for none
+    int m_nPeaks = 0;          // 0 for none
+    bool m_bHeader = false;    // each table's first line names its columns, after a "#"
+    bool m_bQuiet = false;     // only errors and warnings on standard error
+    std::string m_strWarnings; // what the options ran into, for standard error (one per line)
 
     // The settings of the run of input i: the table names a dropped file derives from it,
-    // unless a path was given. Standard input derives "stdin_FFT.d" ... in the current folder.
+    // unless a path was given. Standard input derives "stdin_FFT.d" ... in the current folder,
+    // and so does an input whose folder this user cannot write to (an installed sample).
     CRunSettings RunSettingsFor(std::size_t i) const;
+    // The line that says that the tables of input i go to the current folder, or "".
+    std::string TablesFolderNote(std::size_t i) const;
 };
 
 enum class BatchParse { Run, Help, Version, Error };

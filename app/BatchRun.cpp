@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -229,49 +231,159 @@ void CBatchRun::Prepare(const CRunSettings& settings) {
     TickAsSettings();
 }
 
+namespace {
+// The bytes this process has read (rchar) or written (wchar) so far; -1 when unknown.
+long long IOCounter(const char* name) {
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f)
+        return -1;
+    char key[32];
+    long long value = -1, v = 0;
+    while (std::fscanf(f, "%31[^:]: %lld\n", key, &v) == 2)
+        if (std::strcmp(key, name) == 0)
+            value = v;
+    std::fclose(f);
+    return value;
+}
+} // namespace
+
 RunResult CBatchRun::Run() {
     m_nStop = 0;
-    RunFourier();
-    m_nStop = 1;
-    if (m_pLog && m_nBarPos >= 0) {
-        std::fputc('\n', m_pLog);
-        m_nBarPos = -1;
+    {
+        std::jthread watch;
+        if (m_pLog && m_bBar)
+            watch = std::jthread([this](std::stop_token stop) { WatchIO(stop); });
+        RunFourier();
     }
+    m_nStop = 1;
+    if (m_pLog && m_bFileLine) {
+        std::fputs("\r\033[K", m_pLog); // the run's end line takes its place
+        std::fflush(m_pLog);
+    } else if (m_pLog && m_nBarPos >= 0) {
+        std::fputc('\n', m_pLog);
+    }
+    m_nBarPos = -1;
     return GetRunResult();
 }
 
 void CBatchRun::OnRunStatus(const char* text) {
     if (!m_pLog)
         return;
-    if (m_nBarPos >= 0) {
-        std::fputc('\n', m_pLog);
-        m_nBarPos = -1;
+    std::lock_guard lock(m_drawLock);
+    m_pStage = text;
+    m_nStageIO = -1;
+    struct stat st = {};
+    if (m_bBar && (text == kStatusCountLines || text == kStatusReadData) &&
+        ::stat(m_run.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
+        m_nStageIO = IOCounter("rchar");
+        m_nStageBytes = st.st_size;
+    } else if (m_bBar && text == kStatusIFFTOutput && m_nIFFTBytes > 0) {
+        m_nStageIO = IOCounter("wchar");
+        m_nStageBytes = m_nIFFTBytes;
     }
-    std::fprintf(m_pLog, "%s\n", text);
+    if (m_bFileLine) {
+        std::fprintf(m_pLog, "\r\033[K%s: %s", m_strShownInput.c_str(), text);
+        m_nBarPos = -1;
+    } else {
+        if (m_nBarPos >= 0)
+            std::fputc('\n', m_pLog);
+        m_nBarPos = -1;
+        std::fprintf(m_pLog, "%s\n", text);
+    }
     std::fflush(m_pLog);
 }
 
 void CBatchRun::OnRunProgress(int nPos) {
-    if (!m_pLog || !m_bBar || nPos == m_nBarPos)
+    if (!m_pLog || !m_bBar)
         return;
+    std::lock_guard lock(m_drawLock);
+    if (nPos != m_nBarPos)
+        DrawBar(nPos);
+}
+
+void CBatchRun::DrawBar(int nPos) {
     constexpr int kWidth = 40;
     char bar[kWidth + 1];
     const int filled = std::clamp(nPos, 0, 100) * kWidth / 100;
     std::memset(bar, '#', static_cast<size_t>(filled));
     std::memset(bar + filled, '.', static_cast<size_t>(kWidth - filled));
     bar[kWidth] = '\0';
-    std::fprintf(m_pLog, "\r[%s] %3d%%", bar, nPos);
+    if (m_bFileLine)
+        std::fprintf(m_pLog, "\r\033[K%s: %s [%s] %3d%%", m_strShownInput.c_str(), m_pStage, bar,
+                     nPos);
+    else
+        std::fprintf(m_pLog, "\r[%s] %3d%%", bar, nPos);
     std::fflush(m_pLog);
     m_nBarPos = nPos;
 }
 
-void CBatchRun::OnFileShape(int, int nColumns) {
-    // The run goes on as specified (a column beyond the file reads as zeros), but says so.
-    if (m_pWarn && m_run.m_nRetu > nColumns)
+void CBatchRun::WatchIO(std::stop_token stop) {
+    std::mutex sleepLock;
+    std::condition_variable_any wake;
+    std::unique_lock sleeping(sleepLock);
+    for (;;) {
+        wake.wait_for(sleeping, stop, std::chrono::milliseconds(100), [] { return false; });
+        if (stop.stop_requested())
+            return;
+        std::lock_guard lock(m_drawLock);
+        if (m_nStageIO < 0)
+            continue;
+        const bool reading = m_pStage != kStatusIFFTOutput;
+        const long long done = IOCounter(reading ? "rchar" : "wchar") - m_nStageIO;
+        // At most 99 until the stage ends: the bytes expected are an estimate.
+        const int pos = static_cast<int>(std::clamp(done * 100 / m_nStageBytes, 0LL, 99LL));
+        if (pos != m_nBarPos && (pos > 0 || m_nBarPos >= 0))
+            DrawBar(pos);
+    }
+}
+
+void CBatchRun::OnTableOpened(const std::string& path) {
+    if (!m_bHeader)
+        return;
+    // The columns' names as the dialog's ticks give them, for the columns this table holds.
+    static const char* const kFFT[11] = {
+        "1.行番号",           "2.Hz",   "3.X(k)**2",    "4.√X(k)**2",    "5.X(k).re", "6.X(k).im",
+        "7.パワースペクトル", "8.振幅", "9.振幅実数部", "10.振幅虚数部", "11.位相"};
+    static const char* const kIFFT[3] = {"1.行番号", "2.時間", "3.x(t)"};
+    static const char* const kZiko[3] = {"1.行番号", "2.時間差", "3.自己相関関数"};
+    const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
+    const char* const* names = fft ? kFFT : ifft ? kIFFT : kZiko;
+    const bool* ticks = fft    ? m_run.m_bFFTColumns
+                        : ifft ? m_run.m_bIFFTColumns
+                               : m_run.m_bZikoColumns;
+    std::string line = "#";
+    for (int i = 0; i < (fft ? 11 : 3); ++i)
+        if (ticks[i])
+            line += std::string(line.size() > 1 ? "\t" : " ") + names[i];
+    line += '\n';
+    m_write.WriteText(line.data(), line.size());
+}
+
+void CBatchRun::OnFileShape(int nLines, int nColumns) {
+    {
+        // The inverse-transform table: a row per sample of the power of two, its ticked cells
+        // of 18 characters and a tab each, and the line feed.
+        long long n = 1;
+        while (n < nLines)
+            n *= 2;
+        const long long cells =
+            std::count(std::begin(m_run.m_bIFFTColumns), std::end(m_run.m_bIFFTColumns), true);
+        std::lock_guard lock(m_drawLock);
+        m_nIFFTBytes = n * (19 * cells + 1);
+    }
+    // The run goes on as specified (a column beyond the file reads as zeros), but says so,
+    // on a line of its own below a progress bar.
+    if (m_pWarn && m_run.m_nRetu > nColumns) {
+        std::lock_guard lock(m_drawLock);
+        if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
+            std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
+            m_nBarPos = -1;
+        }
         std::fprintf(m_pWarn,
                      "quavio-batch: %s: warning: column %d is beyond the file's %d "
                      "column%s; the series is read as zeros\n",
                      m_strShownInput.c_str(), m_run.m_nRetu, nColumns, nColumns == 1 ? "" : "s");
+    }
 }
 
 int RunBatchProgram(const CBatchCall& call) {
@@ -282,6 +394,8 @@ int RunBatchProgram(const CBatchCall& call) {
         std::vector<CRunSettings> runs;
         for (std::size_t i = 0; i < call.m_inputs.size(); ++i) {
             CRunSettings s = call.RunSettingsFor(i);
+            if (const std::string note = call.TablesFolderNote(i); !note.empty())
+                std::fputs(note.c_str(), stderr);
             if (s.m_strInput == "-") {
                 stdinPath = stdinFile.Take([&signals] { return signals.Stopped(); });
                 if (stdinFile.WasStopped()) {
@@ -318,8 +432,13 @@ int RunBatchProgram(const CBatchCall& call) {
             for (std::size_t i; (i = next++) < runs.size();) {
                 CBatchRun run;
                 run.m_strShownInput = ShownName(runs[i].m_strInput, stdinPath);
-                run.m_pLog = several ? nullptr : stderr;
-                run.m_bBar = !several && ::isatty(STDERR_FILENO) != 0;
+                // Quiet, a run says only how it failed (its final status and the file's reason).
+                // Several inputs one after another on a terminal: a progress line each.
+                const bool terminal = !call.m_bQuiet && ::isatty(STDERR_FILENO) != 0;
+                run.m_bFileLine = several && jobs == 1 && terminal;
+                run.m_pLog = (several && !run.m_bFileLine) || call.m_bQuiet ? nullptr : stderr;
+                run.m_bBar = run.m_pLog && terminal;
+                run.m_bHeader = call.m_bHeader;
                 run.Prepare(runs[i]);
                 run.KeepViewData(!call.m_strPlot.empty() || call.m_nPeaks > 0);
                 run.SetThreads(threads);
@@ -339,8 +458,9 @@ int RunBatchProgram(const CBatchCall& call) {
                     failure = "quavio-batch: " + ShownName(run.GetFailedFile(), stdinPath) + ": " +
                               std::strerror(run.GetFailedErrno()) + "\n";
                 // One write per run, so that the lines of runs at once never mix.
+                const bool said = call.m_bQuiet ? result != RunResult::Normal : several;
                 const std::string end =
-                    several ? run.m_strShownInput + ": " + RunResultText(result) + "\n" : "";
+                    said ? run.m_strShownInput + ": " + RunResultText(result) + "\n" : "";
                 const std::string text = end + failure;
                 std::fwrite(text.data(), 1, text.size(), stderr);
             }

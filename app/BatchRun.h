@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "BatchOptions.h"
@@ -23,15 +25,31 @@ public:
     FILE* m_pLog = stderr;       // where the status texts go; null for nowhere
     FILE* m_pWarn = stderr;      // where warnings go; null for nowhere
     bool m_bBar = false;         // draw a progress bar (standard error is a terminal)
+    bool m_bHeader = false;      // a first line naming each table's columns, after a "#"
     std::string m_strShownInput; // the input's name in warnings
+    // With several inputs on a terminal: the run's one progress line, "NAME: status [bar]",
+    // cleared at the end for the line that tells how the run ended.
+    bool m_bFileLine = false;
 
 protected:
     void OnRunStatus(const char* text) override;
     void OnRunProgress(int nPos) override;
     void OnFileShape(int nLines, int nColumns) override;
+    void OnTableOpened(const std::string& path) override;
 
 private:
+    // Draws the bar at nPos (under m_drawLock).
+    void DrawBar(int nPos);
+    // On a terminal: the bar of the stages that report no positions (the input read, the
+    // inverse-transform table), from the process's I/O counters against the bytes expected.
+    void WatchIO(std::stop_token stop);
+
     int m_nBarPos = -1; // the position drawn, or -1 when no bar is on the line
+    std::mutex m_drawLock;
+    const char* m_pStage = "";   // the status text shown last
+    long long m_nStageIO = -1;   // the counter of the stage's I/O at its start; -1 for none
+    long long m_nStageBytes = 0; // what the stage reads or writes
+    long long m_nIFFTBytes = 0;  // the inverse-transform table's size, about
 };
 
 // The whole batch program after its options were read: each input's run (one or several at

@@ -3,6 +3,7 @@
 #include "FFTDlg.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "FFTApp.h"
 #include "FileDialog.h"
@@ -61,6 +62,7 @@ ON_BN_CLICKED(IDC_STOP, OnStop)
 ON_BN_CLICKED(IDC_GRAPH, OnGraph)
 ON_MESSAGE(WM_RUNENDED, OnRunEnded)
 ON_MESSAGE(WM_RUNSTATUS, OnRunStatusText)
+ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnStatusToolTip)
 END_MESSAGE_MAP()
 
 CFFTDlg::CFFTDlg(CWnd* pParent)
@@ -318,6 +320,10 @@ void CFFTDlg::OnExecute() {
         return;
     }
     m_nStop = 0;
+    {
+        std::lock_guard lock(m_failureLock);
+        m_strFailure.clear(); // the tooltip names the file of this run's failure only
+    }
     // Disabled before the worker exists, so that no second Execute can reach ThreadStart; Stop
     // is enabled here too, on this thread, and the worker starts without waiting for it.
     ::EnableWindow(Item(IDC_EXECUTE), FALSE);
@@ -361,11 +367,34 @@ void CFFTDlg::ShowProgress(int nPos) {
 }
 
 void CFFTDlg::ShowResult(RunResult result) {
+    if (!GetFailedFile().empty()) {
+        std::lock_guard lock(m_failureLock);
+        m_strFailure = GetFailedFile() + ": " + std::strerror(GetFailedErrno());
+    }
     const char* text = RunResultText(result);
     if (result == RunResult::Normal)
         ::SetWindowText(Item(IDC_STATUS), text);
     else
         SetItemText(IDC_STATUS, text, FALSE);
+}
+
+BOOL CFFTDlg::OnStatusToolTip(UINT, NMHDR* pNMHDR, LRESULT*) {
+    auto* info = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
+    if (!(info->uFlags & TTF_IDISHWND) ||
+        reinterpret_cast<HWND>(pNMHDR->idFrom) != Item(IDC_STATUS))
+        return FALSE;
+    std::string failure;
+    {
+        std::lock_guard lock(m_failureLock);
+        failure = m_strFailure;
+    }
+    if (failure.empty())
+        return FALSE;
+    CString status;
+    GetDlgItemText(IDC_STATUS, status);
+    m_strStatusTip = status.str() + "\n" + failure;
+    info->lpszText = const_cast<LPSTR>(m_strStatusTip.GetString());
+    return TRUE;
 }
 
 bool CFFTDlg::AskStop() {

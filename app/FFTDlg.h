@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 #include "BaseColorDialog.h"
 #include "Controls.h"
@@ -47,6 +49,9 @@ public:
     void OnGraph();
     LRESULT OnRunEnded(WPARAM, LPARAM);
     LRESULT OnRunStatusText(WPARAM, LPARAM);
+    // The status line's tooltip after a run that failed on a file: the status text and, below
+    // it, the file and the system's reason. Other tools keep the base dialog's tooltip.
+    BOOL OnStatusToolTip(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
 
     CFFTApp* m_pApp;
     CNumberDoubleEditBox m_editCutLow;
@@ -99,6 +104,10 @@ private:
     std::atomic<bool> m_bClosing{false};
     bool m_bClosed = false;
     bool m_bExchanging = false; // inside DoDataExchange
+    // "path: reason" of the file the last run failed on, or ""; set by the worker at its end.
+    std::mutex m_failureLock;
+    std::string m_strFailure;
+    CString m_strStatusTip; // the text the status line's tooltip points to
 
     DECLARE_MESSAGE_MAP()
 };

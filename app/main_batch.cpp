@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", error.c_str());
             return kBatchExitUsage;
         case BatchParse::Run:
+            std::fputs(call.m_strWarnings.c_str(), stderr);
             break;
         }
         return RunBatchProgram(call);

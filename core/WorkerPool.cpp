@@ -2,6 +2,10 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sched.h>
+#include <string>
 
 CWorkerPool::CWorkerPool(int threads) : m_nThreads(std::max(1, threads)) {
     for (int i = 1; i < m_nThreads; ++i)
@@ -73,7 +77,34 @@ void CWorkerPool::Run(std::int64_t count, const std::function<void(std::int64_t)
 }
 
 int CWorkerPool::DefaultThreads() {
-    constexpr unsigned kMost = 8;
-    const unsigned n = std::thread::hardware_concurrency();
-    return n ? static_cast<int>(std::min(n, kMost)) : 1;
+    constexpr int kMost = 8;
+    // The cores this process may run on (taskset, a scheduler's CPU set) ...
+    int n = 0;
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        n = CPU_COUNT(&set);
+    if (n <= 0)
+        n = static_cast<int>(std::thread::hardware_concurrency());
+    // ... and no more than the CPU time its cgroups (v2) allow: cpu.max is "QUOTA PERIOD" or
+    // "max PERIOD", in this process's cgroup and in each one above it.
+    std::ifstream self("/proc/self/cgroup");
+    std::string line, group;
+    while (std::getline(self, line))
+        if (line.rfind("0::", 0) == 0)
+            group = line.substr(3);
+    for (bool more = !group.empty(); more;) {
+        std::ifstream max("/sys/fs/cgroup" + group + "/cpu.max");
+        std::string quota;
+        long long period = 0;
+        if (max >> quota >> period && quota != "max" && period > 0) {
+            const long long q = std::atoll(quota.c_str());
+            if (q > 0)
+                n = std::min<long long>(n, std::max<long long>(1, (q + period - 1) / period));
+        }
+        more = group.size() > 1;
+        group = group.substr(0, std::max<std::size_t>(group.rfind('/'), 1));
+        if (group == "/")
+            group.clear(); // the root's cpu.max is /sys/fs/cgroup/cpu.max (absent: no limit)
+    }
+    return std::clamp(n, 1, kMost);
 }

@@ -22,10 +22,10 @@ public:
     // given order); returns when all have returned. Not reentrant: one Run at a time.
     void Run(std::int64_t count, const std::function<void(std::int64_t)>& task);
 
-    // The number of threads a run uses by default: the machine's cores (at least 1), at most
-    // 8: beyond that a run's tables wait for the disk and the threads only get in each
-    // other's way (measured on a 15-core machine: 8 threads format a spectrum table in a
-    // quarter of the time 15 take).
+    // The number of threads a run uses by default: the cores this process may use (its CPU
+    // affinity, within its cgroup's CPU limit; at least 1), at most 8: beyond that a run's tables
+    // wait for the disk and the threads only get in each other's way (measured on a 15-core
+    // machine: 8 threads format a spectrum table in a quarter of the time 15 take).
     static int DefaultThreads();
 
 private:

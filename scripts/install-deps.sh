@@ -43,8 +43,8 @@ case "$profile" in
       # the plotting libraries the result view's benchmark measures against its own drawing
       qt6-charts-dev libqt6opengl6-dev libqcustomplot-dev) ;;
   deb)
-    # dpkg-shlibdeps for the package's Depends; a fresh Debian root to install it into
-    packages+=(dpkg-dev debootstrap) ;;
+    # dpkg-shlibdeps and file for the packages' Depends, lintian, a fresh Debian root for them
+    packages+=(dpkg-dev file lintian debootstrap) ;;
   fuzz)
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
     packages+=(clang libclang-rt-14-dev) ;;

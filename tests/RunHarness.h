@@ -162,9 +162,11 @@ inline CRunSettings OptionsFor(const fs::path& input, const fs::path& dir, doubl
 
 // Runs the batch program with args; its wait status (-1 when it could not be started), with its
 // standard error in err. A non-zero addressSpace limits the program's address space (bytes);
-// watch, if given, sees the program's pid and its standard error so far after each read.
+// watch, if given, sees the program's pid and its standard error so far after each read;
+// inChild, if given, runs in the child just before the program starts (a folder, a user).
 inline int SpawnBatchExe(const std::vector<std::string>& args, std::string* err, long addressSpace,
-                         const std::function<void(pid_t, const std::string&)>& watch = {}) {
+                         const std::function<void(pid_t, const std::string&)>& watch = {},
+                         const std::function<void()>& inChild = {}) {
     std::vector<std::string> all = {QUAVIO_BATCH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -184,6 +186,8 @@ inline int SpawnBatchExe(const std::vector<std::string>& args, std::string* err,
                                  static_cast<rlim_t>(addressSpace)};
             ::setrlimit(RLIMIT_AS, &lim);
         }
+        if (inChild)
+            inChild();
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

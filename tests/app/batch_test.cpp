@@ -232,7 +232,7 @@ int RunBatchIO(const std::vector<std::string>& args, const fs::path& cwd, const 
 TEST_F(BatchTest, ShellConventions) {
     std::string out, err;
     ASSERT_EQ(RunBatchIO({"--version"}, dir.path(), "", out, err), 0);
-    EXPECT_EQ(out, "quavio-batch 1.1.2.0\n");
+    EXPECT_EQ(Lines(out).at(0), "quavio-batch 1.1.2.0");
 
     // --opt=value is --opt value: the same table.
     ASSERT_EQ(

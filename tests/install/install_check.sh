@@ -31,8 +31,10 @@ expected=(
   lib/quavio/quavio-plot.so
   share/applications/org.example.quavio.desktop
   share/metainfo/org.example.quavio.metainfo.xml
+  share/mime/packages/quavio.xml
   share/man/man1/quavio.1 share/man/man1/quavio-batch.1
   share/doc/quavio/README.md share/doc/quavio/LICENSE share/doc/quavio/CHANGELOG.md
+  share/doc/quavio/screenshot-main.png share/doc/quavio/screenshot-about.png
   share/doc/quavio/html/ja/index.html share/doc/quavio/html/en/index.html
   share/doc/quavio/html/manual.css
   share/quavio/sample.txt
@@ -62,6 +64,12 @@ echo "layout: ${#expected[@]} files in place"
 desktop-file-validate "$root/share/applications/org.example.quavio.desktop"
 grep -qx 'Exec=quavio %f' "$root/share/applications/org.example.quavio.desktop" ||
   fail "desktop entry does not pass the file"
+# The entry opens the tables' own type and claims no plain text (it would become its default).
+grep -qx 'MimeType=text/x-quavio-table;' "$root/share/applications/org.example.quavio.desktop" ||
+  fail "desktop entry does not open the tables' type alone"
+xmllint --noout "$root/share/mime/packages/quavio.xml"
+[ "$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' \
+  "$root/share/mime/packages/quavio.xml")" = text/x-quavio-table ] || fail "no table MIME type"
 appstreamcli validate --no-net "$root/share/metainfo/org.example.quavio.metainfo.xml"
 
 # The installed batch program on the installed sample: amplitudes 1.0, 0.5 and 0.25 at rows
@@ -78,6 +86,13 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 "$root/bin/quavio-batch" --column 2 --hz 1024 --fft-out "" --plot s.png \
   "$root/share/quavio/sample.txt" 2>plot.err || fail "--plot ended with $? ($(tail -1 plot.err))"
 [ "$(identify -format '%m' s.png)" = "PNG" ] || fail "--plot wrote no PNG"
+# The README's command: the tables of the installed sample go to the current folder, never into
+# the installed data folder (not even for root), and a line says so.
+"$root/bin/quavio-batch" --column 2 --hz 1024 "$root/share/quavio/sample.txt" 2>readme.err ||
+  fail "the README's command ended with $? ($(tail -1 readme.err))"
+[ -f sample_FFT.d ] || fail "no sample_FFT.d in the current folder"
+[ "$(ls "$root/share/quavio")" = sample.txt ] || fail "tables written into share/quavio"
+grep -q "go to the current folder" readme.err || fail "not said: $(head -1 readme.err)"
 echo "batch: the installed sample analysed"
 
 # Setting.ini in the installed data folder names the settings key of the installed dialog,
