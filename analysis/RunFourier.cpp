@@ -29,9 +29,19 @@ void CFFTRun::NoteFailure(const std::string& path, int error) {
 }
 
 bool CFFTRun::OpenTable(const std::string& path) {
-    errno = 0;
-    if (m_write.OpenWrite(path.c_str()))
-        return true;
+    m_bOpenStopped = false;
+    for (;;) {
+        errno = 0;
+        if (m_write.OpenWrite(path.c_str()))
+            return true;
+        if (!m_write.WasStopped())
+            break;
+        // A stop while the table waits for its reader (a FIFO): asked as before a row.
+        if (StopConfirmed()) {
+            m_bOpenStopped = true;
+            return false;
+        }
+    }
     NoteFailure(path, errno);
     return false;
 }
@@ -97,6 +107,7 @@ void CFFTRun::RunFourier() {
     m_nFailedErrno = 0;
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
+    m_write.SetStopFlag(&m_nStop);
     errno = 0;
     if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
         if (m_read.WasStopped()) {
