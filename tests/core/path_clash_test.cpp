@@ -23,6 +23,34 @@ struct ClashCase {
     int first, second;
 };
 
+// Checks the clash found for each case.
+void ExpectClashes(const std::vector<ClashCase>& cases, const std::vector<PathClash>& found) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ClashCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(found[i].found, c.found);
+        if (c.found) {
+            EXPECT_EQ(found[i].first, c.first);
+            EXPECT_EQ(found[i].second, c.second);
+        }
+    }
+}
+
+// The clash of each case, its relative paths taken in folder d.
+std::vector<PathClash> FindClashes(const fs::path& d, const std::vector<ClashCase>& cases) {
+    auto at = [&](const std::string& p) {
+        return p.empty() || p.front() == '/' ? p : (d / p).string();
+    };
+    std::vector<PathClash> found;
+    for (const ClashCase& c : cases) {
+        std::vector<std::string> tables;
+        for (const std::string& t : c.tables)
+            tables.push_back(at(t));
+        found.push_back(FindPathClash(at(c.input), tables));
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(PathClash, CasesOfOneRun) {
@@ -37,57 +65,29 @@ TEST(PathClash, CasesOfOneRun) {
     fs::create_symlink("new.d", d / "dangling");
     const std::vector<ClashCase> cases = {
         {"the input itself", "wave.txt", {"wave.txt", "", ""}, true, kClashInput, 0},
-        {"the input spelt with ./ and ../",
-         "wave.txt",
-         {"a.d", "./sub/../wave.txt", ""},
-         true,
-         kClashInput,
-         1},
-        {"a symbolic link to the input",
-         "wave.txt",
-         {"a.d", "b.d", "link.txt"},
-         true,
-         kClashInput,
-         2},
-        {"the input given through a link", "link.txt", {"wave.txt", "", ""}, true, kClashInput, 0},
+        {"the input spelt with ./ and ../", "wave.txt", {"a.d", "./sub/../wave.txt", ""}, true,
+         kClashInput, 1},
+        {"a symbolic link to the input", "wave.txt", {"a.d", "b.d", "link.txt"}, true,
+         kClashInput, 2},
+        {"the input given through a link", "link.txt", {"wave.txt", "", ""}, true, kClashInput,
+         0},
         {"a hard link of the input", "wave.txt", {"hard.txt", "", ""}, true, kClashInput, 0},
-        {"two tables, one existing file", "wave.txt", {"other.txt", "", "./other.txt"}, true, 0, 2},
+        {"two tables, one existing file", "wave.txt", {"other.txt", "", "./other.txt"}, true, 0,
+         2},
         {"two tables, one new path", "wave.txt", {"x.d", "sub/../x.d", "y.d"}, true, 0, 1},
-        {"new paths through a linked folder",
-         "wave.txt",
-         {"", "subLink/n.d", "sub/n.d"},
-         true,
-         1,
+        {"new paths through a linked folder", "wave.txt", {"", "subLink/n.d", "sub/n.d"}, true, 1,
          2},
         {"new paths in a missing folder", "wave.txt", {"no/a/../t.d", "no/./t.d", ""}, true, 0, 1},
         {"a dangling link and its target", "wave.txt", {"new.d", "dangling", ""}, true, 0, 1},
-        {"a missing input and a table of its path",
-         "gone.txt",
-         {"a.d", "./gone.txt", ""},
-         true,
-         kClashInput,
-         1},
+        {"a missing input and a table of its path", "gone.txt", {"a.d", "./gone.txt", ""}, true,
+         kClashInput, 1},
         {"the earliest clash is named", "wave.txt", {"a.d", "a.d", "wave.txt"}, true, 0, 1},
         {"distinct paths", "wave.txt", {"a.d", "sub/a.d", "other.txt"}, false, 0, 0},
         {"empty paths are not written", "wave.txt", {"", "", ""}, false, 0, 0},
         {"a new path beside the input's name", "wave.txt", {"wave.txt.d", "", ""}, false, 0, 0},
         {"devices are shared harmlessly", "wave.txt", {"/dev/null", "/dev/null", ""}, false, 0, 0},
     };
-    auto at = [&](const std::string& p) {
-        return p.empty() || p.front() == '/' ? p : (d / p).string();
-    };
-    for (const ClashCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> tables;
-        for (const std::string& t : c.tables)
-            tables.push_back(at(t));
-        const PathClash clash = FindPathClash(at(c.input), tables);
-        EXPECT_EQ(clash.found, c.found);
-        if (c.found) {
-            EXPECT_EQ(clash.first, c.first);
-            EXPECT_EQ(clash.second, c.second);
-        }
-    }
+    ExpectClashes(cases, FindClashes(d, cases));
 }
 
 // Restores a standard descriptor that a test has pointed elsewhere.
@@ -171,31 +171,15 @@ TEST(PathClash, DescriptorsNameTheFileTheyHaveOpen) {
          0},
         {"descriptors of other files", "wave.txt", {"/dev/fd/" + o, "a.d", ""}, false, 0, 0},
     };
-    auto at = [&](const std::string& path) {
-        return path.empty() || path.front() == '/' ? path : (d / path).string();
-    };
     std::vector<PathClash> found;
     {
         // Standard input and output are the input file and the other file meanwhile (checked
         // after, so that a failure's text is not written to the other file).
         std::fflush(stdout);
         const StandardDescriptor in(0, wave), out(1, other);
-        for (const ClashCase& c : cases) {
-            std::vector<std::string> tables;
-            for (const std::string& t : c.tables)
-                tables.push_back(at(t));
-            found.push_back(FindPathClash(at(c.input), tables));
-        }
+        found = FindClashes(d, cases);
     }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const ClashCase& c = cases[i];
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(found[i].found, c.found);
-        if (c.found) {
-            EXPECT_EQ(found[i].first, c.first);
-            EXPECT_EQ(found[i].second, c.second);
-        }
-    }
+    ExpectClashes(cases, found);
     for (int fd : {wave, other, pipeFds[0], pipeFds[1]})
         close(fd);
 }
