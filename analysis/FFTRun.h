@@ -59,8 +59,8 @@ public:
     void RunFourier();
     double SubtractMean();
     // 1: ended normally (also after a stop); 0: no path, or a stop while the table waited to be
-    // opened, nothing written; -1: the table was
-    // asked for but could not be created or written completely.
+    // opened, nothing written; -1: the table was asked for but could not be created or written
+    // completely.
     int CalcFFT();
     void CutFrequency();
     // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
