@@ -12,7 +12,7 @@ int CFFTRun::CalcAutoCorrelation() {
     if (m_run.m_strZIKO.empty())
         return 0;
     if (!OpenTable(m_run.m_strZIKO))
-        return 0;
+        return m_bOpenStopped ? 1 : 0; // stopped: as a stop before the table
 
     const int n = m_fft.m_bufOut.m_nCount;
     const double* r = m_fft.m_bufAutoCorr.m_pBuff;

@@ -13,7 +13,7 @@ int CFFTRun::CalcFFT() {
     if (m_run.m_strFFT.empty())
         return 0;
     if (!OpenTable(m_run.m_strFFT))
-        return -1;
+        return m_bOpenStopped ? 0 : -1; // stopped: no table, and the stop ends the run
 
     const int n = m_fft.m_bufOut.m_nCount;
     const double dN = n;

@@ -17,7 +17,7 @@ int CFFTRun::CalcIFFT(double dMean) {
     if (m_run.m_strIFFT.empty())
         return 0;
     if (!OpenTable(m_run.m_strIFFT))
-        return 0;
+        return m_bOpenStopped ? 1 : 0; // stopped: as a stop before the table
 
     // Once begun, this table is always written in full: no progress, no stop test.
     const int n = m_fft.m_bufOut.m_nCount;

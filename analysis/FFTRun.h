@@ -58,8 +58,9 @@ public:
     // ---- The run and its stages (on the thread that runs it) ----
     void RunFourier();
     double SubtractMean();
-    // 1: ended normally (also after a stop); 0: no path, nothing written; -1: the table was
-    // asked for but could not be created or written completely.
+    // 1: ended normally (also after a stop); 0: no path, or a stop while the table waited to be
+    // opened, nothing written; -1: the table was asked for but could not be created or written
+    // completely.
     int CalcFFT();
     void CutFrequency();
     // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
@@ -132,7 +133,8 @@ protected:
     // written); a stop answered No is cleared.
     bool StopConfirmed();
     void EndRun(RunResult result);
-    // Opens and closes a table, noting the file and the reason when that fails.
+    // Opens and closes a table, noting the file and the reason when that fails. An open that a
+    // confirmed stop ended notes nothing and leaves m_bOpenStopped true (the stop flag set).
     bool OpenTable(const std::string& path);
     bool CloseTable(const std::string& path);
     void NoteFailure(const std::string& path, int error);
@@ -168,6 +170,7 @@ private:
     std::string m_strFailedFile;
     int m_nFailedErrno = 0;
     bool m_bKeepView = false;
+    bool m_bOpenStopped = false;                  // the last OpenTable was ended by a stop
     std::shared_ptr<CViewData> m_pView;           // the running run's copies
     std::shared_ptr<const CViewData> m_pLastView; // the last ended run's, under m_viewLock
     CViewData m_viewStorage; // PrepareViewStorage's vectors, until a copy takes them

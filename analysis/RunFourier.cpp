@@ -31,10 +31,20 @@ void CFFTRun::NoteFailure(const std::string& path, int error) {
 void CFFTRun::OnTableOpened(const std::string&) {}
 
 bool CFFTRun::OpenTable(const std::string& path) {
-    errno = 0;
-    if (m_write.OpenWrite(path.c_str())) {
-        OnTableOpened(path);
-        return true;
+    m_bOpenStopped = false;
+    for (;;) {
+        errno = 0;
+        if (m_write.OpenWrite(path.c_str())) {
+            OnTableOpened(path);
+            return true;
+        }
+        if (!m_write.WasStopped())
+            break;
+        // A stop while the table waits for its reader (a FIFO): asked as before a row.
+        if (StopConfirmed()) {
+            m_bOpenStopped = true;
+            return false;
+        }
     }
     NoteFailure(path, errno);
     return false;
@@ -101,6 +111,7 @@ void CFFTRun::RunFourier() {
     m_nFailedErrno = 0;
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
+    m_write.SetStopFlag(&m_nStop);
     errno = 0;
     if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
         if (m_read.WasStopped()) {

@@ -1,16 +1,17 @@
 // The result-table writer: one table at a time through a stream with a large buffer, and the
-// errors on which a table's completeness depends (write errors, a failing close). A table bound
-// for a regular file is written beside it and takes its name only when it closes without error,
-// so a failed, abandoned or killed run leaves the previous file as it was.
+// errors on which a table's completeness depends (write errors, a failing close). The file is
+// the output writer's (COutputFile): a table bound for a regular file is written beside it and
+// takes its name only when it closes without error, so a failed, abandoned or killed run leaves
+// the previous file as it was.
 #pragma once
 
+#include "OutputFile.h"
 #include "TextRW.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
-
-struct PathTarget;
 
 class CTextTableRW : public CTextRW {
 public:
@@ -35,19 +36,16 @@ public:
     void Abandon();
     void Close() override;
 
+    // The run's stop flag: an open that waits for a FIFO's reader ends when it is not 0.
+    void SetStopFlag(const std::atomic<int>* stop) { m_out.SetStopFlag(stop); }
+    // True when the last OpenWrite failed because the stop flag ended its wait.
+    bool WasStopped() const { return m_out.WasStopped(); }
+
     // Tests only: false writes through a named temporary file, as on a file system without
     // unnamed ones.
     static void UseUnnamedTemporaries(bool use);
 
 private:
-    bool OpenTemporary(const PathTarget& target);
-    bool Place(int unnamed);
-    // Forgets the temporary file, removing it while it has a name of its own.
-    void Discard();
-
     std::unique_ptr<char[]> m_buffer;
-    int m_nFolder = -1;        // the folder the table goes to, while a temporary file is open
-    std::string m_strName;     // the table's name in that folder
-    std::string m_strTemp;     // the named temporary file's name; empty for an unnamed one
-    bool m_bTemporary = false; // the open stream is a temporary file, not the path itself
+    COutputFile m_out;
 };

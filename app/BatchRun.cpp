@@ -168,16 +168,38 @@ void ResolveStdout(CRunSettings& s) {
             *path = kStdout;
 }
 
-// Why the runs cannot go as asked: a table that would replace an input file (its data lost)
-// or be written twice; "" when none does. Checked across every run of the call.
-std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath) {
+// A closed standard descriptor (0, 1, 2) is held by a stand-in that takes no read or write (an
+// O_PATH descriptor), so that no file the program opens gets its number: "-" then fails with
+// EBADF instead of reaching an input or a table that took the number.
+void HoldClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int held = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            ::dup3(held, fd, O_CLOEXEC);
+            ::close(held);
+        }
+    }
+}
+
+// Why the runs cannot go as asked: a table or the picture that would replace an input file (its
+// data lost) or be written twice; "" when none does. Checked across every run of the call (the
+// picture is of the one input it is allowed with).
+std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath,
+                        const std::string& plot) {
     static const char* const kOptions[3] = {"--fft-out", "--ifft-out", "--ziko-out"};
     std::vector<std::string> tables;
     for (const CRunSettings& s : runs)
         for (const std::string& t : s.WrittenTables())
             tables.push_back(t);
+    const std::size_t nTables = tables.size();
+    if (!plot.empty())
+        tables.push_back(plot);
     auto table = [&](int i) {
-        return std::string(kOptions[i % 3]) + " " + ShownName(tables[static_cast<size_t>(i)], "");
+        const std::size_t at = static_cast<size_t>(i);
+        return std::string(at == nTables ? "--plot" : kOptions[i % 3]) + " " +
+               ShownName(tables[at], "");
     };
     for (const CRunSettings& s : runs) {
         const PathClash c = FindPathClash(s.m_strInput, tables);
@@ -388,6 +410,7 @@ void CBatchRun::OnFileShape(int nLines, int nColumns) {
 
 int RunBatchProgram(const CBatchCall& call) {
     try {
+        HoldClosedStandardDescriptors();
         CStopSignals signals;
         CStdinFile stdinFile;
         std::string stdinPath;
@@ -416,7 +439,8 @@ int RunBatchProgram(const CBatchCall& call) {
             ResolveStdout(s);
             runs.push_back(std::move(s));
         }
-        if (const std::string clash = FindClashes(runs, stdinPath); !clash.empty()) {
+        if (const std::string clash = FindClashes(runs, stdinPath, call.m_strPlot);
+            !clash.empty()) {
             std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", clash.c_str());
             return kBatchExitUsage;
         }

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -33,10 +35,15 @@ Identity IdentityOf(const std::string& path) {
     if (path.empty())
         return id;
     const PathTarget t = FollowPath(path.c_str());
-    if (t.kind == PathTarget::Regular) {
+    struct stat open {};
+    // A link of /proc names the file that a descriptor has open.
+    const bool openFile = t.kind == PathTarget::Special &&
+                          (t.fd >= 0 ? (open = t.st, true) : stat(t.path.c_str(), &open) == 0);
+    if (t.kind == PathTarget::Regular || (openFile && S_ISREG(open.st_mode))) {
+        const struct stat& st = t.kind == PathTarget::Regular ? t.st : open;
         id.kind = Identity::File;
-        id.dev = t.st.st_dev;
-        id.ino = t.st.st_ino;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
     } else if (t.kind == PathTarget::Missing) {
         id.kind = Identity::Text;
         char folder[PATH_MAX];
@@ -62,6 +69,27 @@ std::string PathLeaf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int PathDescriptor(const std::string& path) {
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/"; // not kept: fork
+    if (path == "/dev/stdin")
+        return 0;
+    if (path == "/dev/stdout")
+        return 1;
+    if (path == "/dev/stderr")
+        return 2;
+    for (const std::string& folder :
+         {std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
+          std::string("/dev/fd/"), own}) {
+        if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+            continue;
+        const std::string number = path.substr(folder.size());
+        if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
 PathTarget FollowPath(const char* path) {
     PathTarget t;
     t.path = path ? path : "";
@@ -70,9 +98,22 @@ PathTarget FollowPath(const char* path) {
         return t;
     }
     for (int links = 0; links <= kMaxLinks; ++links) {
+        // A descriptor of this process: the file it has open, whatever /proc shows of it.
+        t.fd = PathDescriptor(t.path);
+        if (t.fd >= 0) {
+            // A descriptor of O_PATH (the batch program's stand-in for a closed one) takes no
+            // write: as closed.
+            const int status = fcntl(t.fd, F_GETFL);
+            if (status >= 0 && (status & O_PATH) != 0)
+                errno = EBADF;
+            t.kind = status >= 0 && (status & O_PATH) == 0 && fstat(t.fd, &t.st) == 0
+                         ? PathTarget::Special
+                         : PathTarget::Error;
+            return t;
+        }
         if (lstat(t.path.c_str(), &t.st) != 0) {
             t.kind = errno == ENOENT && !PathLeaf(t.path).empty() ? PathTarget::Missing
-                                                              : PathTarget::Error;
+                                                                  : PathTarget::Error;
             return t;
         }
         if (!S_ISLNK(t.st.st_mode)) {

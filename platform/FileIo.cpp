@@ -1,5 +1,7 @@
-// Whole-file reads with a result for any path; replacement via a synced temporary and rename.
+// Whole-file reads with a result for any path; replacement through the output writer.
 #include "FileIo.h"
+
+#include "OutputFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,28 +19,6 @@ struct Fd {
             ::close(fd);
     }
 };
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 } // namespace
 
@@ -74,31 +54,10 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& text, std::si
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, unsigned newMode) {
-    mode_t mode = static_cast<mode_t>(newMode);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return false;
-        if (S_ISREG(st.st_mode))
-            mode = st.st_mode & 07777;
-    }
-    std::string temp = path + ".XXXXXX";
-    Fd f;
-    f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (f.fd < 0)
-        return false;
-    bool ok = WriteAll(f.fd, data) && ::fchmod(f.fd, mode) == 0 && ::fsync(f.fd) == 0;
-    ok = ::close(f.fd) == 0 && ok;
-    f.fd = -1;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    Fd dir;
-    dir.fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
-    return true;
+    COutputFile out;
+    out.SetSettingsFile(true);
+    out.SetNewMode(newMode);
+    return out.WriteWhole(path.c_str(), data.data(), data.size());
 }
 
 bool MakeFolders(const std::string& path, unsigned mode) {

@@ -16,8 +16,11 @@ enum class FileReadResult {
 // Reads the regular file at path into text; never blocks on a FIFO or device.
 FileReadResult ReadWholeFile(const std::string& path, std::string& text, std::size_t maxBytes);
 
-// Replaces the file at path by data: a temporary file beside it, fsync, rename, fsync of the
-// folder. An existing regular file keeps its permission bits; a new one gets newMode.
+// Replaces the file at path by data through the output writer (COutputFile): a temporary file
+// beside it (after the path's links), fsync, linked into place, fsync of the folder. An existing
+// regular file keeps its owner and permission bits; a new one gets newMode less the umask.
+// Anything but a regular file at the path (a device, FIFO, folder) is left alone: false, errno
+// EINVAL (EISDIR for a folder).
 bool WriteFileAtomically(const std::string& path, std::string_view data, unsigned newMode);
 
 // Creates the folder and its missing parents (each with mode), succeeding when it exists.

@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +88,61 @@ inline std::vector<std::string> ListFiles(const std::filesystem::path& root) {
         if (e.is_regular_file())
             files.push_back(std::filesystem::relative(e.path(), root).string());
     return files;
+}
+
+// A full disk: a tmpfs of a few KiB mounted on a new folder (root only), filled up to its last
+// byte by Fill(); unmounted at the end. Mounted() is false where it cannot be had (the test
+// then skips). Declared after the TempDir that holds it.
+class FullDisk {
+public:
+    explicit FullDisk(const std::filesystem::path& at) : m_path(at) {
+        std::filesystem::create_directory(at);
+        m_bMounted =
+            ::geteuid() == 0 && ::mount("quavio-test", at.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullDisk() {
+        if (m_bMounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool Mounted() const { return m_bMounted; }
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes a file named ".filler" until no byte more goes in.
+    void Fill() const {
+        std::FILE* f = std::fopen((m_path / ".filler").c_str(), "w");
+        if (!f)
+            return;
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::string block(512, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        }
+        while (std::fputc('f', f) != EOF) {
+        }
+        std::fclose(f);
+    }
+
+private:
+    std::filesystem::path m_path;
+    bool m_bMounted = false;
+};
+
+// A device node of our own that works as /dev/null or /dev/full (root only: a copy made with
+// mknod in folder, so that nothing a test does can reach the system's node); else the system's.
+inline std::string DeviceNode(const std::filesystem::path& folder, const char* name) {
+    const std::string system = std::string("/dev/") + name;
+    struct stat st {};
+    if (::geteuid() != 0 || ::stat(system.c_str(), &st) != 0)
+        return system;
+    const std::string own = (folder / name).string();
+    if (::mknod(own.c_str(), S_IFCHR | 0666, st.st_rdev) != 0)
+        return system;
+    // A folder mounted nodev opens no device: the system's then.
+    const int fd = ::open(own.c_str(), O_WRONLY);
+    if (fd < 0)
+        return system;
+    ::close(fd);
+    return own;
 }
 
 // What the opener stand-in (tests/tools/argv_recorder) wrote: its process id, nice value and

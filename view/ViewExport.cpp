@@ -1,10 +1,15 @@
 // PNG, SVG and CSV files of a page, drawn without a display.
 #include "ViewExport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+#include <cerrno>
+#include <cstring>
+
+#include "OutputFile.h"
+#include "PathClash.h"
 
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
                        const std::vector<CPlotMarker>& markers) {
@@ -22,6 +27,22 @@ int Fail(QString* error, const QString& path, const QString& why) {
         *error = QStringLiteral("%1: %2").arg(path, why);
     return 0;
 }
+
+// The bytes of an export through the output writer: whole, or the previous file left; never
+// over the run's input file.
+int WriteExport(const CPlotPage& page, const QString& path, const char* bytes, std::size_t size,
+                QString* error) {
+    const std::string file = path.toStdString();
+    if (page.data && !page.data->strInput.empty() &&
+        FindPathClash(page.data->strInput, {file}).found)
+        return Fail(error, path,
+                    QStringLiteral("names the input file %1: its data would be lost")
+                        .arg(QString::fromStdString(page.data->strInput)));
+    COutputFile out;
+    if (!out.WriteWhole(file.c_str(), bytes, size))
+        return Fail(error, path, QString::fromLocal8Bit(std::strerror(errno)));
+    return 1;
+}
 } // namespace
 
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
@@ -29,12 +50,13 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg"))
         return Fail(error, path, QStringLiteral("the extension must be .png or .svg"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, path, file.errorString());
+    // Drawn into memory first: the file is written by the output writer.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     if (ext == QLatin1String("png")) {
         if (!RenderPlotImage(page, view, size, markers).save(&file, "PNG"))
-            return Fail(error, path, file.errorString());
+            return Fail(error, path, QStringLiteral("cannot encode the picture"));
     } else {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
@@ -47,19 +69,12 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
         PaintPlot(painter, QRect(QPoint(0, 0), size), page, view, markers);
         painter.end();
     }
-    if (!file.commit())
-        return Fail(error, path, file.errorString());
-    return 1;
+    file.close();
+    return WriteExport(page, path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                       error);
 }
 
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, path, file.errorString());
     const std::string text = PlotCsv(page, view);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-        return Fail(error, path, file.errorString());
-    return 1;
+    return WriteExport(page, path, text.data(), text.size(), error);
 }

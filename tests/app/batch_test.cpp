@@ -1,9 +1,11 @@
 // The batch program as scripts use it: its options, its status texts on standard error, its
 // exit codes, and Ctrl+C, SIGTERM and SIGHUP as Stop answered Yes.
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "../RunHarness.h"
@@ -289,6 +291,92 @@ TEST_F(BatchTest, UsageAndVersionToAFailingOutputFail) {
         }
 }
 
+// Runs "quavio-batch <line>" through the shell in folder cwd (for redirections); its exit code,
+// with its standard error in err.
+int RunBatchShell(const std::string& line, const fs::path& cwd, std::string& err) {
+    const fs::path errFile = cwd / ".stderr";
+    const std::string cmd = "cd '" + cwd.string() + "' && " + QUAVIO_BATCH + " " + line + " 2> '" +
+                            errFile.string() + "'";
+    const int status = std::system(cmd.c_str());
+    err = ReadFile(errFile);
+    fs::remove(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every output is checked against the input and the other outputs in every form they can take:
+// the file behind a regular standard input, descriptors of /proc and /dev/fd, the picture. A
+// closed standard output is a bad descriptor, not a missing file.
+TEST_F(BatchTest, OutputsThatNameTheInputInAnyFormAreRefused) {
+    fs::create_symlink("wave.txt", dir.path() / "p.svg");
+    const std::string before = ReadFile(input);
+    const struct {
+        const char* what;
+        std::string line;
+        int code;
+        std::string message; // a line of the standard error
+    } cases[] = {
+        {"a table over the file behind standard input", "--fft-out wave.txt - < wave.txt", 2,
+         "quavio-batch: --fft-out wave.txt names the input file standard input: its data would "
+         "be lost"},
+        {"standard input's descriptor as a table", "--fft-out /dev/fd/0 wave.txt < wave.txt", 2,
+         "quavio-batch: --fft-out /dev/fd/0 names the input file wave.txt: its data would be "
+         "lost"},
+        {"the input through /proc/self/fd", "--fft-out wave.txt /proc/self/fd/3 3< wave.txt", 2,
+         "quavio-batch: --fft-out wave.txt names the input file /proc/self/fd/3: its data would "
+         "be lost"},
+        {"the picture through a link to the input", "--plot p.svg wave.txt", 2,
+         "quavio-batch: --plot p.svg names the input file wave.txt: its data would be lost"},
+        {"the picture over a table", "--fft-out t.svg --plot t.svg wave.txt", 2,
+         "quavio-batch: --plot t.svg names the same file as --fft-out t.svg"},
+        {"a table to a closed standard output", "--fft-out - wave.txt >&-",
+         BatchExitCode(RunResult::FFTWriteError),
+         "quavio-batch: standard output: Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        EXPECT_EQ(RunBatchShell(c.line, dir.path(), err), c.code) << err;
+        const auto lines = Lines(err);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << err;
+        if (c.code == 2) {
+            EXPECT_EQ(lines.back(), "(see quavio-batch --help)");
+        }
+        EXPECT_EQ(ReadFile(input), before);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"p.svg", "wave.txt"}));
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "p.svg"));
+    }
+}
+
+// A full disk: the table and the picture fail with the file's name and the system's reason,
+// and the previous files stay as they were.
+TEST_F(BatchTest, AFullDiskLeavesThePreviousTableAndPicture) {
+    FullDisk disk(dir.path() / "disk");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "a full disk needs root and a tmpfs mount";
+    const fs::path table = disk.path() / "t.d", picture = disk.path() / "p.png";
+    WriteFile(table, "old table\n");
+    WriteFile(picture, "old picture\n");
+    disk.Fill();
+    std::string err;
+    EXPECT_EQ(RunBatchExe({"--fft-out", table.string(), input.string()}, &err),
+              BatchExitCode(RunResult::FFTWriteError));
+    EXPECT_EQ(Lines(err).back(), "quavio-batch: " + table.string() + ": No space left on device");
+    EXPECT_EQ(ReadFile(table), "old table\n");
+    EXPECT_EQ(RunBatchExe({"--fft-out", "", "--plot", picture.string(), input.string()}, &err),
+              kBatchExitInternal);
+    EXPECT_NE(err.find("quavio-batch: " + picture.string() + ": No space left on device"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(ReadFile(picture), "old picture\n");
+    auto files = ListFiles(disk.path());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".filler", "p.png", "t.d"}));
+}
+
 // Several inputs: each runs with its own derived table names, N at once with -j; one line per
 // file tells how it ended, and the exit code is the highest.
 TEST_F(BatchTest, SeveralInputsRunEachWithTheirOwnTables) {
@@ -501,6 +589,31 @@ TEST_F(BatchTest, CopyingStandardInputIsStoppedBySignals) {
     }
     for (int fd : {zero, idle[0], idle[1]})
         ::close(fd);
+}
+
+// An output FIFO without a reader is waited for until a stop: the signal ends the wait as a
+// stop of the spectrum stage, with no table written and the FIFO left as it is.
+TEST_F(BatchTest, StopSignalsEndTheWaitForAFifosReader) {
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* option : {"--fft-out", "--ziko-out"}) {
+        SCOPED_TRACE(option);
+        std::string err;
+        bool sent = false;
+        const bool ziko = std::string(option) == "--ziko-out";
+        std::vector<std::string> args = {option, fifo.string(), input.string()};
+        if (ziko)
+            args.insert(args.begin(), {"--ziko", "--fft-out", ""});
+        const int status =
+            RunAndSignal(args, ziko ? "自己相関出力中\n" : "FFT出力中\n", SIGTERM, err, sent);
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        const RunResult stop = ziko ? RunResult::StoppedZiko : RunResult::StoppedIDFT;
+        EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(stop)) << err;
+        EXPECT_EQ(Lines(err).back(), RunResultText(stop));
+        EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+        EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"wave.txt"});
+    }
 }
 
 // A signal that comes once the run has ended normally leaves its exit code alone.

@@ -3,6 +3,7 @@
 // Execute, a close during a run, and fields edited while a run goes on.
 #include <QProgressBar>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "DialogHarness.h"
 #include "FileDialog.h"
@@ -531,6 +532,38 @@ TEST_F(FFTDlgTest, CloseWhileReadingAnEndlessFileEndsTheRun) {
     EXPECT_FALSE(dlg.IsRunning());
     EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
     EXPECT_FALSE(fs::exists(dir.path() / "zero_FFT.d"));
+}
+
+// A spectrum table to a FIFO without a reader: the run waits in FFT出力中, and Stop (answered
+// Yes) or the close ends that wait; no table, the FIFO left as it is.
+TEST_F(FFTDlgTest, StopOrCloseEndsTheWaitForAFifosReader) {
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SetUpRun();
+    Type(dlg.W(1019), fifo.string().c_str());
+    auto waiting = [&] { return !dlg.Statuses().empty() && dlg.Statuses().back() == "FFT出力中"; };
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "Stop");
+        Click(dlg.W(1013));
+        ASSERT_TRUE(PumpUntil(waiting));
+        if (close) {
+            dlg.Window()->close();
+            ASSERT_TRUE(PumpUntil([&] { return !dlg.Window()->isVisible(); }));
+        } else {
+            Click(dlg.W(1035));
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(PumpUntil([&] { return (box = ShownBox()) != nullptr; }));
+            EXPECT_EQ(box->text().toStdString(), "停止しますか？");
+            Answer(box, "IDYES");
+            ASSERT_TRUE(WaitForRun(dlg));
+            EXPECT_EQ(dlg.Text(1014), "ユーザによりIDFT計算は停止されました");
+        }
+        EXPECT_FALSE(dlg.IsRunning());
+        EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
+        EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+        EXPECT_FALSE(fs::exists(dir.path() / "wave_IFFT.d"));
+        EXPECT_FALSE(fs::exists(dir.path() / "wave_FZIKO.d"));
+    }
 }
 
 TEST_F(FFTDlgTest, CloseWhileTheStopQuestionIsUpEndsIt) {

@@ -23,6 +23,34 @@ struct ClashCase {
     int first, second;
 };
 
+// Checks the clash found for each case.
+void ExpectClashes(const std::vector<ClashCase>& cases, const std::vector<PathClash>& found) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ClashCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(found[i].found, c.found);
+        if (c.found) {
+            EXPECT_EQ(found[i].first, c.first);
+            EXPECT_EQ(found[i].second, c.second);
+        }
+    }
+}
+
+// The clash of each case, its relative paths taken in folder d.
+std::vector<PathClash> FindClashes(const fs::path& d, const std::vector<ClashCase>& cases) {
+    auto at = [&](const std::string& p) {
+        return p.empty() || p.front() == '/' ? p : (d / p).string();
+    };
+    std::vector<PathClash> found;
+    for (const ClashCase& c : cases) {
+        std::vector<std::string> tables;
+        for (const std::string& t : c.tables)
+            tables.push_back(at(t));
+        found.push_back(FindPathClash(at(c.input), tables));
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(PathClash, CasesOfOneRun) {
@@ -58,23 +86,102 @@ TEST(PathClash, CasesOfOneRun) {
         {"empty paths are not written", "wave.txt", {"", "", ""}, false, 0, 0},
         {"a new path beside the input's name", "wave.txt", {"wave.txt.d", "", ""}, false, 0, 0},
         {"devices are shared harmlessly", "wave.txt", {"/dev/null", "/dev/null", ""}, false, 0, 0},
-        {"standard output twice", "/dev/stdin", {"/dev/stdout", "/dev/stdout", ""}, false, 0, 0},
     };
-    auto at = [&](const std::string& p) {
-        return p.empty() || p.front() == '/' ? p : (d / p).string();
-    };
-    for (const ClashCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> tables;
-        for (const std::string& t : c.tables)
-            tables.push_back(at(t));
-        const PathClash clash = FindPathClash(at(c.input), tables);
-        EXPECT_EQ(clash.found, c.found);
-        if (c.found) {
-            EXPECT_EQ(clash.first, c.first);
-            EXPECT_EQ(clash.second, c.second);
-        }
+    ExpectClashes(cases, FindClashes(d, cases));
+}
+
+// Restores a standard descriptor that a test has pointed elsewhere.
+class StandardDescriptor {
+public:
+    StandardDescriptor(int fd, int to) : m_fd(fd), m_saved(dup(fd)) { dup2(to, fd); }
+    ~StandardDescriptor() {
+        dup2(m_saved, m_fd);
+        close(m_saved);
     }
+
+private:
+    int m_fd, m_saved;
+};
+
+// Paths that stand for a descriptor of the process (/proc/self/fd/N, /dev/fd/N, /dev/stdin,
+// /dev/stdout) name the file it has open: a regular one clashes as its own name would.
+TEST(PathClash, DescriptorsNameTheFileTheyHaveOpen) {
+    TempDir dir;
+    const fs::path d = dir.path();
+    WriteFile(d / "wave.txt", "1\n2\n");
+    WriteFile(d / "other.txt", "3\n");
+    fs::create_symlink("wave.txt", d / "link.txt");
+    const int wave = open((d / "wave.txt").c_str(), O_RDONLY);
+    const int other = open((d / "other.txt").c_str(), O_RDWR);
+    int pipeFds[2];
+    ASSERT_GE(wave, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const std::string w = std::to_string(wave), o = std::to_string(other),
+                      p = std::to_string(pipeFds[1]), pid = std::to_string(getpid());
+    const std::vector<ClashCase> cases = {
+        {"the input's descriptor as a table",
+         "wave.txt",
+         {"/proc/self/fd/" + w, "", ""},
+         true,
+         kClashInput,
+         0},
+        {"the input's descriptor through /dev/fd",
+         "wave.txt",
+         {"", "/dev/fd/" + w, ""},
+         true,
+         kClashInput,
+         1},
+        {"the input's descriptor by the process id",
+         "wave.txt",
+         {"", "", "/proc/" + pid + "/fd/" + w},
+         true,
+         kClashInput,
+         2},
+        {"the input given by its descriptor",
+         "/dev/fd/" + w,
+         {"a.d", "link.txt", ""},
+         true,
+         kClashInput,
+         1},
+        {"a regular standard input and a table of its file",
+         "/proc/self/fd/0",
+         {"wave.txt", "", ""},
+         true,
+         kClashInput,
+         0},
+        {"/dev/stdin as input", "/dev/stdin", {"a.d", "b.d", "link.txt"}, true, kClashInput, 2},
+        {"standard output that is another table's file",
+         "wave.txt",
+         {"other.txt", "/dev/stdout", ""},
+         true,
+         0,
+         1},
+        {"one file through two descriptor paths",
+         "wave.txt",
+         {"/proc/self/fd/" + o, "", "/dev/fd/" + o},
+         true,
+         0,
+         2},
+        {"a pipe through two descriptor paths",
+         "wave.txt",
+         {"/proc/self/fd/" + p, "/dev/fd/" + p, ""},
+         false,
+         0,
+         0},
+        {"descriptors of other files", "wave.txt", {"/dev/fd/" + o, "a.d", ""}, false, 0, 0},
+    };
+    std::vector<PathClash> found;
+    {
+        // Standard input and output are the input file and the other file meanwhile (checked
+        // after, so that a failure's text is not written to the other file).
+        std::fflush(stdout);
+        const StandardDescriptor in(0, wave), out(1, other);
+        found = FindClashes(d, cases);
+    }
+    ExpectClashes(cases, found);
+    for (int fd : {wave, other, pipeFds[0], pipeFds[1]})
+        close(fd);
 }
 
 TEST(PathClash, FollowPathEndsAtTheFileAnOpenWouldWrite) {
@@ -115,4 +222,12 @@ TEST(PathClash, FollowPathEndsAtTheFileAnOpenWouldWrite) {
         EXPECT_EQ(FollowPath(p.c_str()).kind, PathTarget::Special);
     }
     close(fd);
+    // A closed descriptor is a closed descriptor, not a missing file.
+    for (const std::string& p :
+         {"/proc/self/fd/" + std::to_string(fd), "/dev/fd/" + std::to_string(fd)}) {
+        SCOPED_TRACE(p);
+        errno = 0;
+        EXPECT_EQ(FollowPath(p.c_str()).kind, PathTarget::Error);
+        EXPECT_EQ(errno, EBADF);
+    }
 }

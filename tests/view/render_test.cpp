@@ -16,6 +16,7 @@
 #include "ViewTestUtil.h"
 
 using namespace quavio::test;
+namespace fs = std::filesystem;
 
 namespace {
 // A spectrum given by its amplitudes (2|X|/N) at bins 0 ... N/2, zero phase.
@@ -166,6 +167,54 @@ TEST(Export, PngAndSvgReadBackByIndependentReaders) {
     EXPECT_NE(error.find("plot.jpg"), std::string::npos);
     EXPECT_EQ(RenderSpectrumFile(data, (dir.path() / "no" / "plot.png").string(), {}, &error), 0);
     EXPECT_NE(error.find("no/plot.png"), std::string::npos);
+}
+
+// A picture or CSV export that cannot be written whole leaves the previous file and says why,
+// naming the file; one through a link to a device writes the device and keeps the link; one
+// over the run's input file is refused.
+TEST(Export, AFailedWriteLeavesThePreviousFileAndNamesIt) {
+    TempDir dir;
+    FullDisk disk(dir.path() / "disk");
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0,
+                                  (dir.path() / "in.txt").string());
+    WriteFile(dir.path() / "in.txt", "1\n2\n");
+    const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+    const CPlotView view = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+    auto save = [&](const fs::path& path, QString* error) {
+        const QString p = QString::fromStdString(path.string());
+        return path.extension() == ".csv" ? SavePlotCsv(*page, view, p, error)
+                                          : SavePlotPicture(*page, view, p, QSize(640, 360), error);
+    };
+
+    const std::string full = DeviceNode(dir.path(), "full");
+    fs::create_symlink(full, dir.path() / "to-full.png");
+    QString error;
+    EXPECT_EQ(save(dir.path() / "to-full.png", &error), 0);
+    EXPECT_EQ(error.toStdString(),
+              (dir.path() / "to-full.png").string() + ": No space left on device");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "to-full.png"));
+    EXPECT_EQ(fs::symlink_status(full).type(), fs::file_type::character);
+
+    fs::create_symlink("in.txt", dir.path() / "to-input.svg");
+    EXPECT_EQ(save(dir.path() / "to-input.svg", &error), 0);
+    EXPECT_NE(error.toStdString().find("names the input file"), std::string::npos)
+        << error.toStdString();
+    EXPECT_EQ(ReadFile(dir.path() / "in.txt"), "1\n2\n");
+
+    if (!disk.Mounted())
+        GTEST_SKIP() << "a full disk needs root and a tmpfs mount";
+    const char* const names[] = {"old.png", "old.svg", "old.csv"};
+    for (const char* name : names)
+        WriteFile(disk.path() / name, "old\n");
+    disk.Fill();
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const fs::path path = disk.path() / name;
+        EXPECT_EQ(save(path, &error), 0);
+        EXPECT_EQ(error.toStdString(), path.string() + ": No space left on device");
+        EXPECT_EQ(ReadFile(path), "old\n");
+    }
+    EXPECT_EQ(ListFiles(disk.path()).size(), 4u) << "no temporary file is left";
 }
 
 TEST(Export, CsvRowsAreTheValuesInView) {
