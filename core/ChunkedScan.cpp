@@ -38,10 +38,15 @@ template <class Task> void RunPieces(CWorkerPool& pool, std::size_t n, const Tas
         std::rethrow_exception(error);
 }
 
-// The first offset at or after from that follows a white space byte; size when there is none.
-std::int64_t NextCut(int fd, std::int64_t from, std::int64_t size) {
+bool StopSet(const std::atomic<int>* stop) {
+    return stop && stop->load(std::memory_order_relaxed) == 1;
+}
+
+// The first offset at or after from that follows a white space byte; size when there is none
+// (or at a stop).
+std::int64_t NextCut(int fd, std::int64_t from, std::int64_t size, const std::atomic<int>* stop) {
     char buf[4096];
-    for (std::int64_t at = from - 1; at < size;) {
+    for (std::int64_t at = from - 1; at < size && !StopSet(stop);) {
         const ssize_t got = pread(fd, buf, sizeof buf, at);
         if (got < 0 && errno == EINTR)
             continue;
@@ -56,10 +61,11 @@ std::int64_t NextCut(int fd, std::int64_t from, std::int64_t size) {
 }
 
 // The pieces' first offsets, about pieceBytes apart; the first is 0.
-std::vector<std::int64_t> CutPoints(int fd, std::int64_t size, std::int64_t pieceBytes) {
+std::vector<std::int64_t> CutPoints(int fd, std::int64_t size, std::int64_t pieceBytes,
+                                    const std::atomic<int>* stop) {
     std::vector<std::int64_t> cuts{0};
     for (std::int64_t p = pieceBytes; p < size; p += pieceBytes) {
-        const std::int64_t cut = NextCut(fd, std::max(p, cuts.back() + 1), size);
+        const std::int64_t cut = NextCut(fd, std::max(p, cuts.back() + 1), size, stop);
         if (cut >= size)
             break;
         cuts.push_back(cut);
@@ -68,16 +74,25 @@ std::vector<std::int64_t> CutPoints(int fd, std::int64_t size, std::int64_t piec
     return cuts;
 }
 
-// The reader of a piece: the last one reads on to the end of the file, as the single pass.
-std::int64_t PieceLimit(const TextScanSummary& s, std::size_t k) {
-    return k + 1 == s.chunks.size() ? -1 : s.chunks[k].end;
+// True when the byte at offset at is white space, as it was when the pieces were cut there.
+bool SpaceAt(int fd, std::int64_t at) {
+    char c = 0;
+    ssize_t got;
+    while ((got = pread(fd, &c, 1, at)) < 0 && errno == EINTR) {
+    }
+    return got == 1 && IsScanSpace(static_cast<unsigned char>(c));
 }
 
 // Scans one piece as ScanTextData scans the file: values into blocks while the budget allows,
 // then only counted. With parse false only its '\n' bytes are counted (a piece after a failure).
-bool ScanPiece(int fd, TextScanChunk& ch, std::int64_t limit, const std::atomic<int>* stop,
+// The bytes on either side of its cuts must still be white space when it reads them.
+bool ScanPiece(int fd, TextScanChunk& ch, bool lastPiece, const std::atomic<int>* stop,
                bool parse) {
-    CNumberReader rd(fd, ch.begin, limit);
+    if (ch.begin > 0 && !SpaceAt(fd, ch.begin - 1)) {
+        ch.bChanged = true;
+        return false;
+    }
+    CNumberReader rd(fd, ch.begin, ch.end);
     rd.SetStopFlag(stop);
     if (!parse) {
         rd.CountNewlinesFrom(ch.begin, INT64_MAX);
@@ -113,7 +128,7 @@ bool ScanPiece(int fd, TextScanChunk& ch, std::int64_t limit, const std::atomic<
             rd.CountRemainingNewlines(INT64_MAX);
     }
     ch.nNewlines = rd.Newlines();
-    ch.bEndedEarly = rd.EndedEarly();
+    ch.bChanged = rd.EndedEarly() || (!lastPiece && !rd.Stopped() && !SpaceAt(fd, ch.end - 1));
     return rd.Stopped();
 }
 
@@ -121,15 +136,20 @@ bool ScanPiece(int fd, TextScanChunk& ch, std::int64_t limit, const std::atomic<
 
 std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLines,
                                                       const std::atomic<int>* stop,
-                                                      CWorkerPool& pool, std::int64_t pieceBytes) {
+                                                      CWorkerPool& pool, std::int64_t pieceBytes,
+                                                      const ScanPieceHook* hook) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || pieceBytes < 1)
-        return ScanTextData(fd, maxLines, stop);
+        return ScanTextData(fd, maxLines, stop, hook);
     auto s = std::make_unique<TextScanSummary>();
     StatTextFile(fd, s.get());
-    const std::vector<std::int64_t> cuts = CutPoints(fd, s->size, pieceBytes);
+    const std::vector<std::int64_t> cuts = CutPoints(fd, s->size, pieceBytes, stop);
+    if (StopSet(stop)) {
+        s->bStopped = true;
+        return s;
+    }
     if (cuts.size() < 2)
-        return ScanTextData(fd, maxLines, stop);
+        return ScanTextData(fd, maxLines, stop, hook);
     const std::size_t n = cuts.size();
     s->chunks.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -141,23 +161,27 @@ std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLi
     std::vector<char> stopped(n, 0);
     RunPieces(pool, n, [&](std::size_t k) {
         TextScanChunk& ch = s->chunks[k];
-        stopped[k] = ScanPiece(fd, ch, PieceLimit(*s, k), stop, k < firstFailed.load());
+        if (hook && *hook)
+            (*hook)(static_cast<int>(k));
+        stopped[k] = ScanPiece(fd, ch, k + 1 == n, stop, k < firstFailed.load());
         if (ch.bFailed) {
             std::size_t f = firstFailed.load();
             while (k < f && !firstFailed.compare_exchange_weak(f, k)) {
             }
         }
     });
-    bool endedEarly = false;
+    bool changed = false;
     for (std::size_t k = 0; k < n; ++k) {
         s->nNewlines += s->chunks[k].nNewlines;
         s->bStopped = s->bStopped || stopped[k];
-        endedEarly = endedEarly || s->chunks[k].bEndedEarly;
+        changed = changed || s->chunks[k].bChanged;
     }
     if (s->bStopped)
         return s;
-    if (endedEarly) // the file shrank while it was read: the pieces no longer join
-        return ScanTextData(fd, maxLines, stop);
+    // The file shrank or changed while the pieces read it: they no longer join.
+    s->bChanged = changed || !SameTextFile(fd, *s);
+    if (s->bChanged)
+        return s;
     std::size_t last = 0; // the piece whose end ends the items: the first failed one, or the last
     for (; last < n; ++last) {
         s->nValues += s->chunks[last].nValues;
@@ -179,7 +203,7 @@ std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLi
 
 int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, std::int64_t c,
                        int count, const std::atomic<int>* stop, CWorkerPool& pool,
-                       std::int64_t* endPos, bool* stopped) {
+                       std::int64_t* endPos, bool* stopped, bool* changed) {
     const std::size_t n = s.chunks.size();
     std::vector<std::int64_t> first(n); // the number of each piece's first value in the file
     std::int64_t total = 0;
@@ -193,7 +217,7 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
     // The first row at or after value number v.
     auto rowFrom = [&](std::int64_t v) { return v <= j ? 0 : (v - j + c - 1) / c; };
     std::vector<std::int64_t> posAfter(n, -1); // after lastValue, when a piece read it anew
-    std::vector<char> pieceStopped(n, 0);
+    std::vector<char> pieceStopped(n, 0), pieceChanged(n, 0);
     RunPieces(pool, n, [&](std::size_t k) {
         const TextScanChunk& ch = s.chunks[k];
         const std::int64_t cachedEnd = first[k] + ch.nCached;
@@ -209,7 +233,7 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
         const std::int64_t upTo = lastValue >= first[k] && lastValue < first[k] + ch.nValues
                                       ? lastValue + 1
                                       : first[k] + ch.nValues;
-        CNumberReader rd(fd, ch.nResumeOffset, PieceLimit(s, k));
+        CNumberReader rd(fd, ch.nResumeOffset, ch.end);
         rd.SetStopFlag(stop);
         std::vector<double> buf(kMark);
         int status = 1;
@@ -224,8 +248,14 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
                 posAfter[k] = rd.Offset();
         }
         pieceStopped[k] = rd.Stopped();
+        // Fewer values than the line-count pass found there: the file changed.
+        pieceChanged[k] = rd.EndedEarly() || (status != 1 && !rd.Stopped());
     });
-    *stopped = std::any_of(pieceStopped.begin(), pieceStopped.end(), [](char x) { return x; });
+    const auto any = [](const std::vector<char>& v) {
+        return std::any_of(v.begin(), v.end(), [](char x) { return x; });
+    };
+    *stopped = any(pieceStopped);
+    *changed = any(pieceChanged);
     *endPos = s.nEndOffset;
     if (lastValue >= 0) {
         std::size_t k = n - 1; // the last piece that starts at or before it holds it
@@ -238,13 +268,15 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
                 *endPos = posAfter[k];
         } else {
             // The stream position after that value, found again from the mark before it.
-            CNumberReader rd(fd, ch.marks[static_cast<std::size_t>(i) / kMark], PieceLimit(s, k));
+            CNumberReader rd(fd, ch.marks[static_cast<std::size_t>(i) / kMark], ch.end);
             rd.SetStopFlag(stop);
             std::vector<double> skipped(static_cast<std::size_t>(i) % kMark + 1);
             int status = 1;
-            rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
+            const std::size_t got =
+                rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
             *endPos = rd.Offset();
             *stopped = *stopped || rd.Stopped();
+            *changed = *changed || (got != skipped.size() && !rd.Stopped());
         }
     }
     return static_cast<int>(stored);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -295,10 +296,15 @@ ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
 
 namespace {
 constexpr std::size_t kReadSize = std::size_t(1) << 18; // reads of 256 KB stay in the cache
-}
+constexpr int kStopSliceMs = 50; // how long a wait for a stream's data goes without a stop test
+} // namespace
 
 CNumberReader::CNumberReader(int fd, std::int64_t offset)
-    : m_fd(fd), m_buf(kReadSize), m_nBufOffset(offset) {}
+    : m_fd(fd), m_buf(kReadSize), m_nBufOffset(offset) {
+    const int saved = errno;
+    m_bSequential = lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    errno = saved;
+}
 
 CNumberReader::CNumberReader(int fd, std::int64_t offset, std::int64_t end)
     : CNumberReader(fd, offset) {
@@ -309,6 +315,24 @@ bool CNumberReader::StopNow() {
     if (m_pStop && m_pStop->load(std::memory_order_relaxed) == 1)
         m_bStopped = m_bEof = true;
     return m_bStopped;
+}
+
+ssize_t CNumberReader::ReadAt(char* dst, std::size_t want, std::int64_t at) {
+    for (;;) {
+        if (m_bSequential && m_pStop) {
+            // A writer may hold the stream open without writing: wait in slices.
+            pollfd p{m_fd, POLLIN, 0};
+            const int r = poll(&p, 1, kStopSliceMs);
+            if (StopNow())
+                return -1;
+            if (r == 0 || (r < 0 && errno == EINTR))
+                continue;
+        }
+        const ssize_t got = m_bSequential ? read(m_fd, dst, want) : pread(m_fd, dst, want, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
 }
 
 bool CNumberReader::Refill() {
@@ -333,19 +357,15 @@ bool CNumberReader::Refill() {
         want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(want), m_nLimit - at));
     }
-    for (;;) {
-        ssize_t got = pread(m_fd, m_buf.data() + m_nEnd, want, at);
-        if (got > 0) {
-            m_nEnd += static_cast<std::size_t>(got);
-            m_buf[m_nEnd] = '\0';
-            return true;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        m_bEof = true; // end of file, or a read error, which ends the input as for fgetc
-        m_bEndedEarly = m_nLimit >= 0;
-        return false;
+    const ssize_t got = ReadAt(m_buf.data() + m_nEnd, want, at);
+    if (got > 0) {
+        m_nEnd += static_cast<std::size_t>(got);
+        m_buf[m_nEnd] = '\0';
+        return true;
     }
+    m_bEof = true; // end of file, or a read error, which ends the input as for fgetc
+    m_bEndedEarly = m_nLimit >= 0 && !m_bStopped;
+    return false;
 }
 
 int CNumberReader::NextByFullRules(double* value) {
@@ -425,6 +445,19 @@ void CNumberReader::CountRemainingNewlines(std::int64_t limit) {
 }
 
 void CNumberReader::CountNewlinesFrom(std::int64_t off, std::int64_t limit) {
+    auto count = [this](const char* q, const char* e) {
+        while ((q = static_cast<const char*>(std::memchr(q, '\n', e - q))) != nullptr) {
+            ++m_nNewlines;
+            ++q;
+        }
+    };
+    if (m_bSequential) {
+        // A stream goes on from what the buffer holds: the bytes from off, then the rest.
+        const std::int64_t from =
+            std::clamp<std::int64_t>(off - m_nBufOffset, 0, static_cast<std::int64_t>(m_nEnd));
+        count(m_buf.data() + from, m_buf.data() + m_nEnd);
+        off = m_nBufOffset + static_cast<std::int64_t>(m_nEnd);
+    }
     std::vector<char> chunk(kReadSize);
     while (m_nNewlines <= limit && !StopNow()) {
         std::size_t want = chunk.size();
@@ -434,19 +467,12 @@ void CNumberReader::CountNewlinesFrom(std::int64_t off, std::int64_t limit) {
             want = static_cast<std::size_t>(
                 std::min<std::int64_t>(static_cast<std::int64_t>(want), m_nLimit - off));
         }
-        ssize_t got = pread(m_fd, chunk.data(), want, off);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = ReadAt(chunk.data(), want, off);
         if (got <= 0) {
-            m_bEndedEarly = m_nLimit >= 0;
+            m_bEndedEarly = m_nLimit >= 0 && !m_bStopped;
             break;
         }
-        const char* q = chunk.data();
-        const char* e = q + got;
-        while ((q = static_cast<const char*>(std::memchr(q, '\n', e - q))) != nullptr) {
-            ++m_nNewlines;
-            ++q;
-        }
+        count(chunk.data(), chunk.data() + got);
         off += got;
     }
 }

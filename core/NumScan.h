@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 enum class ScanResult {
@@ -26,14 +28,17 @@ inline bool IsScanSpace(unsigned char c) {
 }
 
 // Reads the items of a file one by one, as repeated fscanf("%lf") calls would, through large
-// pread() buffers from a given file offset. It also counts the '\n' bytes it passes.
+// pread() buffers from a given file offset. It also counts the '\n' bytes it passes. A stream
+// that cannot seek (a pipe, a FIFO, a terminal) is read on from where it is, offsets counted
+// from there.
 class CNumberReader {
 public:
     CNumberReader(int fd, std::int64_t offset);
     // Reads only the bytes before the file offset end, as if the file ended there.
     CNumberReader(int fd, std::int64_t offset, std::int64_t end);
 
-    // Reading ends, as at the end of input, before a block is read while *stop is 1.
+    // Reading ends, as at the end of input, before a block is read while *stop is 1; a stream
+    // that cannot seek is waited for in slices that look at the flag.
     void SetStopFlag(const std::atomic<int>* stop) { m_pStop = stop; }
     // True once the stop flag ended the reading.
     bool Stopped() const { return m_bStopped; }
@@ -59,6 +64,9 @@ public:
 private:
     bool Refill();
     bool StopNow();
+    // Up to want bytes at offset at (the next ones of a stream that cannot seek): the count, 0
+    // at the end, -1 on a failure or a stop.
+    ssize_t ReadAt(char* dst, std::size_t want, std::int64_t at);
     int NextByFullRules(double* value);
 
     int m_fd;
@@ -71,6 +79,7 @@ private:
     std::int64_t m_nLimit = -1; // the offset the input ends at; -1: the end of the file
     bool m_bEof = false;
     bool m_bEndedEarly = false;
+    bool m_bSequential = false; // the fd cannot seek: read(), not pread()
     const std::atomic<int>* m_pStop = nullptr;
     bool m_bStopped = false;
 };
@@ -80,10 +89,12 @@ private:
 // their values, kept in blocks of kMark within a budget of about three values per line.
 struct TextScanChunk {
     std::int64_t begin = 0, end = 0;
-    std::int64_t nNewlines = 0;     // '\n' bytes in [begin, end)
-    std::int64_t nValues = 0;       // successful conversions before the piece's end or a failure
-    bool bFailed = false;           // a failure ended the piece's items
-    bool bEndedEarly = false;       // the file ended or a read failed before end
+    std::int64_t nNewlines = 0; // '\n' bytes in [begin, end)
+    std::int64_t nValues = 0;   // successful conversions before the piece's end or a failure
+    bool bFailed = false;       // a failure ended the piece's items
+    // The file ended or a read failed before end, or a byte next to a cut is no longer white
+    // space: the file changed while it was read.
+    bool bChanged = false;
     std::int64_t nEndOffset = 0;    // stream position after the last item (or the failure)
     std::int64_t nCached = 0;       // the piece's values 0 .. nCached-1 are kept
     std::int64_t nResumeOffset = 0; // stream position after its value nCached-1 (begin if none)
@@ -97,7 +108,10 @@ struct TextScanSummary {
     static constexpr std::size_t kBlock = std::size_t(1) << 16;
 
     std::int64_t nNewlines = 0;
-    bool bStopped = false;          // the stop flag ended the pass: nothing else holds
+    bool bStopped = false; // the stop flag ended the pass: nothing else holds
+    bool bChanged = false; // the file shrank or changed while read: nothing else holds
+    // A stream that cannot be read again (a pipe, a FIFO, a device): every value is kept.
+    bool bReadOnce = false;
     bool bTooManyLines = false;     // more than the pass's line limit: the pass stopped
     std::int64_t nValues = 0;       // successful conversions before the end or a failure
     bool bScanOk = false;           // the items ended at the end of input, not at a failure
@@ -111,9 +125,10 @@ struct TextScanSummary {
     // A pass made in pieces keeps its values in its pieces (up to the first failed one), not in
     // blocks and marks; nCached and nResumeOffset then stay 0.
     std::vector<TextScanChunk> chunks;
-    // The file the pass read (device, inode, size, modification time).
+    // The file the pass read (device, inode) and its size when the pass began: a regular
+    // file is read up to there, so that bytes appended meanwhile are not read.
     std::uint64_t dev = 0, ino = 0;
-    std::int64_t size = 0, mtimeNs = 0;
+    std::int64_t size = 0;
 
     double Value(std::int64_t n) const { return blocks[n / kBlock][n % kBlock]; }
     // Frees the kept values once they have served; the counts stay, and a later read starts
@@ -132,10 +147,18 @@ struct TextScanSummary {
     }
 };
 
-// Fills in the summary's file identity (device, inode, size, modification time); false when
-// the file cannot be asked.
+// Fills in the summary's file identity (device, inode, size) and bReadOnce; false when the
+// file cannot be asked.
 bool StatTextFile(int fd, TextScanSummary* s);
-// One pass over the file behind fd from its start. A file with more than maxLines newlines
-// stops the pass early and sets bTooManyLines; so does the stop flag (if any), with bStopped.
+// True while the file behind fd is the one s describes, at least as long as when its pass
+// began (a stream read once always is).
+bool SameTextFile(int fd, const TextScanSummary& s);
+// Called with a piece's number before it is read (0: the single pass); for tests, which
+// change the file there.
+using ScanPieceHook = std::function<void(int piece)>;
+// One pass over the file behind fd from its start (a regular file up to its size now). A file
+// with more than maxLines newlines stops the pass early and sets bTooManyLines; so does the
+// stop flag (if any), with bStopped.
 std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
-                                              const std::atomic<int>* stop = nullptr);
+                                              const std::atomic<int>* stop = nullptr,
+                                              const ScanPieceHook* hook = nullptr);

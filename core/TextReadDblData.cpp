@@ -36,16 +36,27 @@ bool StatTextFile(int fd, TextScanSummary* s) {
     s->dev = st.st_dev;
     s->ino = st.st_ino;
     s->size = st.st_size;
-    s->mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s->bReadOnce = !S_ISREG(st.st_mode);
     return true;
 }
 
+bool SameTextFile(int fd, const TextScanSummary& s) {
+    if (s.bReadOnce)
+        return true;
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_dev == s.dev && st.st_ino == s.ino && st.st_size >= s.size;
+}
+
 std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
-                                              const std::atomic<int>* stop) {
+                                              const std::atomic<int>* stop,
+                                              const ScanPieceHook* hook) {
     constexpr std::size_t kBlock = TextScanSummary::kBlock, kMark = TextScanSummary::kMark;
     auto s = std::make_unique<TextScanSummary>();
     StatTextFile(fd, s.get());
-    CNumberReader rd(fd, 0);
+    if (hook && *hook)
+        (*hook)(0);
+    // A regular file is read up to its size now; a stream is read once, every value kept.
+    CNumberReader rd(fd, 0, s->bReadOnce ? -1 : s->size);
     rd.SetStopFlag(stop);
     std::vector<double> uncached; // where values beyond the cache are read to
     std::size_t filled = kBlock;  // values in the last block
@@ -53,7 +64,8 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
     for (;;) {
         if (uncached.empty() && filled == kBlock) {
             // A new block only while the cache stays within three values per line.
-            if (s->nCached + static_cast<std::int64_t>(kBlock) <= 3 * rd.Newlines() + kCacheSlack) {
+            if (s->bReadOnce ||
+                s->nCached + static_cast<std::int64_t>(kBlock) <= 3 * rd.Newlines() + kCacheSlack) {
                 s->blocks.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
                 filled = 0;
             } else {
@@ -85,6 +97,8 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
     s->nNewlines = rd.Newlines();
     s->bTooManyLines = s->nNewlines > maxLines;
     s->bStopped = rd.Stopped();
+    // Fewer bytes than the size said, or a smaller file now: what was read is no one file.
+    s->bChanged = !s->bStopped && (rd.EndedEarly() || !SameTextFile(fd, *s));
     return s;
 }
 
@@ -123,19 +137,31 @@ FILE* CTextReadDblData::OpenRead(const char* path) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
-    // A directory opens for reading on Linux but holds no text: treat it as unopenable.
+    // A directory opens for reading on Linux but holds no text: treat it as unopenable, with
+    // the reason a read of it gives.
     struct stat st;
-    bool usable = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    bool usable = fstat(fd, &st) == 0;
+    if (usable && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        usable = false;
+    }
     if (usable && S_ISFIFO(st.st_mode) && !WaitForWriter(fd)) {
         m_bStopped = true;
         usable = false;
     }
     const int flags = usable ? fcntl(fd, F_GETFL) : -1;
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(m_fp = fdopen(fd, "r"))) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return nullptr;
     }
     return m_fp;
+}
+
+void CTextReadDblData::Close() {
+    m_pScan.reset(); // it describes the file being closed
+    CTextRW::Close();
 }
 
 bool CTextReadDblData::WasStopped() const {
@@ -146,15 +172,10 @@ int CTextReadDblData::Rewind() {
     return m_fp ? std::fseek(m_fp, 0, SEEK_SET) : -1;
 }
 
-// The summary of the line-count pass, if it describes the file now open.
-static const TextScanSummary* CurrentScan(const std::unique_ptr<TextScanSummary>& scan, FILE* fp) {
-    if (!scan || !fp)
-        return nullptr;
-    TextScanSummary now;
-    if (!StatTextFile(fileno(fp), &now) || now.dev != scan->dev || now.ino != scan->ino ||
-        now.size != scan->size || now.mtimeNs != scan->mtimeNs)
-        return nullptr;
-    return scan.get();
+bool CTextReadDblData::StillTheScannedFile() {
+    if (!SameTextFile(fileno(m_fp), *m_pScan))
+        m_bChanged = true;
+    return !m_bChanged;
 }
 
 void CTextReadDblData::SetThreads(int threads) {
@@ -164,6 +185,7 @@ void CTextReadDblData::SetThreads(int threads) {
 }
 
 std::unique_ptr<TextScanSummary> CTextReadDblData::Scan(int fd) {
+    const ScanPieceHook hook = m_testHook ? ScanPieceHook(m_testHook) : ScanPieceHook();
     struct stat st;
     if (m_nThreads > 1 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         (m_nPieceBytes > 0 || st.st_size >= kPiecesFrom)) {
@@ -173,43 +195,58 @@ std::unique_ptr<TextScanSummary> CTextReadDblData::Scan(int fd) {
                               : std::max<std::int64_t>(kPieceMin, st.st_size / (4 * m_nThreads));
         if (!m_pPool)
             m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
-        return ScanTextDataInChunks(fd, INT_MAX, m_pStop, *m_pPool, piece);
+        return ScanTextDataInChunks(fd, INT_MAX, m_pStop, *m_pPool, piece, &hook);
     }
-    return ScanTextData(fd, INT_MAX, m_pStop);
+    return ScanTextData(fd, INT_MAX, m_pStop, &hook);
 }
 
 int CTextReadDblData::CountLines(int* lines) {
     m_pScan.reset();
-    m_bStopped = false;
+    m_bStopped = m_bChanged = false;
     std::int64_t n = 0;
     if (m_fp) {
         Rewind();
         // More lines than an int holds: reported as a failure with a count of 0.
         m_pScan = Scan(fileno(m_fp));
         m_bStopped = m_pScan->bStopped;
-        if (m_pScan->bTooManyLines || m_bStopped)
+        m_bChanged = m_pScan->bChanged;
+        if (m_pScan->bTooManyLines || m_bStopped || m_bChanged)
             m_pScan.reset();
         else
             n = m_pScan->nNewlines;
-        fseeko(m_fp, 0, SEEK_END); // where reading every character leaves the stream
+        // Where reading every character leaves the stream: the end of what was read.
+        if (m_pScan && !m_pScan->bReadOnce)
+            fseeko(m_fp, m_pScan->size, SEEK_SET);
+        else
+            fseeko(m_fp, 0, SEEK_END);
     }
     m_nLines = static_cast<int>(n);
     if (lines)
         *lines = m_nLines;
+    AtTestPoint(kAfterLines);
     return n >= 1 ? 1 : 0;
 }
 
 int CTextReadDblData::CountColumns(int* columns) {
+    const int rc = CountColumnsOfFile(columns);
+    AtTestPoint(kAfterColumns);
+    return rc;
+}
+
+int CTextReadDblData::CountColumnsOfFile(int* columns) {
     std::int64_t total = 0;
     bool ok = false;
-    m_bStopped = false;
+    m_bStopped = m_bChanged = false;
     if (m_fp) {
         Rewind();
         std::int64_t end = 0;
-        if (const TextScanSummary* s = CurrentScan(m_pScan, m_fp)) {
-            total = s->nValues;
-            ok = s->bScanOk;
-            end = s->nEndOffset;
+        if (m_pScan) {
+            // What the line count found, while the file still holds all it read.
+            if (StillTheScannedFile()) {
+                total = m_pScan->nValues;
+                ok = m_pScan->bScanOk;
+                end = m_pScan->nEndOffset;
+            }
         } else {
             CNumberReader rd(fileno(m_fp), 0);
             rd.SetStopFlag(m_pStop);
@@ -225,7 +262,7 @@ int CTextReadDblData::CountColumns(int* columns) {
     }
     if (m_nLines < 1)
         return 0;
-    if (m_bStopped) {
+    if (m_bStopped || m_bChanged) {
         m_nColumns = 0;
         if (columns)
             *columns = 0;
@@ -256,7 +293,7 @@ void ReleaseFreedMemory() {
 } // namespace
 
 int CTextReadDblData::ReadColumn(double* out, int column, int count) {
-    m_bStopped = false;
+    m_bStopped = m_bChanged = false;
     if (!m_fp)
         return 1;
     Rewind();
@@ -264,19 +301,36 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     if (!out || count < 1 || c < 1)
         return 1; // a column count of 0 reads nothing
     const int fd = fileno(m_fp);
-    const TextScanSummary* s = CurrentScan(m_pScan, m_fp);
+    TextScanSummary* s = m_pScan.get();
+    if (s && !StillTheScannedFile())
+        return 0;
+    // Readings of a regular file end where the line count's did; a stream is never read again.
+    const std::int64_t limit = s && !s->bReadOnce ? s->size : -1;
     const std::int64_t j = static_cast<std::int64_t>(column) - 1;
     const bool inRange = j >= 0 && j < c;
-    if (s && inRange && !s->chunks.empty() && m_pPool) {
-        std::int64_t endPos = 0;
-        ReadColumnInChunks(fd, *m_pScan, out, j, c, count, m_pStop, *m_pPool, &endPos, &m_bStopped);
-        fseeko(m_fp, endPos, SEEK_SET);
-        m_pScan->DropValues();
-        ReleaseFreedMemory();
-        return m_bStopped ? 0 : 1;
-    }
-    int stored = 0;
     std::int64_t endPos = 0;
+    if (s && inRange && !s->chunks.empty() && m_pPool) {
+        ReadColumnInChunks(fd, *s, out, j, c, count, m_pStop, *m_pPool, &endPos, &m_bStopped,
+                           &m_bChanged);
+        ReleaseFreedMemory();
+    } else {
+        ReadColumnOnce(out, j, c, count, limit, &endPos);
+    }
+    if (s && !m_bStopped)
+        StillTheScannedFile();
+    fseeko(m_fp, endPos, SEEK_SET);
+    // The values have served; the counts stay. A stream keeps them: it cannot be read again.
+    if (s && !s->bReadOnce)
+        s->DropValues();
+    return m_bStopped || m_bChanged ? 0 : 1;
+}
+
+void CTextReadDblData::ReadColumnOnce(double* out, std::int64_t j, std::int64_t c, int count,
+                                      std::int64_t limit, std::int64_t* endPos) {
+    const int fd = fileno(m_fp);
+    const TextScanSummary* s = m_pScan.get();
+    const bool inRange = j >= 0 && j < c;
+    int stored = 0;
     std::int64_t last = -1; // number of the cached value that completed the count
     if (s && inRange) {
         std::int64_t n = j;
@@ -285,33 +339,38 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
         if (stored == count)
             last = n - c;
     }
-    if (last >= 0) {
+    if (last >= 0 && s->bReadOnce) {
+        *endPos = 0; // a stream has no position to find again
+    } else if (last >= 0) {
         // The stream position after that value, found again from the mark before it.
         const std::int64_t kMark = static_cast<std::int64_t>(TextScanSummary::kMark);
-        CNumberReader rd(fd, s->marks[static_cast<std::size_t>(last / kMark)]);
+        CNumberReader rd(fd, s->marks[static_cast<std::size_t>(last / kMark)], limit);
         rd.SetStopFlag(m_pStop);
         std::vector<double> skipped(static_cast<std::size_t>(last % kMark + 1));
         int status = 1;
-        rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
-        endPos = rd.Offset();
+        const std::size_t got = rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
+        *endPos = rd.Offset();
         m_bStopped = rd.Stopped();
+        m_bChanged = !m_bStopped && got != skipped.size();
     } else if (s && (!inRange || s->nCached == s->nValues)) {
-        endPos = s->nEndOffset; // every value was looked at
+        *endPos = s->nEndOffset; // every value was looked at
     } else {
-        CNumberReader rd(fd, s ? s->nResumeOffset : 0);
+        CNumberReader rd(fd, s ? s->nResumeOffset : 0, limit);
         rd.SetStopFlag(m_pStop);
         std::int64_t n = s ? s->nCached : 0;
         double v = 0.0;
-        while (stored < count && rd.Next(&v) == 1) {
+        int r = 1;
+        while (stored < count && (r = rd.Next(&v)) == 1) {
             if (n % c == j)
                 out[stored++] = v;
             ++n;
         }
-        endPos = rd.Offset();
+        *endPos = rd.Offset();
         m_bStopped = rd.Stopped();
+        // The items read again must be those the line count found: as many, ending alike.
+        if (s && !m_bStopped)
+            m_bChanged = rd.EndedEarly() || n > s->nValues ||
+                         (r != 1 &&
+                          (n != s->nValues || (r == -1) != s->bScanOk || *endPos != s->nEndOffset));
     }
-    fseeko(m_fp, endPos, SEEK_SET);
-    if (m_pScan) // the values have served; the counts stay
-        m_pScan->DropValues();
-    return m_bStopped ? 0 : 1;
 }

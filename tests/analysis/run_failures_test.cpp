@@ -1,6 +1,8 @@
 // How a run ends: every failure of the run driver with its final status text and the files it
 // leaves, the mends (tables that could not be written completely, an engine that cannot be
 // sized), and stops at each point of the run.
+#include <cerrno>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
@@ -302,6 +304,75 @@ TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
         << err;
     EXPECT_EQ(Lines(err).back(), "データ用のメモリが確保できないので計算を止めます");
     EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"});
+}
+
+// The input cut after its lines or its columns were counted ends the run with the bad-file or
+// the read-error status and no table (it used to end normally with an all-zero spectrum of a
+// column beyond the file's); rows appended then give the tables of the file as it was. A
+// folder as the input is reported with its reason.
+TEST_F(RunFailuresTest, AnInputCutWhileReadEndsTheRunAndAppendedRowsChangeNothing) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i % 7) + " " + std::to_string(i * 0.5) + " " +
+                std::to_string(i % 3) + "\n";
+    struct Case {
+        int point;
+        bool cut; // else rows are appended
+        RunResult result;
+    };
+    const Case cases[] = {
+        {CTextReadDblData::kAfterLines, true, RunResult::BadFile},
+        {CTextReadDblData::kAfterColumns, true, RunResult::ReadError},
+        {CTextReadDblData::kAfterLines, false, RunResult::Normal},
+        {CTextReadDblData::kAfterColumns, false, RunResult::Normal},
+    };
+    const std::vector<std::string> tables = {"out_FFT.d", "out_FZIKO.d", "out_IFFT.d"};
+    auto run = [&](int threads, const Case* c) {
+        for (const auto& f : ListFiles(dir.path()))
+            fs::remove(dir.path() / f);
+        WriteFile(input, text);
+        CRunSettings o = OptionsFor(input, dir.path(), 64.0, true, true);
+        o.m_nRetu = 2;
+        CRecordingBatchRun r;
+        r.Prepare(o);
+        r.SetThreads(threads);
+        r.m_read.SetPieceBytes(4096);
+        r.m_read.SetTestHook([&](int at) {
+            if (!c || at != c->point)
+                return;
+            if (c->cut)
+                fs::resize_file(input, fs::file_size(input) / 2);
+            else
+                std::ofstream(input, std::ios::app) << text;
+        });
+        const RunResult result = r.Run();
+        EXPECT_EQ(r.statuses.back(), RunResultText(result));
+        std::vector<std::string> written;
+        for (const std::string& t : tables)
+            written.push_back(fs::exists(dir.path() / t) ? ReadFile(dir.path() / t) : "none");
+        return std::pair{result, written};
+    };
+    const auto unchanged = run(1, nullptr);
+    ASSERT_EQ(unchanged.first, RunResult::Normal);
+    for (int threads : {1, 3})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, at " + std::to_string(c.point) +
+                         (c.cut ? ", cut" : ", appended"));
+            const auto [result, written] = run(threads, &c);
+            EXPECT_EQ(result, c.result);
+            if (c.cut)
+                EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"}) << "no table";
+            else
+                EXPECT_EQ(written, unchanged.second);
+        }
+
+    CRecordingBatchRun folder;
+    CRunSettings o = OptionsFor(input, dir.path(), 64.0, false, false);
+    o.m_strInput = dir.path().string();
+    folder.Prepare(o);
+    EXPECT_EQ(folder.Run(), RunResult::CannotOpen);
+    EXPECT_EQ(folder.GetFailedFile(), dir.path().string());
+    EXPECT_EQ(folder.GetFailedErrno(), EISDIR);
 }
 
 // ---- Stops --------------------------------------------------------------------------------

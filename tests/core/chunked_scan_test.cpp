@@ -1,5 +1,6 @@
 // The reader on several threads, the file cut into (tiny) pieces, against the single pass:
-// every count, stream position, value bit and failure, also with a stop before each call.
+// every count, stream position, value bit and failure, also with a stop before each call, and
+// a file changed at each point of the reading (cut, rewritten, appended to).
 #include "ChunkedScan.h"
 #include "NumScan.h"
 #include "TextReadDblData.h"
@@ -15,9 +16,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,11 +45,13 @@ enum StopAt { kNever = -2, kBeforeLines = -1, kBeforeRead1 = 0, kBeforeRead2 = 1
 
 // Everything a caller can see of the three calls on one file, as one list of numbers: return
 // codes, counts, stream positions, stop results and the bits of every value slot.
-std::vector<std::int64_t> Observe(const std::string& path, int threads, std::int64_t piece,
-                                  int stopAt) {
+std::vector<std::int64_t>
+Observe(const std::string& path, int threads, std::int64_t piece, int stopAt,
+        const std::function<void(int)>& hook = std::function<void(int)>()) {
     CTextReadDblData r;
     r.SetThreads(threads);
     r.SetPieceBytes(piece);
+    r.SetTestHook(hook);
     std::atomic<int> stop{0};
     r.SetStopFlag(&stop);
     FILE* fp = r.OpenRead(path.c_str());
@@ -123,6 +129,62 @@ std::string Rows(int lines, int columns, const char* sep = "\t") {
         for (int j = 0; j < columns; ++j)
             text += std::to_string(i * 0.25 - j) + (j + 1 < columns ? sep : "\n");
     return text;
+}
+
+// How a writer beside the run changes the file.
+enum class Change {
+    Cut,     // truncated to half its size
+    Rewrite, // emptied and written again, as many bytes of one long item and a line end
+    Append,  // rows added at its end, as a data logger does
+};
+
+void ChangeFile(const std::string& path, Change how) {
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    if (how == Change::Cut) {
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size / 2)), 0);
+        return;
+    }
+    const std::string bytes =
+        how == Change::Rewrite ? std::string(size - 1, '9') + "\n" : Rows(50, 3, " ");
+    const int fd = open(path.c_str(), O_WRONLY | (how == Change::Rewrite ? O_TRUNC : O_APPEND));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+// Which call of the three first gives up on a changed file (0: none does).
+enum FailedCall { kNoCall, kLinesCall, kColumnsCall, kReadCall };
+
+// The three calls of a run on path, the file changed at point (a piece's number, or
+// kAfterLines, kAfterColumns): the first call that fails, which must report the change.
+int FirstFailedCall(const std::string& path, int threads, std::int64_t piece, int point,
+                    Change how) {
+    CTextReadDblData r;
+    r.SetThreads(threads);
+    r.SetPieceBytes(piece);
+    bool changed = false;
+    r.SetTestHook([&](int at) {
+        if (at == point && !changed) {
+            changed = true;
+            ChangeFile(path, how);
+        }
+    });
+    EXPECT_NE(r.OpenRead(path.c_str()), nullptr);
+    int lines = 0, columns = 0;
+    int failed = kNoCall;
+    if (!r.CountLines(&lines))
+        failed = kLinesCall;
+    else if (!r.CountColumns(&columns))
+        failed = kColumnsCall;
+    else {
+        std::vector<double> x(static_cast<std::size_t>(lines));
+        if (!r.ReadColumn(x.data(), 2, lines))
+            failed = kReadCall;
+    }
+    EXPECT_TRUE(changed) << "the file was not changed at " << point;
+    EXPECT_EQ(r.WasChanged(), failed != kNoCall);
+    EXPECT_FALSE(r.WasStopped());
+    return failed;
 }
 
 } // namespace
@@ -239,5 +301,73 @@ TEST_F(ChunkedScanTest, AStopDuringAPassInPiecesEndsItAsTheSinglePass) {
                 EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(double)), 0);
             }
         }
+    }
+}
+
+// A file cut or rewritten while it is read: the call reading it then fails (the run ends with
+// its error) rather than give counts or values of no one file, on one thread and in pieces. The
+// pieces used to read the part after the cut from the file as it was then.
+TEST_F(ChunkedScanTest, AFileChangedWhileReadFailsTheCallThatReadsIt) {
+    struct Case {
+        int columns;
+        int point; // a piece's number, or when a count ends
+        Change how;
+        bool inPieces; // the change only the pieces can see
+        int failed;
+    };
+    const int kAfterLines = CTextReadDblData::kAfterLines;
+    const int kAfterColumns = CTextReadDblData::kAfterColumns;
+    const Case cases[] = {
+        {3, 0, Change::Cut, false, kLinesCall},
+        {3, 2, Change::Cut, true, kLinesCall},
+        {10, 5, Change::Cut, true, kLinesCall},
+        {3, 2, Change::Rewrite, true, kLinesCall},
+        {10, 3, Change::Rewrite, true, kLinesCall},
+        {3, kAfterLines, Change::Cut, false, kColumnsCall},
+        {10, kAfterLines, Change::Cut, false, kColumnsCall},
+        {3, kAfterColumns, Change::Cut, false, kReadCall},
+        {10, kAfterColumns, Change::Cut, false, kReadCall},
+        // Ten values a line: the column is read from the file again, which no longer holds them.
+        {10, kAfterLines, Change::Rewrite, false, kReadCall},
+        {10, kAfterColumns, Change::Rewrite, false, kReadCall},
+    };
+    // Enough lines for values beyond what the single pass and each piece keep.
+    const std::string text[] = {Rows(20000, 3, " "), Rows(20000, 10, " ")};
+    for (const Case& c : cases) {
+        for (int threads : {1, 3}) {
+            if (c.inPieces && threads == 1)
+                continue;
+            SCOPED_TRACE(std::to_string(c.columns) + " columns, change " +
+                         std::to_string(static_cast<int>(c.how)) + " at " +
+                         std::to_string(c.point) + ", " + std::to_string(threads) + " threads");
+            const std::string path = Write(text[c.columns == 10]);
+            EXPECT_EQ(FirstFailedCall(path, threads, 262144, c.point, c.how), c.failed);
+        }
+    }
+}
+
+// Rows appended while the file is read change nothing: every call gives what the file as it
+// was at the line count gives, at each point, on one thread and in pieces.
+TEST_F(ChunkedScanTest, RowsAppendedWhileReadChangeNothing) {
+    for (int columns : {3, 10}) {
+        const std::string text = Rows(20000, columns, " ");
+        const std::vector<std::int64_t> unchanged = Observe(Write(text), 1, 0, kNever);
+        for (int threads : {1, 3})
+            for (int point :
+                 {0, 2, CTextReadDblData::kAfterLines, CTextReadDblData::kAfterColumns}) {
+                SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
+                             " threads, appended at " + std::to_string(point));
+                const std::string path = Write(text);
+                bool appended = false;
+                EXPECT_EQ(Observe(path, threads, 262144, kNever,
+                                  [&](int at) {
+                                      if (at == point && !appended) {
+                                          appended = true;
+                                          ChangeFile(path, Change::Append);
+                                      }
+                                  }),
+                          unchanged);
+                EXPECT_EQ(appended, threads > 1 || point < 1);
+            }
     }
 }

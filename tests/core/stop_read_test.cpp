@@ -140,12 +140,16 @@ TEST(StopRead, EachCallThatReadsEndsAtAStop) {
     EXPECT_EQ(r.ReadColumn(out.data(), 1, lines), 0);
     EXPECT_TRUE(r.WasStopped());
 
-    // Counting the columns of a file changed since its lines were counted reads it again.
+    // Rows appended since the lines were counted are not read: the column count stands.
     stop = 0;
     ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
     ASSERT_EQ(r.CountLines(&lines), 1);
     WriteFile(path, WideTable(40001));
     stop = 1;
+    EXPECT_EQ(r.CountColumns(&columns), 1);
+    EXPECT_EQ(columns, 10);
+    // The column count of a file whose lines were not counted since it was opened reads it.
+    ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
     columns = -1;
     EXPECT_EQ(r.CountColumns(&columns), 0);
     EXPECT_EQ(columns, 0);
@@ -154,6 +158,37 @@ TEST(StopRead, EachCallThatReadsEndsAtAStop) {
     stop = 0;
     EXPECT_EQ(r.CountColumns(&columns), 1);
     EXPECT_FALSE(r.WasStopped());
+}
+
+// A FIFO whose writer keeps it open without writing: the line count waits for data until the
+// stop ends it.
+TEST(StopRead, FifoWaitingForDataEndsAtAStop) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<int> stop{0};
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        (void)!write(fd, "1 2\n", 4);
+        while (stop == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        close(fd);
+    });
+    CTextReadDblData r;
+    r.SetStopFlag(&stop);
+    const bool opened = r.OpenRead(fifo.c_str()) != nullptr;
+    int lines = -1;
+    {
+        LaterStop later(stop);
+        if (opened) {
+            EXPECT_EQ(r.CountLines(&lines), 0);
+        }
+    }
+    writer.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(r.WasStopped());
+    EXPECT_EQ(lines, 0);
 }
 
 TEST(StopRead, FlagAtZeroChangesNothing) {

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -334,10 +340,14 @@ TEST_F(TextIoTest, CountColumnsBeforeAnyLineCountChangesNothing) {
 }
 
 TEST_F(TextIoTest, MissingFileAndDirectoryCannotBeOpened) {
-    for (std::string path : {(m_dir / "missing.txt").string(), m_dir.string()}) {
+    // With the reason of each, which the run reports (a folder's used to be "Success").
+    for (const auto& [path, reason] :
+         {std::pair{(m_dir / "missing.txt").string(), ENOENT}, std::pair{m_dir.string(), EISDIR}}) {
         SCOPED_TRACE(path);
         CReader r;
+        errno = 0;
         EXPECT_EQ(r.OpenRead(path.c_str()), nullptr);
+        EXPECT_EQ(errno, reason);
         EXPECT_EQ(r.GetFile(), nullptr);
         int lines = -1, columns = -1;
         EXPECT_EQ(r.CountLines(&lines), 0);
@@ -488,4 +498,83 @@ TEST_F(TextIoTest, ValueCacheStaysWithinThreeValuesPerLine) {
     EXPECT_LE(s->nCached, 3 * 20000 + 2 * static_cast<std::int64_t>(TextScanSummary::kBlock));
     EXPECT_LT(s->nCached, s->nValues);
     ExpectSameAsReference(path);
+}
+
+namespace {
+
+// The three calls on path for column, with what each gave: the counts and the values.
+std::vector<double> ReadEverything(const std::string& path, int threads, int column) {
+    CTextReadDblData r;
+    r.SetThreads(threads);
+    std::atomic<int> stop{0};
+    r.SetStopFlag(&stop); // a stream is then waited for in slices
+    if (!r.OpenRead(path.c_str()))
+        return {-1};
+    int lines = 0, columns = 0;
+    std::vector<double> got{static_cast<double>(r.CountLines(&lines))};
+    got.push_back(r.CountColumns(&columns));
+    got.insert(got.end(), {static_cast<double>(lines), static_cast<double>(columns)});
+    std::vector<double> x(static_cast<std::size_t>(std::max(lines, 1)), kUnset);
+    got.push_back(r.ReadColumn(x.data(), column, lines));
+    got.insert(got.end(), x.begin(), x.end());
+    got.push_back(r.WasChanged());
+    return got;
+}
+
+// Writes text to fd from another thread, in a few writes (a pipe holds far less: the reader
+// meets it empty and waits).
+std::thread WriterOf(int fd, std::string text) {
+    return std::thread([fd, text = std::move(text)] {
+        const std::size_t part = text.size() / 3 + 1;
+        for (std::size_t at = 0; at < text.size(); at += part) {
+            const std::string_view piece = std::string_view(text).substr(at, part);
+            for (std::size_t done = 0; done < piece.size();) {
+                const ssize_t n = write(fd, piece.data() + done, piece.size() - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+        }
+        close(fd);
+    });
+}
+
+} // namespace
+
+// A FIFO and /dev/stdin on a pipe are read once, with every value kept: the same counts and
+// values as the regular file, also beyond what a file keeps (ten values a line). They used to be
+// found empty (the bad file ending).
+TEST_F(TextIoTest, StreamsGiveTheValuesOfTheSameFile) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+        for (int j = 0; j < 10; ++j)
+            text += std::to_string(i * 0.5 - j) + (j < 9 ? " " : "\n");
+    const std::string file = Write("wide.txt", text);
+    const std::string fifo = (m_dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int threads : {1, 4})
+        for (int column : {2, 10}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, column " + std::to_string(column));
+            const std::vector<double> expected = ReadEverything(file, threads, column);
+            ASSERT_EQ(expected[0], 1);
+            std::thread writer([&] {
+                const int fd = open(fifo.c_str(), O_WRONLY);
+                if (fd >= 0)
+                    WriterOf(fd, text).join();
+            });
+            EXPECT_EQ(ReadEverything(fifo, threads, column), expected) << "FIFO";
+            writer.join();
+
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            const int savedStdin = dup(STDIN_FILENO);
+            ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+            close(fds[0]);
+            std::thread pipeWriter = WriterOf(fds[1], text);
+            const std::vector<double> got = ReadEverything("/dev/stdin", threads, column);
+            pipeWriter.join();
+            dup2(savedStdin, STDIN_FILENO);
+            close(savedStdin);
+            EXPECT_EQ(got, expected) << "/dev/stdin";
+        }
 }
