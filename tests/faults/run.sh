@@ -17,6 +17,9 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  exec sudo -E "$0" "$build"
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "$0: runs as root (tmpfs mounts, device nodes, an ordinary user through setpriv)" >&2
   exit 2
@@ -85,7 +88,7 @@ limit_codes=" 0 1 5 6 7 8 9 10 "
 check_limited_end() {
   local rc=$1 err=$2
   case $rc in
-    124 | 137) problem "no end within the time-out (hung; exit $rc)" ;;
+    124 | 137) problem "no end within the time-out (hung)" ;;
     134) problem "aborted (exit 134)" ;;
     139) problem "crashed (exit 139)" ;;
     *)
@@ -355,17 +358,19 @@ echo "== memory and thread limits"
 d=$(fresh limits)
 declare -A lim_pid
 for mb in 30 40 50 70 100 200 400 600 700; do
-  (ulimit -v $((mb * 1024)) && exec "${T[@]}" "$batch" "${opts[@]}" --threads 8 --ifft --ziko \
-    --fft-out "$d/m$mb.F" --ifft-out "$d/m$mb.I" --ziko-out "$d/m$mb.Z" "$in20") \
+  # In a subshell of its own, whose exit code tells how the run ended (and whose shell's report
+  # of a signal goes to the run's error file, not here).
+  (ulimit -v $((mb * 1024)) && "${T[@]}" "$batch" "${opts[@]}" --threads 8 --ifft --ziko \
+    --fft-out "$d/m$mb.F" --ifft-out "$d/m$mb.I" --ziko-out "$d/m$mb.Z" "$in20"; exit $?) \
     >/dev/null 2>"$d/m$mb.err" &
   lim_pid[m$mb]=$!
 done
 thread_levels=(1 2 3 4 5 8 12 2:1 3:2 6:1)
 if [ -n "$thread_preload" ]; then
   for k in "${thread_levels[@]}"; do
-    LD_PRELOAD=$thread_preload QUAVIO_FAIL_THREAD=$k "${T[@]}" "$batch" "${opts[@]}" --threads 8 \
-      --ifft --ziko --fft-out "$d/t$k.F" --ifft-out "$d/t$k.I" --ziko-out "$d/t$k.Z" "$in18" \
-      >/dev/null 2>"$d/t$k.err" &
+    (LD_PRELOAD=$thread_preload QUAVIO_FAIL_THREAD=$k "${T[@]}" "$batch" "${opts[@]}" \
+      --threads 8 --ifft --ziko --fft-out "$d/t$k.F" --ifft-out "$d/t$k.I" --ziko-out "$d/t$k.Z" \
+      "$in18"; exit $?) >/dev/null 2>"$d/t$k.err" &
     lim_pid[t$k]=$!
   done
 fi
@@ -383,10 +388,10 @@ if [ -n "$thread_preload" ]; then
   # A stop still stops when threads could not start.
   e=$(fresh thread_stop)
   LD_PRELOAD="$thread_preload $io_preload" QUAVIO_FAIL_THREAD=3 QUAVIO_FAULT_SIGNAL=2:TERM:t.d \
-    "${T[@]}" "$batch" "${opts[@]}" --threads 8 --fft-out "$e/t.d" "$in18" >/dev/null 2>"$e/err"
+    quiet "${T[@]}" "$batch" "${opts[@]}" --threads 8 --fft-out "$e/t.d" "$in18" >/dev/null 2>"$e/err"
   rc=$?
   if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
-    problem "no end within the time-out (hung; exit $rc)"
+    problem "no end within the time-out (hung)"
   else
     grep -q '^fault_io: signal' "$e/err" || problem "the injection point did not fire"
     [ $rc -eq 11 ] || problem "exit $rc, not the stop code 11"
