@@ -131,6 +131,20 @@ wait_gone() {
   done
   return 1
 }
+# term_within PID SECONDS: sends SIGTERM; true with rc set when the run ended within SECONDS,
+# otherwise the problem is noted and the run killed.
+term_within() {
+  kill -TERM "$1" 2>/dev/null
+  if wait_gone "$1" "$2"; then
+    wait "$1"
+    rc=$?
+    return 0
+  fi
+  problem "still running $2 s after SIGTERM"
+  kill -KILL "$1"
+  wait "$1" 2>/dev/null
+  return 1
+}
 # wait_for_text FILE TEXT PID: until FILE holds TEXT (or the process has ended, or 20 s).
 wait_for_text() {
   local i
@@ -426,15 +440,8 @@ mkfifo "$d/o.d"
 "$batch" "${opts[@]}" --fft-out "$d/o.d" "$in16" >/dev/null 2>"$d/err" &
 pid=$!
 if wait_for_text "$d/err" 'FFT出力中' $pid; then
-  kill -TERM $pid
-  if wait_gone $pid 2; then
-    wait $pid
-    rc=$?
+  if term_within $pid 2; then
     [ $rc -eq 11 ] || problem "exit $rc, not the stop code 11"
-  else
-    problem "still running 2 s after SIGTERM"
-    kill -KILL $pid
-    wait $pid 2>/dev/null
   fi
 else
   wait $pid
@@ -455,15 +462,8 @@ if mount -t tmpfs -o size=1g tmpfs "$d/tmp"; then
     kill -0 $pid 2>/dev/null || break
     sleep 0.05
   done
-  kill -TERM $pid 2>/dev/null
-  if wait_gone $pid 2; then
-    wait $pid
-    rc=$?
+  if term_within $pid 2; then
     [ $rc -ne 0 ] || problem "exit 0"
-  else
-    problem "still running 2 s after SIGTERM"
-    kill -KILL $pid
-    wait $pid 2>/dev/null
   fi
   grep -q 'No space left' "$d/err" && problem "went on copying until \$TMPDIR was full"
   left=$(ls -A "$d/tmp")
@@ -502,9 +502,12 @@ for th in 1 4; do
 done
 
 echo "== settings"
-d=$(fresh settings)
-conf=$d/cfg/VARKO/quavio.conf
-mkdir -p "$d/cfg/VARKO"
+settings_folder() { # NAME: d, the case folder, and conf, its settings file
+  d=$(fresh "$1")
+  conf=$d/cfg/VARKO/quavio.conf
+  mkdir -p "$d/cfg/VARKO"
+}
+settings_folder settings
 printf '[Settings]\nHz=1\x01 first damage\n' >"$conf"
 cp "$conf" "$d/damage1"
 XDG_CONFIG_HOME=$d/cfg "$profile_write" VARKO quavio Settings Hz 2 || problem "first write failed"
@@ -518,9 +521,7 @@ for k in 1 2; do
 done
 verdict "two damaged settings files in a row"
 
-d=$(fresh settings_ro)
-conf=$d/cfg/VARKO/quavio.conf
-mkdir -p "$d/cfg/VARKO"
+settings_folder settings_ro
 printf '[Settings]\nHz=5\n' >"$conf"
 chmod 444 "$conf"
 cp -p "$conf" "$d/old"
@@ -530,10 +531,9 @@ same "$conf" "$d/old" || problem "the file was rewritten"
 verdict "a read-only settings file, written by root"
 
 for kind in device fifo; do
-  d=$(fresh settings_$kind)
-  mkdir -p "$d/cfg/VARKO"
+  settings_folder settings_$kind
   if [ $kind = device ]; then mknod -m 666 "$d/node" c 1 3; else mkfifo "$d/node"; fi
-  ln -s "$d/node" "$d/cfg/VARKO/quavio.conf"
+  ln -s "$d/node" "$conf"
   XDG_CONFIG_HOME=$d/cfg "${T[@]}" "$profile_write" VARKO quavio Settings Hz 7 </dev/null
   rc=$?
   [ $rc -ne 124 ] && [ $rc -ne 137 ] || problem "no end within the time-out"

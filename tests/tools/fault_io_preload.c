@@ -461,34 +461,24 @@ FILE* fopen64(const char* path, const char* mode) {
         va_end(ap);                                                                                \
     }
 
-int open(const char* path, int flags, ...) {
-    READY();
-    MODE_ARG(flags, mode)
-    const int fd = real_open(path, flags, mode);
+static int Opened(int fd) {
     Forget(fd);
     return fd;
 }
 
-int open64(const char* path, int flags, ...) {
-    READY();
-    MODE_ARG(flags, mode)
-    const int fd = real_open64(path, flags, mode);
-    Forget(fd);
-    return fd;
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    READY();
-    MODE_ARG(flags, mode)
-    const int fd = real_openat(dir, path, flags, mode);
-    Forget(fd);
-    return fd;
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-    READY();
-    MODE_ARG(flags, mode)
-    const int fd = real_openat64(dir, path, flags, mode);
-    Forget(fd);
-    return fd;
-}
+#define OPEN_WRAPPER(name)                                                                         \
+    int name(const char* path, int flags, ...) {                                                   \
+        READY();                                                                                   \
+        MODE_ARG(flags, mode)                                                                      \
+        return Opened(real_##name(path, flags, mode));                                             \
+    }
+#define OPENAT_WRAPPER(name)                                                                       \
+    int name(int dir, const char* path, int flags, ...) {                                          \
+        READY();                                                                                   \
+        MODE_ARG(flags, mode)                                                                      \
+        return Opened(real_##name(dir, path, flags, mode));                                        \
+    }
+OPEN_WRAPPER(open)
+OPEN_WRAPPER(open64)
+OPENAT_WRAPPER(openat)
+OPENAT_WRAPPER(openat64)
