@@ -493,12 +493,18 @@ change_case() { # WHAT THREADS ENV-SETTING EXPECT(error|same)
   fi
   verdict "$what, --threads $threads"
 }
+# Reads are counted from the open on: on one thread the 3rd is early in the first pass and the
+# 20th late in it; on four, the first 15 or so look for the pieces' cuts (4 KiB each) and the
+# 20th and 24th read the pieces' data.
 half=$(($(stat -c %s "$in18") / 2))
+change_case "truncated to half at the 3rd read" 1 QUAVIO_FAULT_TRUNCATE=3:$half error
+change_case "rewritten with other numbers at the 3rd read" 1 QUAVIO_FAULT_REWRITE=3 error
+change_case "appended to at the 3rd read" 1 QUAVIO_FAULT_APPEND=3 same
 for th in 1 4; do
-  change_case "truncated to half at the 3rd read" $th QUAVIO_FAULT_TRUNCATE=3:$half error
-  change_case "truncated mid-line at the 12th read" $th QUAVIO_FAULT_TRUNCATE=12:$((half + 7)) error
-  change_case "rewritten with other numbers at the 3rd read" $th QUAVIO_FAULT_REWRITE=3 error
-  change_case "appended to at the 3rd read" $th QUAVIO_FAULT_APPEND=3 same
+  change_case "truncated to half at the 20th read" $th QUAVIO_FAULT_TRUNCATE=20:$half error
+  change_case "truncated mid-line at the 24th read" $th QUAVIO_FAULT_TRUNCATE=24:$((half + 7)) error
+  change_case "rewritten with other numbers at the 20th read" $th QUAVIO_FAULT_REWRITE=20 error
+  change_case "appended to at the 20th read" $th QUAVIO_FAULT_APPEND=20 same
 done
 
 echo "== settings"
