@@ -165,6 +165,9 @@ make_input() { # LINES VARIANT FILE
 in16=$work/in16.txt in18=$work/in18.txt in20=$work/in20.txt
 make_input 65536 0 "$in16"
 make_input 262144 0 "$in18"
+# 1000 lines short of 2^18: the transform takes 2^17 samples, and 2^18 once lines are appended.
+in18m=$work/in18m.txt
+make_input 261144 0 "$in18m"
 make_input 1048576 0 "$in20"
 for v in 1 2 3 4; do make_input 65536 "$v" "$work/in16_$v.txt"; done
 
@@ -187,6 +190,7 @@ ref_run() { # NAME INPUT: refs/NAME_{FFT,IFFT,FZIKO}.d
 }
 ref_run in16 "$in16"
 ref_run in18 "$in18"
+ref_run in18m "$in18m"
 for v in 1 2 3 4; do ref_run "in16_$v" "$work/in16_$v.txt"; done
 # And of runs that write one table alone (the autocorrelation then has no band cut before it).
 for table in fft ifft ziko; do
@@ -476,9 +480,11 @@ fi
 
 echo "== a file changed while it is read"
 change_case() { # WHAT THREADS ENV-SETTING EXPECT(error|same)
-  local what=$1 threads=$2 setting=$3 expect=$4 d rc
+  local what=$1 threads=$2 setting=$3 expect=$4 d rc input=in18
+  # The appended lines would change the table of in18m.
+  [ "$expect" = same ] && input=in18m
   d=$(fresh change)
-  cp "$in18" "$d/in.txt"
+  cp "$work/$input.txt" "$d/in.txt"
   env LD_PRELOAD="$io_preload" QUAVIO_FAULT_INPUT="$d/in.txt" "$setting" \
     "${T[@]}" "$batch" "${opts[@]}" --threads "$threads" --fft-out "$d/t.d" "$d/in.txt" \
     >/dev/null 2>"$d/err"
@@ -489,7 +495,7 @@ change_case() { # WHAT THREADS ENV-SETTING EXPECT(error|same)
     [ ! -e "$d/t.d" ] || problem "a table was written ($(wc -l <"$d/t.d") lines)"
   else
     [ $rc -eq 0 ] || problem "exit $rc"
-    same "$d/t.d" "$refs/in18_FFT.d" || problem "not the table of the file before the append"
+    same "$d/t.d" "$refs/${input}_FFT.d" || problem "not the table of the file before the append"
   fi
   verdict "$what, --threads $threads"
 }
