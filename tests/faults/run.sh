@@ -408,12 +408,14 @@ if [ -n "$thread_preload" ]; then
   LD_PRELOAD="$thread_preload $io_preload" QUAVIO_FAIL_THREAD=3 QUAVIO_FAULT_SIGNAL=2:TERM:t.d \
     quiet "${T[@]}" "$batch" "${opts[@]}" --threads 8 --fft-out "$e/t.d" "$in18" >/dev/null 2>"$e/err"
   rc=$?
-  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
-    problem "no end within the time-out (hung)"
-  else
-    grep -q '^fault_io: signal' "$e/err" || problem "the injection point did not fire"
-    [ $rc -eq 11 ] || problem "exit $rc, not the stop code 11"
-  fi
+  case $rc in
+    124 | 137) problem "no end within the time-out (hung)" ;;
+    134) problem "aborted (exit 134)" ;;
+    139) problem "crashed (exit 139)" ;;
+    *)
+      grep -q '^fault_io: signal' "$e/err" || problem "the injection point did not fire"
+      [ $rc -eq 11 ] || problem "exit $rc, not the stop code 11" ;;
+  esac
   verdict "SIGTERM while threads failed to start (QUAVIO_FAIL_THREAD=3)"
 else
   skip "thread start failures" "no fail_thread_preload in $build"
