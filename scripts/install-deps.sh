@@ -36,6 +36,8 @@ case "$profile" in
       openbox
       # xprop and xwininfo: what that window manager was asked for, where a window lies
       x11-utils
+      # the fault campaign: tmpfs mounts, setpriv, prlimit, unshare; an ordinary user (useradd)
+      util-linux mount passwd
     ) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands
