@@ -29,6 +29,7 @@ protected:
     void OnRunStatus(const char* text) override;
     void OnRunProgress(int nPos) override;
     void OnFileShape(int nLines, int nColumns) override;
+    void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
 
 private:
     int m_nBarPos = -1; // the position drawn, or -1 when no bar is on the line
