@@ -3,7 +3,6 @@
 // the same tables and says so; a stop still stops.
 #include <csignal>
 #include <gtest/gtest.h>
-#include <regex>
 #include <thread>
 
 #include "../RunHarness.h"
@@ -66,9 +65,7 @@ TEST_F(BatchThreadsTest, ThreadsThatCannotStartLeaveTheTablesAsTheyAre) {
     args.push_back(input.string());
     std::string err;
     ASSERT_EQ(RunBatchExe(args, &err), 0) << err;
-    const std::regex warning("quavio-batch: " + input.string() +
-                             ": warning: only ([1-7]) of 8 threads could be started \\(Resource "
-                             "temporarily unavailable\\); the run goes on with \\1");
+    const std::string head = "quavio-batch: " + input.string() + ": warning: only ";
     for (const std::string plan : {"2", "3", "5", "9", "12", "17", "3:1", "4:3"}) {
         SCOPED_TRACE(plan);
         args = TableArgs(plan);
@@ -81,7 +78,13 @@ TEST_F(BatchThreadsTest, ThreadsThatCannotStartLeaveTheTablesAsTheyAre) {
         for (const std::string& line : Lines(err))
             if (line.find("warning") != std::string::npos) {
                 ++warnings;
-                EXPECT_TRUE(std::regex_match(line, warning)) << line;
+                ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+                const std::string k = line.substr(head.size(), 1);
+                EXPECT_TRUE(k >= "1" && k <= "7") << line;
+                EXPECT_EQ(line, head + k +
+                                    " of 8 threads could be started (Resource temporarily "
+                                    "unavailable); the run goes on with " +
+                                    k);
             }
         EXPECT_EQ(warnings, 1) << err;
         ExpectSameTables(plan);
