@@ -126,6 +126,9 @@ protected:
     virtual void OnFileShape(int nLines, int nColumns);
     // A table just opened on path, before its first row.
     virtual void OnTableOpened(const std::string& path);
+    // Fewer threads than asked could be started (nThreads of nAsked, the system's reason an
+    // errno value): the run goes on with them. At most once a run.
+    virtual void OnFewerThreads(int nThreads, int nAsked, int nErrno);
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);
@@ -133,6 +136,10 @@ protected:
     // written); a stop answered No is cleared.
     bool StopConfirmed();
     void EndRun(RunResult result);
+    // Tells OnFewerThreads of a part of the run that has fewer threads than asked (once a
+    // run); CheckPools looks at every pool the run has.
+    void NoteFewerThreads(int nThreads, int nErrno);
+    void CheckPools();
     // Opens and closes a table, noting the file and the reason when that fails. An open that a
     // confirmed stop ended notes nothing and leaves m_bOpenStopped true (the stop flag set).
     bool OpenTable(const std::string& path);
@@ -176,6 +183,7 @@ private:
     CViewData m_viewStorage; // PrepareViewStorage's vectors, until a copy takes them
     mutable std::mutex m_viewLock;
     int m_nThreads = 1;
+    bool m_bFewerThreadsNoted = false;    // OnFewerThreads was called in this run
     std::unique_ptr<CWorkerPool> m_pPool; // the formatting threads, made at first use
 };
 

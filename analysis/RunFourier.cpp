@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,6 +21,24 @@ bool CFFTRun::AskStop() {
     return true;
 }
 void CFFTRun::OnFileShape(int, int) {}
+void CFFTRun::OnFewerThreads(int, int, int) {}
+
+void CFFTRun::NoteFewerThreads(int nThreads, int nErrno) {
+    if (m_bFewerThreadsNoted || nThreads >= m_nThreads)
+        return;
+    m_bFewerThreadsNoted = true;
+    OnFewerThreads(nThreads, m_nThreads, nErrno);
+}
+
+void CFFTRun::CheckPools() {
+    auto check = [this](const CWorkerPool* pool, int nBeside) {
+        if (pool && pool->StartError())
+            NoteFewerThreads(pool->Threads() + nBeside, pool->StartError());
+    };
+    check(m_read.GetPool(), 0);
+    check(m_fft.GetPool(), 0);
+    check(m_pPool.get(), 1); // the formatters work beside the run's own thread, which writes
+}
 
 void CFFTRun::NoteFailure(const std::string& path, int error) {
     if (m_strFailedFile.empty()) {
@@ -69,6 +88,7 @@ void CFFTRun::TickAsSettings() {
 }
 
 void CFFTRun::SetStatus(const char* text) {
+    CheckPools();
     ShowStatus(text);
     OnRunStatus(text);
 }
@@ -95,6 +115,7 @@ void CFFTRun::EndRun(RunResult result) {
     }
     m_pView.reset();
     m_viewStorage = CViewData(); // storage no stage took
+    CheckPools();
     m_nRunResult = result;
     ShowResult(result);
     OnRunStatus(RunResultText(result));
@@ -109,6 +130,7 @@ void CFFTRun::RunFourier() {
     m_nRunResult = RunResult::None;
     m_strFailedFile.clear();
     m_nFailedErrno = 0;
+    m_bFewerThreadsNoted = false;
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
     m_write.SetStopFlag(&m_nStop);
@@ -169,8 +191,13 @@ void CFFTRun::RunFourier() {
     {
         // The view's later copies get their storage made meanwhile, beside this thread.
         std::jthread storage;
-        if (m_bKeepView)
-            storage = std::jthread([this, n] { PrepareViewStorage(n); });
+        if (m_bKeepView) {
+            try {
+                storage = std::jthread([this, n] { PrepareViewStorage(n); });
+            } catch (const std::system_error&) {
+                // No thread to spare: the copies make their own storage.
+            }
+        }
         try {
             read = m_read.ReadColumn(data, m_run.m_nRetu, n);
         } catch (const std::bad_alloc&) {

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,9 +62,8 @@ private:
 template <class Row, class Before>
 void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before) {
     const int blockRows = CRowBlock::RowsFor(nCells);
-    // Two threads would be one formatting and one waiting: only from three on do the rows
-    // come faster than one thread writes them itself.
-    if (m_nThreads < 3 || last - first + 1 <= blockRows) {
+    // Each row formatted and written in turn on the run's thread.
+    auto oneThread = [&] {
         for (int k = first; k <= last; ++k) {
             if (!before(k))
                 break; // row k is not written
@@ -70,6 +71,11 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
             if (m_write.HasError())
                 break; // the disk is full or failing: the table cannot be complete
         }
+    };
+    // Two threads would be one formatting and one waiting: only from three on do the rows
+    // come faster than one thread writes them itself.
+    if (m_nThreads < 3 || last - first + 1 <= blockRows) {
+        oneThread();
         return;
     }
     // Blocks are handed out in order and read their ticks in that order, so that a tick
@@ -78,19 +84,29 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
     const long long rows = static_cast<long long>(last) - first + 1;
     const long long blocks = (rows + blockRows - 1) / blockRows;
     const int ahead = 2 * m_nThreads;
-    std::vector<std::unique_ptr<CRowBlock>> slots(static_cast<std::size_t>(ahead));
-    for (auto& s : slots)
-        s = std::make_unique<CRowBlock>(blockRows, nCells);
-    std::vector<long long> ready(static_cast<std::size_t>(ahead), -1);
+    std::vector<std::unique_ptr<CRowBlock>> slots;
+    std::vector<long long> ready;
+    try {
+        slots.resize(static_cast<std::size_t>(ahead));
+        for (auto& s : slots)
+            s = std::make_unique<CRowBlock>(blockRows, nCells);
+        ready.assign(static_cast<std::size_t>(ahead), -1);
+        if (!m_pPool)
+            m_pPool = std::make_unique<CWorkerPool>(std::max(1, m_nThreads - 1));
+    } catch (const std::bad_alloc&) {
+        // No memory for the blocks ahead: the same rows, one at a time.
+        oneThread();
+        return;
+    }
+    CheckPools();
     std::mutex lock;
     std::condition_variable formatters; // a block may begin: its turn came, or room was made
     std::condition_variable writer;     // a block is ready
     long long written = 0, begun = 0;
     bool abandon = false;
 
-    if (!m_pPool)
-        m_pPool = std::make_unique<CWorkerPool>(std::max(1, m_nThreads - 1));
-    std::thread formatter([&] {
+    std::thread formatter;
+    auto format = [&] {
         m_pPool->Run(blocks, [&](std::int64_t b) {
             CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
             {
@@ -112,7 +128,15 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
             }
             writer.notify_one();
         });
-    });
+    };
+    try {
+        formatter = std::thread(format);
+    } catch (const std::system_error& e) {
+        // No thread to drive the formatters: the run's own thread writes every row.
+        NoteFewerThreads(1, e.code().value());
+        oneThread();
+        return;
+    }
     for (long long b = 0; b < blocks; ++b) {
         CRowBlock* block;
         {

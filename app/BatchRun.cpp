@@ -30,6 +30,8 @@ constexpr char kStdout[] = "/dev/stdout";
 // Ctrl+C, SIGTERM and SIGHUP, taken by a thread of their own (so that no handler runs in the
 // middle of a run): the first stops every run as Stop answered Yes, after its last complete
 // row; the second ends the program at once. Signals that come after the runs change nothing.
+// Without a thread to spare for them, they keep their default action: the first ends the
+// program at once (the tables are linked into place only when complete).
 class CStopSignals {
 public:
     CStopSignals() {
@@ -38,9 +40,19 @@ public:
             sigaddset(&m_set, sig);
         // Blocked here, before any other thread exists, so that every thread inherits it.
         pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
-        m_thread = std::thread([this] { Watch(); });
+        try {
+            m_thread = std::thread([this] { Watch(); });
+        } catch (const std::system_error& e) {
+            pthread_sigmask(SIG_UNBLOCK, &m_set, nullptr);
+            std::fprintf(stderr,
+                         "quavio-batch: warning: no thread could be started for the stop signals "
+                         "(%s); a signal ends the program at once\n",
+                         std::strerror(e.code().value()));
+        }
     }
     ~CStopSignals() {
+        if (!m_thread.joinable())
+            return;
         m_bDone = true;
         pthread_kill(m_thread.native_handle(), SIGHUP); // wakes the watcher to end
         m_thread.join();
@@ -408,6 +420,20 @@ void CBatchRun::OnFileShape(int nLines, int nColumns) {
     }
 }
 
+void CBatchRun::OnFewerThreads(int nThreads, int nAsked, int nErrno) {
+    if (!m_pWarn)
+        return;
+    if (m_pWarn == m_pLog && m_nBarPos >= 0) {
+        std::fputc('\n', m_pLog);
+        m_nBarPos = -1;
+    }
+    std::fprintf(m_pWarn,
+                 "quavio-batch: %s: warning: only %d of %d threads could be started (%s); "
+                 "the run goes on with %d\n",
+                 m_strShownInput.c_str(), nThreads, nAsked, std::strerror(nErrno), nThreads);
+    std::fflush(m_pWarn);
+}
+
 int RunBatchProgram(const CBatchCall& call) {
     try {
         HoldClosedStandardDescriptors();
@@ -489,11 +515,20 @@ int RunBatchProgram(const CBatchCall& call) {
                 std::fwrite(text.data(), 1, text.size(), stderr);
             }
         };
-        std::vector<std::thread> pool;
-        for (int j = 1; j < jobs; ++j)
-            pool.emplace_back(worker);
+        std::vector<std::jthread> pool; // joined however this block is left
+        try {
+            pool.reserve(static_cast<std::size_t>(jobs - 1));
+            for (int j = 1; j < jobs; ++j)
+                pool.emplace_back(worker);
+        } catch (const std::system_error& e) {
+            // The runs go on, fewer at once: each thread takes the next input when it is free.
+            std::fprintf(stderr,
+                         "quavio-batch: warning: only %zu of %d runs at once could be started "
+                         "(%s); the runs go on %zu at a time\n",
+                         pool.size() + 1, jobs, std::strerror(e.code().value()), pool.size() + 1);
+        }
         worker();
-        for (std::thread& t : pool)
+        for (std::jthread& t : pool)
             t.join();
         return *std::max_element(codes.begin(), codes.end());
     } catch (const std::bad_alloc&) {

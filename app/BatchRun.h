@@ -36,6 +36,7 @@ protected:
     void OnRunProgress(int nPos) override;
     void OnFileShape(int nLines, int nColumns) override;
     void OnTableOpened(const std::string& path) override;
+    void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
 
 private:
     // Draws the bar at nPos (under m_drawLock).

@@ -331,9 +331,12 @@ void CFFTDlg::OnExecute() {
     EnableGraph(FALSE);
     m_bRunning = true;
     if (!ThreadStart()) {
+        // No room for the worker (the system's thread or memory limit): no run takes place,
+        // and the status line says why, as for the run's other resources.
         m_bRunning = false;
         ::EnableWindow(Item(IDC_EXECUTE), TRUE);
         ::EnableWindow(Item(IDC_STOP), FALSE);
+        EndRun(RunResult::NoEngineMemory);
     }
 }
 

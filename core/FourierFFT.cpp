@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -538,8 +539,13 @@ void CFourierFFT::SetThreads(int threads) {
 CWorkerPool* CFourierFFT::PoolFor(std::int64_t count) {
     if (m_nThreads <= 1 || count < kSpreadMin)
         return nullptr;
-    if (!m_pPool)
-        m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+    if (!m_pPool) {
+        try {
+            m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+        } catch (const std::bad_alloc&) {
+            return nullptr; // no memory for a pool: the caller's thread does it all
+        }
+    }
     return m_pPool.get();
 }
 

@@ -29,6 +29,8 @@ public:
     // caller. The pool is made at the first call that uses it. OnProgress stays on the caller.
     void SetThreads(int threads);
     int Threads() const { return m_nThreads; }
+    // The pool of those threads once a call has made it (null before).
+    const CWorkerPool* GetPool() const { return m_pPool.get(); }
 
     // The butterflies: plain C++, SSE2 / AVX vectors on x86-64 or NEON vectors on aarch64; all
     // give the same bits.

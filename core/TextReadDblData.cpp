@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <new>
 #endif
 #include <poll.h>
 #include <sys/stat.h>
@@ -193,8 +194,13 @@ std::unique_ptr<TextScanSummary> CTextReadDblData::Scan(int fd) {
         const std::int64_t piece =
             m_nPieceBytes > 0 ? m_nPieceBytes
                               : std::max<std::int64_t>(kPieceMin, st.st_size / (4 * m_nThreads));
-        if (!m_pPool)
-            m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+        if (!m_pPool) {
+            try {
+                m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+            } catch (const std::bad_alloc&) {
+                return ScanTextData(fd, INT_MAX, m_pStop, &hook); // no memory for a pool: one pass
+            }
+        }
         return ScanTextDataInChunks(fd, INT_MAX, m_pStop, *m_pPool, piece, &hook);
     }
     return ScanTextData(fd, INT_MAX, m_pStop, &hook);

@@ -34,6 +34,8 @@ public:
     bool WasChanged() const { return m_bChanged; }
     // The threads that count and read a large file, in pieces (1: one pass on the caller's).
     void SetThreads(int threads);
+    // The pool of those threads once a pass in pieces has made it (null before).
+    const CWorkerPool* GetPool() const { return m_pPool.get(); }
     // For tests: every file is cut into pieces of this many bytes when there are several
     // threads (0: large files only, in pieces sized by the file and the threads).
     void SetPieceBytes(std::int64_t bytes) { m_nPieceBytes = bytes; }

@@ -2,30 +2,46 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sched.h>
 #include <string>
+#include <system_error>
 
-CWorkerPool::CWorkerPool(int threads) : m_nThreads(std::max(1, threads)) {
-    for (int i = 1; i < m_nThreads; ++i)
-        m_threads.emplace_back([this] {
-            std::uint64_t seen = 0;
-            for (;;) {
-                {
-                    std::unique_lock lock(m_lock);
-                    m_wake.wait(lock, [&] { return m_bQuit || m_nGeneration != seen; });
-                    if (m_bQuit)
-                        return;
-                    seen = m_nGeneration;
-                    ++m_nBusy;
-                }
-                Drain();
-                std::lock_guard lock(m_lock);
-                if (--m_nBusy == 0)
-                    m_done.notify_all();
-            }
-        });
+CWorkerPool::CWorkerPool(int threads, int failThread) : m_nAsked(std::max(1, threads)) {
+    try {
+        m_threads.reserve(static_cast<std::size_t>(m_nAsked - 1));
+        for (int i = 1; i < m_nAsked; ++i) {
+            if (i == failThread)
+                throw std::system_error(EAGAIN, std::generic_category());
+            m_threads.emplace_back([this] { Work(); });
+            ++m_nThreads;
+        }
+    } catch (const std::system_error& e) {
+        m_nStartError = e.code().value() ? e.code().value() : EAGAIN;
+    } catch (const std::bad_alloc&) {
+        m_nStartError = ENOMEM;
+    }
+}
+
+void CWorkerPool::Work() {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [&] { return m_bQuit || m_nGeneration != seen; });
+            if (m_bQuit)
+                return;
+            seen = m_nGeneration;
+            ++m_nBusy;
+        }
+        Drain();
+        std::lock_guard lock(m_lock);
+        if (--m_nBusy == 0)
+            m_done.notify_all();
+    }
 }
 
 CWorkerPool::~CWorkerPool() {

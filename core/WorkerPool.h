@@ -12,12 +12,19 @@
 class CWorkerPool {
 public:
     // threads counts the caller's thread: 1 gives a pool that runs every task on the caller.
-    explicit CWorkerPool(int threads);
+    // A thread that cannot be started ends the starting: the pool works with those it has.
+    // failThread (for tests) makes the start of the pool's own failThread-th thread fail
+    // (1-based; 0: none), as the system would without room for it.
+    explicit CWorkerPool(int threads, int failThread = 0);
     ~CWorkerPool();
     CWorkerPool(const CWorkerPool&) = delete;
     CWorkerPool& operator=(const CWorkerPool&) = delete;
 
+    // The threads the pool has (the caller's included), and those it was asked for.
     int Threads() const { return m_nThreads; }
+    int AskedThreads() const { return m_nAsked; }
+    // Why a thread could not be started (an errno value), 0 when every one was.
+    int StartError() const { return m_nStartError; }
     // Calls task(i) for every i from 0 to count - 1, each once, spread over the threads (in no
     // given order); returns when all have returned. Not reentrant: one Run at a time.
     void Run(std::int64_t count, const std::function<void(std::int64_t)>& task);
@@ -31,7 +38,11 @@ public:
 private:
     void Drain();
 
-    int m_nThreads;
+    void Work();
+
+    int m_nThreads = 1;
+    int m_nAsked;
+    int m_nStartError = 0;
     std::vector<std::thread> m_threads;
     std::mutex m_lock;
     std::condition_variable m_wake, m_done;

@@ -2,10 +2,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -31,7 +33,8 @@ public:
 };
 
 namespace {
-std::mutex g_handlesLock; // constant-initialised, nothing to destroy
+std::mutex g_handlesLock;         // constant-initialised, nothing to destroy
+std::atomic<int> g_failStarts{0}; // AfxFailThreadStarts
 // The thread table is never destroyed: a self-deleting thread may still take its entry out
 // while the main thread runs the static destructors at exit.
 std::map<HANDLE, std::shared_ptr<AfxThreadState>>& Handles() {
@@ -164,6 +167,9 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, LPSECURITY_ATTRIBUTES) 
     auto s = StateOf(m_hThread);
     std::lock_guard g(s->lock);
     s->suspendCount = (dwCreateFlags & CREATE_SUSPENDED) ? 1 : 0;
+    for (int n = g_failStarts.load(); n > 0;)
+        if (g_failStarts.compare_exchange_weak(n, n - 1))
+            return FALSE;
     try {
         s->thread = std::thread(Run, s);
     } catch (const std::system_error&) {
@@ -195,9 +201,18 @@ BOOL CWinThread::PreTranslateMessage(MSG*) {
     return FALSE;
 }
 
+void AfxFailThreadStarts(int nCount) {
+    g_failStarts = nCount > 0 ? nCount : 0;
+}
+
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority,
                            UINT nStackSize, DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES attrs) {
-    auto* t = new CWinThread(pfnThreadProc, pParam);
+    CWinThread* t = nullptr;
+    try {
+        t = new CWinThread(pfnThreadProc, pParam);
+    } catch (const std::bad_alloc&) {
+        return nullptr; // no memory for the thread's object: no thread, as the system's failure
+    }
     if (!t->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, attrs)) {
         delete t;
         return nullptr;

@@ -59,6 +59,9 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                            int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
                            DWORD dwCreateFlags = 0,
                            LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+// For tests: the next nCount thread starts fail, as they do when the system has no room for
+// another thread (AfxBeginThread then returns null).
+void AfxFailThreadStarts(int nCount);
 
 // Waits for a thread handle. On the user-interface thread the wait keeps serving window
 // messages, so a worker that sends messages while being waited for does not deadlock.

@@ -621,3 +621,21 @@ TEST_F(DialogTest, WindowDestroyedDuringARunEndsTheRunFirst) {
 }
 
 } // namespace
+
+// A worker that cannot be started (no room for another thread): no run takes place, the
+// status line says why, no table is written, and Execute is enabled again for the next run.
+TEST_F(FFTDlgTest, AWorkerThatCannotStartEndsTheRunWithAStatus) {
+    SetUpRun();
+    AfxFailThreadStarts(1);
+    Click(dlg.W(1013));
+    AfxFailThreadStarts(0);
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::NoEngineMemory);
+    EXPECT_EQ(dlg.Text(1014), "FFT計算用のメモリが確保できないので計算を止めます");
+    EXPECT_TRUE(dlg.W(1013)->isEnabled());
+    EXPECT_FALSE(dlg.W(1035)->isEnabled());
+    EXPECT_FALSE(fs::exists(dir.path() / "wave_FFT.d"));
+    Click(dlg.W(1013));
+    ASSERT_TRUE(WaitForRun(dlg));
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::Normal);
+    EXPECT_EQ(dlg.Text(1014), "正常終了");
+}

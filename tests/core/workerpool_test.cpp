@@ -1,5 +1,6 @@
 // The worker pool: every task of a Run runs exactly once, on any thread count, Run after Run.
 #include <atomic>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -40,4 +41,26 @@ TEST(WorkerPool, TasksSpreadOverTheThreads) {
     });
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_GE(CWorkerPool::DefaultThreads(), 1);
+}
+
+// A thread that cannot be started (the k-th of the pool's own): the pool keeps those it has,
+// tells their number and why, runs every task on them, and ends without waiting for the
+// threads it never had.
+TEST(WorkerPool, AThreadThatCannotStartLeavesThePoolWithTheThreadsItHas) {
+    for (int fail : {1, 2, 5, 7}) {
+        SCOPED_TRACE(fail);
+        CWorkerPool pool(8, fail);
+        EXPECT_EQ(pool.Threads(), fail) << "the caller's thread and the threads before the k-th";
+        EXPECT_EQ(pool.AskedThreads(), 8);
+        EXPECT_EQ(pool.StartError(), EAGAIN);
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::atomic<int>> runs(1000);
+            pool.Run(1000, [&](std::int64_t i) { ++runs[static_cast<size_t>(i)]; });
+            for (size_t i = 0; i < runs.size(); ++i)
+                ASSERT_EQ(runs[i].load(), 1) << "task " << i;
+        }
+    }
+    CWorkerPool whole(4, 4); // a pool of 4 has 3 threads of its own: none fails
+    EXPECT_EQ(whole.Threads(), 4);
+    EXPECT_EQ(whole.StartError(), 0);
 }

@@ -96,3 +96,20 @@ TEST(Thread, UiWaitKeepsServingMessagesSentByTheWorker) {
     dlg.GetDlgItemText(1014, text);
     EXPECT_EQ(text, "正常終了");
 }
+
+// A thread that the system cannot start: AfxBeginThread gives null and runs nothing; the
+// next start works again.
+TEST(Thread, AStartThatFailsGivesNoThreadAndRunsNothing) {
+    g_runs = 0;
+    AfxFailThreadStarts(1);
+    EXPECT_EQ(AfxBeginThread(CountRun, nullptr), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(g_runs, 0);
+    CWinThread* t = AfxBeginThread(CountRun, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(t, nullptr);
+    t->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    EXPECT_EQ(WaitForSingleObject(t->m_hThread, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(g_runs, 1);
+    delete t;
+}
