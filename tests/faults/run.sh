@@ -192,10 +192,11 @@ ref_run in16 "$in16"
 ref_run in18 "$in18"
 ref_run in18m "$in18m"
 for v in 1 2 3 4; do ref_run "in16_$v" "$work/in16_$v.txt"; done
-# And of runs that write one table alone (the autocorrelation then has no band cut before it).
+# And of runs that write one table alone (the autocorrelation then has no band cut before it),
+# of 2^18 lines: several buffers each, so that the 2nd write is never a table's last.
 for table in fft ifft ziko; do
   table_opts $table "$refs/single_$table.d"
-  "$batch" "${opts[@]}" "${args[@]}" "$in16" 2>/dev/null || { echo "$0: the reference run of the $table table failed" >&2; exit 2; }
+  "$batch" "${opts[@]}" "${args[@]}" "$in18" 2>/dev/null || { echo "$0: the reference run of the $table table failed" >&2; exit 2; }
 done
 
 
@@ -235,7 +236,7 @@ for table in fft ifft ziko; do
     ref=$refs/single_$table.d
     table_opts $table "$d/t.d"
     LD_PRELOAD=$io_preload QUAVIO_FAULT_SIGNAL=2:$sig:t.d \
-      quiet "${T[@]}" "$batch" "${opts[@]}" "${args[@]}" "$in16" >/dev/null 2>"$d/err"
+      quiet "${T[@]}" "$batch" "${opts[@]}" "${args[@]}" "$in18" >/dev/null 2>"$d/err"
     rc=$?
     grep -q '^fault_io: signal' "$d/err" || problem "the injection point did not fire"
     if [ $sig = KILL ]; then
