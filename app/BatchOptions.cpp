@@ -71,7 +71,8 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
 const std::set<std::string> kValueOptions = {
     "--column",   "--hz",          "--cut-low",      "--cut-high",     "--fft-out", "--ifft-out",
     "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j",
-    "--plot",     "--plot-y",      "--peaks",        "--threads"};
+    "--plot",     "--plot-y",      "--peaks",        "--threads",
+    "--plot-peaks"};
 } // namespace
 
 CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
@@ -149,6 +150,11 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
         } else if (arg == "--peaks") {
             if (!ParseInt(v.c_str(), call.m_nPeaks) || call.m_nPeaks < 1) {
                 error = "--peaks needs a whole number of at least 1, not '" + v + "'";
+                return BatchParse::Error;
+            }
+        } else if (arg == "--plot-peaks") {
+            if (!ParseInt(v.c_str(), call.m_nPlotPeaks) || call.m_nPlotPeaks < 0) {
+                error = "--plot-peaks needs a whole number of at least 0, not '" + v + "'";
                 return BatchParse::Error;
             }
         } else if (arg == "--ifft") {
@@ -296,8 +302,10 @@ std::string BatchUsage() {
         "                      sqrt or phase\n"
         "  --log-x, --log-y, --db\n"
         "                      logarithmic frequency axis; logarithmic or dB y axis\n"
-        "  --peaks N           the N largest peaks on standard output: frequency\n"
-        "                      (interpolated), amplitude and bin, tab-separated, with a header\n"
+        "  --plot-peaks N      the picture's N largest peaks marked with their frequency\n"
+        "  --peaks N           the N largest peaks that stand 20 dB over their surroundings\n"
+        "                      on standard output: frequency and amplitude (interpolated),\n"
+        "                      bin and the bin's own amplitude, tab-separated, with a header\n"
         "  --version           the program's version\n"
         "  -h, --help          this text\n"
         "\n"

@@ -1,14 +1,18 @@
 // PNG, SVG and CSV files of a page, drawn without a display.
 #include "ViewExport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
-                       const std::vector<CPlotMarker>& markers) {
-    QImage image(size, QImage::Format_RGB32);
+                       const std::vector<CPlotMarker>& markers, double scale) {
+    if (!(scale >= 1.0) || scale > 8.0)
+        scale = 1.0;
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     QPainter painter(&image);
     PaintPlot(painter, QRect(QPoint(0, 0), size), page, view, markers);
@@ -25,7 +29,7 @@ int Fail(QString* error, const QString& path, const QString& why) {
 } // namespace
 
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
-                    QString* error, const std::vector<CPlotMarker>& markers) {
+                    QString* error, const std::vector<CPlotMarker>& markers, double scale) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg"))
         return Fail(error, path, QStringLiteral("the extension must be .png or .svg"));
@@ -33,7 +37,7 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
     if (!file.open(QIODevice::WriteOnly))
         return Fail(error, path, file.errorString());
     if (ext == QLatin1String("png")) {
-        if (!RenderPlotImage(page, view, size, markers).save(&file, "PNG"))
+        if (!RenderPlotImage(page, view, size, markers, scale).save(&file, "PNG"))
             return Fail(error, path, file.errorString());
     } else {
         QSvgGenerator svg;
@@ -62,4 +66,16 @@ int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& pat
         !file.commit())
         return Fail(error, path, file.errorString());
     return 1;
+}
+
+QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext) {
+    const QFileInfo input(QString::fromStdString(data.strInput));
+    const QString base = input.completeBaseName().isEmpty() ? QStringLiteral("quavio")
+                                                            : input.completeBaseName();
+    const QString dir = data.strInput.empty() || !input.dir().exists() ? QDir::currentPath()
+                                                                      : input.absolutePath();
+    return QDir(dir).filePath(QStringLiteral("%1_%2_%3.%4")
+                                  .arg(base)
+                                  .arg(QStringLiteral("col%1").arg(data.nColumn))
+                                  .arg(page, ext));
 }
