@@ -71,8 +71,13 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
 const std::set<std::string> kValueOptions = {
     "--column",   "--hz",          "--cut-low",      "--cut-high",     "--fft-out", "--ifft-out",
     "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j",
-    "--plot",     "--plot-y",      "--peaks",        "--threads",
-    "--plot-peaks"};
+    "--plot",     "--plot-y",      "--peaks",        "--threads"};
+// The picture's options that take a value.
+const std::set<std::string> kPlotValueOptions = {"--plot-peaks"};
+
+bool TakesValue(const std::string& arg) {
+    return kValueOptions.count(arg) || kPlotValueOptions.count(arg);
+}
 } // namespace
 
 CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
@@ -103,7 +108,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
             v = arg.substr(arg.find('=') + 1); // --opt=value
             arg = arg.substr(0, arg.find('='));
             hasValue = true;
-            if (!kValueOptions.count(arg)) {
+            if (!TakesValue(arg)) {
                 error = "option " + arg + " takes no value";
                 return BatchParse::Error;
             }
@@ -112,7 +117,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
             arg = "-j";
             hasValue = true;
         }
-        if (!onlyInputs && kValueOptions.count(arg) && !hasValue) {
+        if (!onlyInputs && TakesValue(arg) && !hasValue) {
             if (i + 1 >= argc) {
                 error = "option " + arg + " needs a value";
                 return BatchParse::Error;

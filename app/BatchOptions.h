@@ -25,7 +25,8 @@ struct CBatchCall {
     bool m_bPlotLogX = false;
     EAxisScale m_ePlotYScale = EAxisScale::Linear;
     int m_nPeaks = 0; // 0 for none
-    int m_nPlotPeaks = 0; // the picture's peaks marked with their frequency; 0 for none
+    // The picture's largest peaks marked with their frequency; 0 for none.
+    int m_nPlotPeaks = 0;
 
     // The settings of the run of input i: the table names a dropped file derives from it,
     // unless a path was given. Standard input derives "stdin_FFT.d" ... in the current folder.

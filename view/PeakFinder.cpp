@@ -105,8 +105,8 @@ std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, do
     std::vector<double> power(spectrum.size());
     for (size_t k = 0; k < spectrum.size(); ++k)
         power[k] = spectrum[k].Norm();
-    for (int k : ProminentMaxima(power.data(), power.size(), rule.dProminenceDb,
-                                 rule.dRoundOffDb)) {
+    for (int k :
+         ProminentMaxima(power.data(), power.size(), rule.dProminenceDb, rule.dRoundOffDb)) {
         const double d = RefineBinOffset(spectrum, k, n);
         CPeak peak;
         peak.nBin = k;
@@ -135,8 +135,8 @@ std::string FormatPeaks(const std::vector<CPeak>& peaks) {
     std::string out = "frequency\tamplitude\tbin\tvalue\n";
     char line[128];
     for (const CPeak& p : peaks) {
-        std::snprintf(line, sizeof line, "%.9g\t%.9g\t%d\t%.9g\n", p.dFreq, p.dAmplitude,
-                      p.nBin, p.dBinValue);
+        std::snprintf(line, sizeof line, "%.9g\t%.9g\t%d\t%.9g\n", p.dFreq, p.dAmplitude, p.nBin,
+                      p.dBinValue);
         out += line;
     }
     return out;

@@ -327,8 +327,9 @@ CPlotMark PeakMark(const CPlotPage& page, const CPeak& peak) {
         }
     }
     const bool hz = page.data && page.data->dHz != 0.0;
-    m.strLabel = QStringLiteral("%1 %2").arg(peak.dFreq, 0, 'g', 7).arg(
-        hz ? QStringLiteral("Hz") : QStringLiteral("ビン"));
+    m.strLabel = QStringLiteral("%1 %2")
+                     .arg(peak.dFreq, 0, 'g', 7)
+                     .arg(hz ? QStringLiteral("Hz") : QStringLiteral("ビン"));
     return m;
 }
 

@@ -26,7 +26,7 @@ struct CPlotCurve {
     double dX0 = 0.0, dXStep = 1.0; // sample i lies at x = dX0 + i * dXStep
     CMinMaxPyramid pyramid;
     double dMin = 0.0, dMax = 0.0, dMinPositive = 0.0; // over the finite values
-    double dLowPercentile = 0.0;                        // the 1st percentile of the positive ones
+    double dLowPercentile = 0.0;                       // the 1st percentile of the positive ones
     bool bHasPositive = false, bHasFinite = false;
 
     // The value as the run defines it, where the drawn one may differ in the last bit.

@@ -50,8 +50,7 @@ size_t SnapSample(const CPlotPage& page, const CPlotCurve& c, const CPlotView& v
         double i = std::ceil((v - c.dX0) / c.dXStep);
         if (!std::isfinite(i))
             i = v > 0 ? static_cast<double>(i1) : static_cast<double>(i0);
-        return static_cast<size_t>(
-            std::clamp(i, static_cast<double>(i0), static_cast<double>(i1)));
+        return static_cast<size_t>(std::clamp(i, static_cast<double>(i0), static_cast<double>(i1)));
     };
     const double col = std::floor(pos.x());
     size_t a = edge(col);

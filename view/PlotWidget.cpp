@@ -58,24 +58,22 @@ void CPlotWidget::SetView(const CPlotView& view) {
     m_forward.clear();
 }
 
-bool CPlotWidget::Back() {
-    if (m_back.empty())
+bool CPlotWidget::Step(std::vector<CPlotView>& from, std::vector<CPlotView>& to) {
+    if (from.empty())
         return false;
-    m_forward.push_back(m_view);
-    const CPlotView v = m_back.back();
-    m_back.pop_back();
+    to.push_back(m_view);
+    const CPlotView v = from.back();
+    from.pop_back();
     ApplyView(v);
     return true;
 }
 
+bool CPlotWidget::Back() {
+    return Step(m_back, m_forward);
+}
+
 bool CPlotWidget::Forward() {
-    if (m_forward.empty())
-        return false;
-    m_back.push_back(m_view);
-    const CPlotView v = m_forward.back();
-    m_forward.pop_back();
-    ApplyView(v);
-    return true;
+    return Step(m_forward, m_back);
 }
 
 void CPlotWidget::Home() {
@@ -298,8 +296,12 @@ void CPlotWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void CPlotWidget::leaveEvent(QEvent*) {
+    // Off the plot the readout would name a sample nobody points at.
     m_pointer.reset();
     m_markers.clear();
+    m_readout.clear();
+    if (onReadout)
+        onReadout(m_readout);
     update();
 }
 

@@ -70,6 +70,8 @@ private:
     // Shows view without touching the history; the readout follows at once.
     void ApplyView(const CPlotView& view);
     void UpdateReadout();
+    // Moves along the history: the view now goes onto to, the last of from is shown.
+    bool Step(std::vector<CPlotView>& from, std::vector<CPlotView>& to);
 
     std::unique_ptr<CPlotPage> m_page;
     CPlotView m_view;

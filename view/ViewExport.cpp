@@ -70,10 +70,10 @@ int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& pat
 
 QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext) {
     const QFileInfo input(QString::fromStdString(data.strInput));
-    const QString base = input.completeBaseName().isEmpty() ? QStringLiteral("quavio")
-                                                            : input.completeBaseName();
-    const QString dir = data.strInput.empty() || !input.dir().exists() ? QDir::currentPath()
-                                                                      : input.absolutePath();
+    const QString base =
+        input.completeBaseName().isEmpty() ? QStringLiteral("quavio") : input.completeBaseName();
+    const QString dir =
+        data.strInput.empty() || !input.dir().exists() ? QDir::currentPath() : input.absolutePath();
     return QDir(dir).filePath(QStringLiteral("%1_%2_%3.%4")
                                   .arg(base)
                                   .arg(QStringLiteral("col%1").arg(data.nColumn))

@@ -10,23 +10,23 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
-#include <QScreen>
-#include <QSpinBox>
-#include <QWindow>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "PlotWidget.h"
 #include "ViewExport.h"
@@ -452,9 +452,8 @@ void CViewWindow::CreateCommands() {
     });
     add("limits", QStringLiteral("表示範囲の指定..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
         [this] { AskLimits(); });
-    add("save", QStringLiteral("画像を保存..."), {QKeySequence::Save}, [this] {
-        AskExport(CurrentPage(), QStringLiteral("PNG (*.png);;SVG (*.svg)"), false);
-    });
+    add("save", QStringLiteral("画像を保存..."), {QKeySequence::Save},
+        [this] { AskExport(CurrentPage(), QStringLiteral("PNG (*.png);;SVG (*.svg)"), false); });
     add("copyPicture", QStringLiteral("画像をコピー"), {QKeySequence::Copy}, [this] {
         const QImage image = PageImage(CurrentPage());
         if (!image.isNull())

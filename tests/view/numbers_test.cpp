@@ -148,8 +148,7 @@ TEST(Peaks, FlatAndEmptySpectraHaveNoPeaks) {
 }
 
 TEST(Peaks, FormattedAsTabSeparatedLinesWithAHeader) {
-    const std::vector<CPeak> peaks = {{200, 200.0, 50.0, 1.0, 1.0},
-                                      {481, 481.2, 120.3, 0.25, 0.2}};
+    const std::vector<CPeak> peaks = {{200, 200.0, 50.0, 1.0, 1.0}, {481, 481.2, 120.3, 0.25, 0.2}};
     EXPECT_EQ(FormatPeaks(peaks),
               "frequency\tamplitude\tbin\tvalue\n50\t1\t200\t1\n120.3\t0.25\t481\t0.2\n");
 }
@@ -244,11 +243,8 @@ TEST(Ticks, LogTicksOnDecadesWithMinorsWhenFew) {
 // Ranked by the refined amplitude, the one shown: a tone half-way between bins shows 0.64 of
 // itself in its bin and still comes before a smaller tone on a bin.
 TEST(Peaks, RankedByTheRefinedAmplitudeWithTheBinsOwnValueBeside) {
-    std::vector<double> x = Tone(1024, 1024.0, 50.5, 1.0);
-    const std::vector<double> y = Tone(1024, 1024.0, 200.0, 0.8);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] += y[i];
-    const auto data = MakeRunData(x, 1024.0);
+    const auto data =
+        MakeRunData(Sum(Tone(1024, 1024.0, 50.5, 1.0), Tone(1024, 1024.0, 200.0, 0.8)), 1024.0);
     const std::vector<CPeak> peaks = FindPeaks(data->spectrum, 1024, 1024.0);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[0].dFreq, 50.5, 0.01);
@@ -266,9 +262,7 @@ TEST(Peaks, NoiseGivesNoPeaksAndAToneInItIsFoundAlone) {
     for (double& v : x)
         v = noise(gen);
     EXPECT_TRUE(FindPeaks(MakeRunData(x, 1000.0)->spectrum, 8192, 1000.0).empty());
-    const std::vector<double> t = Tone(8192, 1000.0, 123.4, 0.05);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] += t[i];
+    x = Sum(x, Tone(8192, 1000.0, 123.4, 0.05));
     const std::vector<CPeak> peaks = FindPeaks(MakeRunData(x, 1000.0)->spectrum, 8192, 1000.0);
     ASSERT_EQ(peaks.size(), 1u);
     EXPECT_NEAR(peaks[0].dFreq, 123.4, 0.02);

@@ -260,7 +260,8 @@ TEST(Render, TinyRunsDrawWithFiniteAxes) {
 }
 
 namespace {
-// Every point of every element of an SVG drawn by QSvgGenerator, with the colour of its group; groups with another transform than the identity (the rotated axis title) left out.
+// Every point of every element of an SVG drawn by QSvgGenerator, with the colour of its group;
+// groups with another transform than the identity (the rotated axis title) left out.
 struct CSvgPoint {
     double x, y;
     std::string fill;

@@ -5,14 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -121,7 +122,8 @@ TEST(ViewWindow, ReadoutSnapsToTheColumnsLargestAndFollowsTheView) {
     const int px = static_cast<int>(std::floor(xm.ToPixel(120.0)));
     for (int x : {px, px + 1}) {
         QTest::mouseMove(plot, QPoint(x, a.center().y()));
-        EXPECT_TRUE(plot->Readout().startsWith(QStringLiteral("周波数 [Hz] = 120   振幅 = 0.5   [480]")))
+        EXPECT_TRUE(
+            plot->Readout().startsWith(QStringLiteral("周波数 [Hz] = 120   振幅 = 0.5   [480]")))
             << x << " " << plot->Readout().toStdString();
     }
     // The pointer stays; the view moves under it and the readout with it.
@@ -169,7 +171,8 @@ TEST(ViewWindow, KeysZoomCopyAndClose) {
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(plot->View().x0, home.x0); // back
     QTest::keyClick(w.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("frequency_hz,amplitude\n")));
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().startsWith(QStringLiteral("frequency_hz,amplitude\n")));
     for (const char* name : {"close", "zoomIn", "zoomOut", "home", "fitY", "back", "forward",
                              "limits", "save", "copyPicture", "copyData"})
         EXPECT_NE(w->Command(name), nullptr) << name;
@@ -340,7 +343,9 @@ TEST(ViewWindow, ExportsTheViewAsPictureAndCsv) {
     const QString png = QString::fromStdString((dir.path() / "v.png").string());
     ASSERT_EQ(w->ExportPicture(EPage::Spectrum, png), 1);
     QImage img(png);
-    EXPECT_EQ(img.size(), plot->size());
+    // At the screen's pixel ratio (2 under QT_SCALE_FACTOR=2): as sharp as the window.
+    const double ratio = w->windowHandle()->devicePixelRatio();
+    EXPECT_EQ(img.size(), plot->size() * ratio);
     // The picture is what the window shows.
     EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32),
               plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
@@ -410,5 +415,6 @@ TEST(ResultViews, PeaksTextOfTheSample) {
     const std::string text = SpectrumPeaksText(*SampleRun(), 3);
     EXPECT_EQ(text, "frequency\tamplitude\tbin\tvalue\n50\t1\t200\t1\n120\t0.5\t480\t0.5\n"
                     "300\t0.25\t1200\t0.25\n");
+    EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 10), text); // exactly the three tones
     EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 0), "frequency\tamplitude\tbin\tvalue\n");
 }
