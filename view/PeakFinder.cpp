@@ -2,6 +2,7 @@
 #include "PeakFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -52,49 +53,72 @@ double RectangularWindowGain(double d, int n) {
     return std::fabs(std::sin(std::numbers::pi * d) / den);
 }
 
-std::vector<int> ProminentMaxima(const double* power, size_t count, double prominenceDb,
-                                 double roundOffDb) {
+namespace {
+// ProminentMaxima over power(k), k = 0 ... count-1, read where needed rather than copied.
+template <class Power>
+std::vector<int> MaximaOf(const Power& power, size_t count, double prominenceDb,
+                          double roundOffDb) {
     std::vector<int> out;
     if (count < 2)
         return out;
-    double top = 0.0;
-    for (size_t k = 1; k < count; ++k)
-        top = std::max(top, power[k]);
-    if (!(top > 0.0) || !std::isfinite(top))
-        return out;
-    const double roundOff = top * std::pow(10.0, -roundOffDb / 10.0);
     const double factor = std::pow(10.0, prominenceDb / 10.0);
     // The local floor: the median of the medians of five blocks of 16 bins around a bin's
-    // block, so that a tone's main lobe (a few bins) does not raise its own floor.
+    // block, so that a tone's main lobe (a few bins) does not raise its own floor. A block's
+    // median is that of five of its bins, three apart: at 20 dB the floor need not be exact,
+    // and the list stays quick on millions of bins.
     constexpr size_t kBlock = 16;
     const size_t blocks = (count + kBlock - 1) / kBlock;
-    std::vector<double> medians(blocks), scratch(kBlock);
+    auto median = [](std::array<double, 5> v, size_t n) {
+        if (n == 5) {
+            // Branch-free: the median of e and the middle two of the other four.
+            const double lo = std::max(std::min(v[0], v[1]), std::min(v[2], v[3]));
+            const double hi = std::min(std::max(v[0], v[1]), std::max(v[2], v[3]));
+            return std::max(std::min(lo, hi), std::min(std::max(lo, hi), v[4]));
+        }
+        std::sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+        return v[n / 2];
+    };
+    std::vector<double> medians(blocks);
     for (size_t b = 0; b < blocks; ++b) {
         const size_t a = b * kBlock, e = std::min(count, a + kBlock);
-        scratch.assign(power + a, power + e);
-        auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-        std::nth_element(scratch.begin(), mid, scratch.end());
-        medians[b] = *mid;
+        std::array<double, 5> v{};
+        size_t n = 0;
+        const size_t stride = std::max<size_t>(1, (e - a) / 5);
+        for (size_t k = a + stride / 2; k < e && n < 5; k += stride)
+            v[n++] = power(k);
+        medians[b] = median(v, n);
     }
     std::vector<double> floors(blocks);
     for (size_t b = 0; b < blocks; ++b) {
         const size_t a = b >= 2 ? b - 2 : 0, e = std::min(blocks, b + 3);
-        scratch.assign(medians.begin() + static_cast<std::ptrdiff_t>(a),
-                       medians.begin() + static_cast<std::ptrdiff_t>(e));
-        auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-        std::nth_element(scratch.begin(), mid, scratch.end());
-        floors[b] = *mid * factor;
+        std::array<double, 5> v{};
+        std::copy(medians.begin() + static_cast<std::ptrdiff_t>(a),
+                  medians.begin() + static_cast<std::ptrdiff_t>(e), v.begin());
+        floors[b] = median(v, e - a) * factor;
     }
-    double prev = power[0], p = power[1];
+    // One pass finds the candidates and the largest value; the round-off test follows.
+    double top = 0.0;
+    double prev = power(0), p = power(1);
     for (size_t k = 1; k < count; ++k) {
-        const double next = k + 1 < count ? power[k + 1] : -1.0;
-        // Most bins fail the first test; rising into k strictly and not rising after it.
-        if (p > roundOff && p > prev && !(next > p) && p > floors[k / kBlock])
+        const double next = k + 1 < count ? power(k + 1) : -1.0;
+        top = std::max(top, p);
+        // Rising into k strictly and not rising after it: a plateau counts once.
+        if (p > floors[k / kBlock] && p > prev && !(next > p))
             out.push_back(static_cast<int>(k));
         prev = p;
         p = next;
     }
+    if (!(top > 0.0) || !std::isfinite(top))
+        return {};
+    const double roundOff = top * std::pow(10.0, -roundOffDb / 10.0);
+    std::erase_if(out, [&](int k) { return !(power(static_cast<size_t>(k)) > roundOff); });
     return out;
+}
+} // namespace
+
+std::vector<int> ProminentMaxima(const double* power, size_t count, double prominenceDb,
+                                 double roundOffDb) {
+    return MaximaOf([power](size_t k) { return power[k]; }, count, prominenceDb, roundOffDb);
 }
 
 std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, double fs,
@@ -102,17 +126,15 @@ std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, do
     std::vector<CPeak> peaks;
     if (rule.nCount <= 0 || spectrum.size() < 2)
         return peaks;
-    std::vector<double> power(spectrum.size());
-    for (size_t k = 0; k < spectrum.size(); ++k)
-        power[k] = spectrum[k].Norm();
-    for (int k :
-         ProminentMaxima(power.data(), power.size(), rule.dProminenceDb, rule.dRoundOffDb)) {
+    const CComplexNum* x = spectrum.data();
+    for (int k : MaximaOf([x](size_t i) { return x[i].Norm(); }, spectrum.size(),
+                          rule.dProminenceDb, rule.dRoundOffDb)) {
         const double d = RefineBinOffset(spectrum, k, n);
         CPeak peak;
         peak.nBin = k;
         peak.dBin = k + d;
         peak.dFreq = fs != 0.0 ? peak.dBin * fs / n : peak.dBin;
-        peak.dBinValue = 2.0 * std::sqrt(power[static_cast<size_t>(k)]) / n;
+        peak.dBinValue = 2.0 * std::sqrt(spectrum[static_cast<size_t>(k)].Norm()) / n;
         peak.dAmplitude = peak.dBinValue / RectangularWindowGain(d, n);
         peaks.push_back(peak);
     }

@@ -1,6 +1,7 @@
 // The one drawing of a page (axes, curves, band-cut lines) for the window, export and batch.
 #include "PlotPainter.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -197,6 +198,8 @@ void PaintCurve(QPainter& p, const QRect& area, const CPlotCurve& c, const CPlot
     if (i1 - i0 > static_cast<size_t>(area.width())) {
         const std::vector<CMinMax> env =
             ColumnEnvelope(c.pyramid, ColumnEdges(c, xm, area, i0, i1));
+        std::vector<QRectF> bars;
+        bars.reserve(env.size());
         for (size_t col = 0; col < env.size(); ++col) {
             if (env[col].IsEmpty())
                 continue;
@@ -205,12 +208,21 @@ void PaintCurve(QPainter& p, const QRect& area, const CPlotCurve& c, const CPlot
                 std::min(in.bottom() - 1.0, std::floor(ym.ToPixel(env[col].dMin)));
             if (top > in.bottom() - 1.0 || bottom < in.top())
                 continue; // wholly above or below the window
-            path.addRect(QRectF(area.left() + static_cast<double>(col), top, 1.0,
-                                std::max(1.0, bottom - top + 1.0)));
+            bars.emplace_back(area.left() + static_cast<double>(col), top, 1.0,
+                              std::max(1.0, bottom - top + 1.0));
         }
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.color);
-        p.drawPath(path);
+        // A vector file gets the bars as one path; pixels are filled bar by bar, which the
+        // raster engine does far faster than a path of a thousand tall rectangles.
+        if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::SVG) {
+            for (const QRectF& r : bars)
+                path.addRect(r);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.color);
+            p.drawPath(path);
+        } else {
+            for (const QRectF& r : bars)
+                p.fillRect(r, c.color);
+        }
         return;
     }
     bool have = false;
