@@ -32,8 +32,10 @@ void Finish(CPlotCurve& c) {
     c.bHasFinite = false;
     c.bHasPositive = false;
     double lo = INFINITY, hi = -INFINITY, pos = INFINITY;
+    size_t gaps = 0;
     for (size_t i = 0; i < c.nCount; ++i) {
         const double v = c.pY[i];
+        gaps += std::isnan(v) ? 1 : 0;
         if (!std::isfinite(v))
             continue;
         lo = std::min(lo, v);
@@ -42,6 +44,7 @@ void Finish(CPlotCurve& c) {
             pos = std::min(pos, v);
     }
     c.bHasFinite = lo <= hi;
+    c.bSparse = gaps > c.nCount / 2;
     c.bHasPositive = pos < INFINITY;
     c.dMin = c.bHasFinite ? lo : 0.0;
     c.dMax = c.bHasFinite ? hi : 0.0;

@@ -28,6 +28,8 @@ struct CPlotCurve {
     double dMin = 0.0, dMax = 0.0, dMinPositive = 0.0; // over the finite values
     double dLowPercentile = 0.0;                       // the 1st percentile of the positive ones
     bool bHasPositive = false, bHasFinite = false;
+    // Mostly gaps (a phase of a spectrum with few tones): every value is drawn as a dot too.
+    bool bSparse = false;
 
     // The value as the run defines it, where the drawn one may differ in the last bit.
     std::function<double(size_t)> exact;

@@ -223,7 +223,9 @@ void PaintCurve(QPainter& p, const QRect& area, const CPlotCurve& c, const CPlot
             for (const QRectF& r : bars)
                 p.fillRect(r, c.color);
         }
-        return;
+        if (!c.bSparse)
+            return;
+        path = QPainterPath();
     }
     bool have = false;
     QPointF last, end;
@@ -249,8 +251,8 @@ void PaintCurve(QPainter& p, const QRect& area, const CPlotCurve& c, const CPlot
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(c.color, 1.2));
     p.drawPath(path);
-    // Each sample marked once they are far apart.
-    if (i1 > i0 && area.width() / static_cast<double>(i1 - i0) >= 8.0) {
+    // Each sample marked once they are far apart, or always on a curve of mostly gaps.
+    if (i1 > i0 && (c.bSparse || area.width() / static_cast<double>(i1 - i0) >= 8.0)) {
         QPainterPath dots;
         for (size_t i = i0; i < i1; ++i) {
             if (std::isnan(c.pY[i]))

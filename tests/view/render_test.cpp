@@ -415,3 +415,33 @@ TEST(Render, PeakLabelsAndBandCutLegend) {
     for (const char* label : {">50 Hz<", ">120 Hz<", ">300 Hz<", ">帯域</text>", ">カット</text>"})
         EXPECT_NE(svg.find(label), std::string::npos) << label;
 }
+
+// At deep zoom the tick labels stay inside the picture and clear of the y axis title: the
+// left labels shrink to fit between the title and the frame.
+TEST(Render, TickLabelsAtDeepZoomStayInsideAndOffTheTitle) {
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+    CPlotView v = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+    v.x0 = 120.0000001;
+    v.x1 = 120.0000009;
+    v.y0 = 0.49999991;
+    v.y1 = 0.49999999;
+    const QSize size(640, 360);
+    const QImage img = RenderPlotImage(*page, v, size);
+    const QRect area = PlotDataArea(QRect(QPoint(0, 0), size));
+    // Text pixels (dark) left of the frame: none in the outermost columns, and a clear column
+    // between the rotated title (about x = 14) and the labels.
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    bool clearColumn = false;
+    for (int x = 24; x < area.left() - 6 && !clearColumn; ++x) {
+        bool any = false;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            any = any || dark(x, y);
+        clearColumn = !any;
+    }
+    EXPECT_TRUE(clearColumn);
+    for (int y = 0; y < size.height(); ++y) {
+        EXPECT_FALSE(dark(0, y)) << y;
+        EXPECT_FALSE(dark(size.width() - 1, y)) << y;
+    }
+}
