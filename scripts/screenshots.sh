@@ -4,6 +4,7 @@
 # manager (openbox), under a Japanese and then an English locale, opened on data/sample.txt. Fails
 # when the program prints anything on the way (a normal session prints nothing).
 #   scripts/screenshots.sh [build-folder]     (default build/release, built if needed)
+#   SHOT_LOCALES=en_US.UTF-8 scripts/screenshots.sh ...   one locale's run only
 # Each picture is one `shot` below, taken after the keys that bring its window up; add a new
 # picture as one more step at the end of the script that runs on the X server.
 set -euo pipefail
@@ -104,24 +105,41 @@ sleep 0.5
 xdotool mousemove --window "$view" $((pw - 250)) 190 click 1 # its third row: 300 Hz
 sleep 0.5
 manual view-peak
+# A second window on the run, with the first one's spectrum drawn over it (重ね描き, the button
+# right of 全体表示, and its menu's first entry).
+click 330 262 73 20 # グラフ表示
+sleep 2
+second=$(xdotool search --sync --onlyvisible --name 'N = 4096$' | tail -1)
+xdotool windowactivate --sync "$second" >/dev/null 2>&1 || true
+xdotool windowmove "$second" 120 120
+sleep 0.5
+xdotool mousemove --window "$second" 470 46 click 1
+sleep 0.7
+xdotool mousemove --window "$second" 500 72 click 1
+sleep 0.7
+manual view-overlay
 kill "$app"
 SCRIPT
 mkdir -p docs
-# The sample's settings: column 2 at 1024 Hz, the amplitude column of the spectrum ticked.
-mkdir -p "$tmp/config/VARKO"
-printf '[data]\nHz=1024\ncuthi=512\nretu=2\nDFT_output00=1\nDFT_output01=1\nDFT_output07=1\n' \
-  >"$tmp/config/VARKO/quavio.conf"
 # Japanese (the README's and the Japanese manual's), then English for the English manual.
-for locale in ja_JP.UTF-8 en_US.UTF-8; do
-  # A runtime folder per run: the first run's program leaves its instance's files there.
-  rm -rf "$tmp/runtime"
+for locale in ${SHOT_LOCALES:-ja_JP.UTF-8 en_US.UTF-8}; do
+  # The pictures' language: ja, or en for any other locale (C.UTF-8 where en_US is not made).
+  case $locale in ja*) lang=ja ;; *) lang=en ;; esac
+  # Each run as if the first: its own runtime folder, settings and copy of the sample (the
+  # program killed at the end leaves its files behind).
+  rm -rf "$tmp/runtime" "$tmp/config" "${demo:?}"/*
   mkdir -m 700 "$tmp/runtime"
+  cp data/sample.txt "$demo/"
+  # The sample's settings: column 2 at 1024 Hz, the amplitude column of the spectrum ticked.
+  mkdir -p "$tmp/config/VARKO"
+  printf '[data]\nHz=1024\ncuthi=512\nretu=2\nDFT_output00=1\nDFT_output01=1\nDFT_output07=1\n' \
+    >"$tmp/config/VARKO/quavio.conf"
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$locale XDG_CONFIG_HOME="$tmp/config" \
     XDG_RUNTIME_DIR="$tmp/runtime" \
     xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/on_x.sh" "$build/app/quavio" docs \
-    "$tmp/log.${locale:0:2}" "$demo/sample.txt" "${locale:0:2}"
+    "$tmp/log.$lang" "$demo/sample.txt" "$lang"
 done
-cat "$tmp/log.ja" "$tmp/log.en" >"$tmp/log"
+cat "$tmp"/log.* >"$tmp/log"
 if [ -s "$tmp/log" ]; then
   echo "the program printed:" >&2
   cat "$tmp/log" >&2

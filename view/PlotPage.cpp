@@ -296,7 +296,8 @@ size_t NearestSample(const CPlotCurve& c, double x) {
 std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
     std::string out = page.strCsvX;
     for (const auto& c : page.curves)
-        out += "," + c->strCsvName;
+        if (!c->bOverlay)
+            out += "," + c->strCsvName;
     out += "\n";
     if (page.curves.empty())
         return out;
@@ -308,6 +309,8 @@ std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
         std::snprintf(buf, sizeof buf, "%.17g", first.X(i));
         out += buf;
         for (const auto& c : page.curves) {
+            if (c->bOverlay)
+                continue;
             out += ',';
             if (i < c->nCount) {
                 std::snprintf(buf, sizeof buf, "%.17g", c->Value(i));
@@ -343,4 +346,15 @@ std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count) {
     for (const CPeak& p : FindPeaks(page.data->spectrum, page.data->nN, page.data->dHz, count))
         marks.push_back(PeakMark(page, p));
     return marks;
+}
+
+void AddOverlay(CPlotPage& page, CPlotPage&& source, QColor color, const QString& name) {
+    if (source.curves.empty())
+        return;
+    std::unique_ptr<CPlotCurve> c = std::move(source.curves.front());
+    c->color = color;
+    c->strName = name;
+    c->bOverlay = true;
+    page.curves.push_back(std::move(c));
+    page.overlayData.push_back(std::move(source.data));
 }

@@ -30,6 +30,9 @@ struct CPlotCurve {
     bool bHasPositive = false, bHasFinite = false;
     // Mostly gaps (a phase of a spectrum with few tones): every value is drawn as a dot too.
     bool bSparse = false;
+    // A curve of another run drawn over the page for comparison: on its own x grid, left out of
+    // the CSV, read at the x of the page's own sample.
+    bool bOverlay = false;
 
     // The value as the run defines it, where the drawn one may differ in the last bit.
     std::function<double(size_t)> exact;
@@ -56,6 +59,7 @@ public:
     bool bMagnitude = true;                // values from zero up: a linear y axis starts at 0
     double dDbFactor = 20.0;               // 20 for amplitudes, 10 for squared quantities
     std::shared_ptr<const CViewData> data; // keeps the arrays the curves point into
+    std::vector<std::shared_ptr<const CViewData>> overlayData; // the same for the overlays
 
     // Adds a curve over values (not copied: they must live as long as the page) or over
     // owned values when values is null; finishes its pyramid and value range.
@@ -74,6 +78,10 @@ struct CPlotView {
 CPlotMark PeakMark(const CPlotPage& page, const CPeak& peak);
 // The marks of the page's count largest peaks (FindPeaks); none on a phase page.
 std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count);
+
+// Draws the first curve of source (the same page of another run) over page, in color and
+// named name; page keeps source's data.
+void AddOverlay(CPlotPage& page, CPlotPage&& source, QColor color, const QString& name);
 
 // The pages of a run. The spectrum page needs data->spectrum, the series page data->series,
 // the autocorrelation page data->autocorr.

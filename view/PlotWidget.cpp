@@ -139,11 +139,13 @@ QString CPlotWidget::ReadoutAt(QPointF pos) {
     const size_t i = SnapSample(*m_page, c, m_view, DataArea(), pos);
     m_readout = QStringLiteral("%1 = %2").arg(m_page->strXLabel).arg(c.X(i), 0, 'g', 8);
     for (const auto& curve : m_page->curves) {
-        if (i >= curve->nCount)
+        // Another run's curve is read at its sample nearest the page's own.
+        const size_t j = curve->bOverlay ? NearestSample(*curve, c.X(i)) : i;
+        if (j >= curve->nCount)
             continue;
-        const double y = curve->Value(i);
+        const double y = curve->Value(j);
         // A value the page leaves out (a phase of a bin too small to have one) reads as none.
-        if (std::isnan(curve->pY[i])) {
+        if (std::isnan(curve->pY[j])) {
             m_readout += QStringLiteral("   %1 = -").arg(curve->strName);
             continue;
         }
@@ -151,7 +153,7 @@ QString CPlotWidget::ReadoutAt(QPointF pos) {
         if (m_view.yScale == EAxisScale::Db && y > 0.0)
             m_readout += QStringLiteral(" (%1 dB)")
                              .arg(AxisCoord(EAxisScale::Db, y, m_page->dDbFactor), 0, 'f', 2);
-        m_markers.push_back({curve->X(i), curve->pY[i]});
+        m_markers.push_back({curve->X(j), curve->pY[j]});
     }
     m_readout += QStringLiteral("   [%1]").arg(static_cast<qulonglong>(i));
     return m_readout;

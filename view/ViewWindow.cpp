@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "PlotWidget.h"
 #include "ViewExport.h"
@@ -114,8 +115,60 @@ void CViewWindow::EnsureContent(EPage page) const {
     const PageFactory make = std::move(pending);
     pending = nullptr;
     const CPageUi& ui = *Ui(page);
-    ui.plot->SetPage(make(), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
+    ui.plot->SetPage(WithOverlays(page, make()),
+                     ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);
+}
+
+std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
+                                                 std::shared_ptr<const CViewData> data) const {
+    switch (page) {
+    case EPage::Spectrum:
+        return data->spectrum.empty() ? nullptr
+                                      : MakeSpectrumPage(std::move(data), m_eY, m_bPhaseDegrees);
+    case EPage::Series:
+        return data->series.empty() ? nullptr : MakeSeriesPage(std::move(data));
+    case EPage::AutoCorr:
+        return data->autocorr.empty() ? nullptr : MakeAutoCorrPage(std::move(data));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CPlotPage> CViewWindow::WithOverlays(EPage page,
+                                                     std::unique_ptr<CPlotPage> content) const {
+    static const QColor colors[] = {QColor(150, 0, 150), QColor(0, 150, 70), QColor(200, 130, 0),
+                                    QColor(90, 90, 90)};
+    size_t n = 0;
+    for (const auto& other : m_overlays)
+        if (auto source = MakePage(page, other)) {
+            const QString name =
+                QStringLiteral("%1 列 %2")
+                    .arg(QFileInfo(QString::fromStdString(other->strInput)).fileName())
+                    .arg(other->nColumn);
+            AddOverlay(*content, std::move(*source), colors[n++ % std::size(colors)], name);
+        }
+    return content;
+}
+
+void CViewWindow::SetOverlays(std::vector<std::shared_ptr<const CViewData>> others) {
+    m_overlays = std::move(others);
+    // The pages made so far again, with the new overlays, on their axes.
+    for (EPage page : m_tabPages) {
+        CPageUi& ui = *Ui(page);
+        if (!ui.plot || !ui.plot->Page())
+            continue;
+        ui.plot->SetPage(WithOverlays(page, MakePage(page, m_data)),
+                         ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
+                         kYScales[ui.yScale->currentIndex()]);
+    }
+}
+
+std::vector<CViewWindow*> CViewWindow::OtherWindows() const {
+    std::vector<CViewWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = dynamic_cast<CViewWindow*>(w); v && v != this && v->isVisible())
+            out.push_back(v);
+    return out;
 }
 
 CPlotWidget* CViewWindow::Plot(EPage page) const {
@@ -155,6 +208,30 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     connect(ui.yScale, &QComboBox::activated, this, [this, page] { ApplyAxes(page); });
     auto* home = new QPushButton(QStringLiteral("全体表示"));
     bar->addWidget(home);
+    // The other open runs' windows, each to tick for drawing its curve over this one's.
+    auto* overlay = new QPushButton(QStringLiteral("重ね描き"));
+    auto* others = new QMenu(overlay);
+    overlay->setMenu(others);
+    bar->addWidget(overlay);
+    connect(others, &QMenu::aboutToShow, this, [this, others] {
+        others->clear();
+        for (CViewWindow* w : OtherWindows()) {
+            QAction* a = others->addAction(w->windowTitle());
+            a->setCheckable(true);
+            const std::shared_ptr<const CViewData> d = w->m_data;
+            a->setChecked(std::find(m_overlays.begin(), m_overlays.end(), d) != m_overlays.end());
+            connect(a, &QAction::toggled, this, [this, d](bool on) {
+                auto list = m_overlays;
+                std::erase(list, d);
+                if (on)
+                    list.push_back(d);
+                SetOverlays(std::move(list));
+            });
+        }
+        if (others->isEmpty())
+            others->addAction(QStringLiteral("ほかの結果のウィンドウはありません"))
+                ->setEnabled(false);
+    });
     bar->addStretch(1);
     const QString png = QStringLiteral("PNG (*.png)"), svg = QStringLiteral("SVG (*.svg)");
     auto* savePng = new QPushButton(QStringLiteral("PNG保存"));
@@ -300,7 +377,7 @@ void CViewWindow::SetSpectrumY(ESpectrumY y, bool phaseDegrees) {
     for (int i = 0; i < static_cast<int>(std::size(kYChoices)); ++i)
         if (kYChoices[i].y == y && kYChoices[i].degrees == m_bPhaseDegrees)
             m_yChoice->setCurrentIndex(i);
-    auto page = MakeSpectrumPage(m_data, y, m_bPhaseDegrees);
+    auto page = WithOverlays(EPage::Spectrum, MakeSpectrumPage(m_data, y, m_bPhaseDegrees));
     EnableDb(ui, page->bYDbAllowed);
     ui.plot->SetPage(std::move(page), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);

@@ -63,6 +63,13 @@ public:
     // 1, or 0 with the reason in error.
     int ExportPicture(EPage page, const QString& path, QString* error = nullptr) const;
     int ExportCsv(EPage page, const QString& path, QString* error = nullptr) const;
+    // Curves of other runs drawn over every page this window and theirs have, each in its
+    // colour and named in the legend (the 重ね描き button offers the other open windows).
+    void SetOverlays(std::vector<std::shared_ptr<const CViewData>> others);
+    const std::vector<std::shared_ptr<const CViewData>>& Overlays() const { return m_overlays; }
+    const std::shared_ptr<const CViewData>& Data() const { return m_data; }
+    // The other result windows open now.
+    std::vector<CViewWindow*> OtherWindows() const;
     // The name an export dialog proposes: beside the data file, after it and the page.
     QString ProposedName(EPage page, const QString& ext) const;
 
@@ -84,6 +91,9 @@ private:
     void ApplyAxes(EPage page);
     void AskExport(EPage page, const QString& filter, bool csv);
     void CreateCommands();
+    // A page of data as this window shows its pages; null when data has nothing for it.
+    std::unique_ptr<CPlotPage> MakePage(EPage page, std::shared_ptr<const CViewData> data) const;
+    std::unique_ptr<CPlotPage> WithOverlays(EPage page, std::unique_ptr<CPlotPage> content) const;
     void AskLimits();
     // The device pixel ratio of the screen the window is on (2 at QT_SCALE_FACTOR=2).
     double PixelRatio() const;
@@ -94,6 +104,7 @@ private:
     ESpectrumY m_eY = ESpectrumY::Amplitude;
     bool m_bPhaseDegrees = false;
     CPeakRule m_rule;
+    std::vector<std::shared_ptr<const CViewData>> m_overlays;
     QSpinBox* m_peakCount = nullptr;
     QDoubleSpinBox* m_peakProminence = nullptr;
     QTabWidget* m_tabs = nullptr;

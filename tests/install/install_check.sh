@@ -40,7 +40,7 @@ expected=(
 )
 # The manual's pictures of the result view, one set per language.
 for lang in ja en; do
-  for shot in readout menu peak; do
+  for shot in readout menu peak overlay; do
     expected+=("share/doc/quavio/html/img/$lang-view-$shot.png")
   done
 done

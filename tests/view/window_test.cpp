@@ -418,3 +418,31 @@ TEST(ResultViews, PeaksTextOfTheSample) {
     EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 10), text); // exactly the three tones
     EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 0), "frequency\tamplitude\tbin\tvalue\n");
 }
+
+// Another run's curve drawn over the page: on its own grid, in the legend and the readout, not
+// in the CSV; the pages made later get it too.
+TEST(ViewWindow, OverlaysOfAnotherRun) {
+    const auto w = Open(SampleRun());
+    const auto other = MakeRunData(Tone(1024, 1024.0, 200.0, 0.75), 1024.0, "/data/tone.txt", 3);
+    w->SetOverlays({other});
+    const CPlotPage* page = w->Plot(EPage::Spectrum)->Page();
+    ASSERT_EQ(page->curves.size(), 2u);
+    EXPECT_TRUE(page->curves[1]->bOverlay);
+    EXPECT_EQ(page->curves[1]->strName, QStringLiteral("tone.txt 列 3"));
+    EXPECT_DOUBLE_EQ(page->curves[1]->dXStep, 1.0); // 1024 Hz / 1024
+    EXPECT_TRUE(
+        w->PageCsv(EPage::Spectrum).startsWith(QStringLiteral("frequency_hz,amplitude\n0,")));
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    CPlotView v = plot->View();
+    v.x0 = 199.0;
+    v.x1 = 201.0;
+    plot->SetView(v);
+    const QRect a = PlotDataArea(plot->rect());
+    QTest::mouseMove(
+        plot, QPoint(static_cast<int>(PlotXMap(plot->View(), a).ToPixel(200.0)), a.center().y()));
+    EXPECT_TRUE(plot->Readout().contains(QStringLiteral("tone.txt 列 3 = 0.75")))
+        << plot->Readout().toStdString();
+    EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 2u);
+    w->SetOverlays({});
+    EXPECT_EQ(w->Plot(EPage::Spectrum)->Page()->curves.size(), 1u);
+}
