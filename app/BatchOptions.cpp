@@ -78,6 +78,12 @@ const std::set<std::string> kValueOptions = {
     "--column",   "--hz",          "--cut-low",      "--cut-high",     "--fft-out", "--ifft-out",
     "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j",
     "--plot",     "--plot-y",      "--peaks",        "--threads"};
+// The picture's options that take a value.
+const std::set<std::string> kPlotValueOptions = {"--plot-peaks"};
+
+bool TakesValue(const std::string& arg) {
+    return kValueOptions.count(arg) || kPlotValueOptions.count(arg);
+}
 } // namespace
 
 namespace {
@@ -165,7 +171,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
             v = arg.substr(arg.find('=') + 1); // --opt=value
             arg = arg.substr(0, arg.find('='));
             hasValue = true;
-            if (!kValueOptions.count(arg)) {
+            if (!TakesValue(arg)) {
                 error = "option " + arg + " takes no value";
                 return BatchParse::Error;
             }
@@ -174,7 +180,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
             arg = "-j";
             hasValue = true;
         }
-        if (!onlyInputs && kValueOptions.count(arg) && !hasValue) {
+        if (!onlyInputs && TakesValue(arg) && !hasValue) {
             if (i + 1 >= argc) {
                 error = "option " + arg + " needs a value";
                 return BatchParse::Error;
@@ -218,6 +224,11 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
             call.m_bHeader = true;
         } else if (arg == "-q" || arg == "--quiet") {
             call.m_bQuiet = true;
+        } else if (arg == "--plot-peaks") {
+            if (!ParseInt(v.c_str(), call.m_nPlotPeaks) || call.m_nPlotPeaks < 0) {
+                error = "--plot-peaks needs a whole number of at least 0, not '" + v + "'";
+                return BatchParse::Error;
+            }
         } else if (arg == "--ifft") {
             o.m_bIFFT = true;
         } else if (arg == "--ziko") {
@@ -376,8 +387,10 @@ std::string BatchUsage() {
         "                      sqrt or phase\n"
         "  --log-x, --log-y, --db\n"
         "                      logarithmic frequency axis; logarithmic or dB y axis\n"
-        "  --peaks N           the N largest peaks on standard output: frequency\n"
-        "                      (interpolated), amplitude and bin, tab-separated, with a header\n"
+        "  --plot-peaks N      the picture's N largest peaks marked with their frequency\n"
+        "  --peaks N           the N largest peaks that stand 20 dB over their surroundings\n"
+        "                      on standard output: frequency and amplitude (interpolated),\n"
+        "                      bin and the bin's own amplitude, tab-separated, with a header\n"
         "  --header            a first line in each table naming its columns, after a \"#\"\n"
         "  -q, --quiet         only errors and warnings on standard error\n"
         "  --version           the program's version\n"

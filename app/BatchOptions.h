@@ -24,7 +24,9 @@ struct CBatchCall {
     ESpectrumY m_ePlotY = ESpectrumY::Amplitude;
     bool m_bPlotLogX = false;
     EAxisScale m_ePlotYScale = EAxisScale::Linear;
-    int m_nPeaks = 0;          // 0 for none
+    int m_nPeaks = 0; // 0 for none
+    // The picture's largest peaks marked with their frequency; 0 for none.
+    int m_nPlotPeaks = 0;
     bool m_bHeader = false;    // each table's first line names its columns, after a "#"
     bool m_bQuiet = false;     // only errors and warnings on standard error
     std::string m_strWarnings; // what the options ran into, for standard error (one per line)

@@ -10,7 +10,7 @@
 #include "ResultView.h"
 
 extern "C" __attribute__((visibility("default"))) int
-QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int yScale,
+QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int yScale, int peaks,
                    char* error, std::size_t errorSize) {
     static int argc = 1;
     static char name[] = "quavio-batch";
@@ -29,6 +29,7 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
     options.eY = static_cast<ESpectrumY>(y);
     options.bLogX = logX != 0;
     options.yScale = static_cast<EAxisScale>(yScale);
+    options.nPeaks = peaks;
     std::string why;
     // The data outlives the call: the caller holds it.
     const std::shared_ptr<const CViewData> shared(data, [](const CViewData*) {});

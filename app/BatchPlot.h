@@ -11,12 +11,13 @@
 
 // What the module exports: the spectrum page of data written to path (PNG or SVG by its
 // extension) with the y quantity, the x axis and the y axis of the view's options (their
-// enum values); 1 on success, else 0 with the reason in error.
+// enum values), its peaks largest peaks marked and labelled; 1 on success, else 0 with the
+// reason in error.
 extern "C" int QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX,
-                                  int yScale, char* error, std::size_t errorSize);
+                                  int yScale, int peaks, char* error, std::size_t errorSize);
 using QuavioPlotSpectrumFn = decltype(&QuavioPlotSpectrum);
 
 // Loads the module (beside the program, else in its installed library folder) and draws the
 // picture; 1 on success, else 0 with the reason in error.
 int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string& path, int y,
-                 bool logX, int yScale, std::string& error);
+                 bool logX, int yScale, int peaks, std::string& error);

@@ -246,7 +246,7 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code) {
     if (!call.m_strPlot.empty()) {
         std::string why;
         if (!PlotSpectrum(data, call.m_strPlot, static_cast<int>(call.m_ePlotY), call.m_bPlotLogX,
-                          static_cast<int>(call.m_ePlotYScale), why)) {
+                          static_cast<int>(call.m_ePlotYScale), call.m_nPlotPeaks, why)) {
             // The picture's reasons name its file already.
             if (why.find(call.m_strPlot) == std::string::npos)
                 why = call.m_strPlot + ": " + why;

@@ -172,6 +172,25 @@ void BM_View_PlotFile(benchmark::State& state) {
 }
 BENCHMARK(BM_View_PlotFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The readout as the pointer crosses the whole series page of 2^22 samples (about 6000 a
+// pixel column, each scanned for its minimum and maximum) and the spectrum page.
+void BM_View_Readout(benchmark::State& state) {
+    CPlotWidget plot;
+    plot.resize(kPlotSize);
+    plot.SetPage(state.range(0) ? MakeSeriesPage(BigRun())
+                                : MakeSpectrumPage(BigRun(), ESpectrumY::Amplitude),
+                 EAxisScale::Linear, EAxisScale::Linear);
+    const QRect area = PlotDataArea(plot.rect());
+    int x = 0;
+    for (auto _ : state) {
+        const QString s = plot.ReadoutAt(QPointF(area.left() + x, area.center().y()));
+        x = (x + 7) % area.width();
+        benchmark::DoNotOptimize(s.size());
+    }
+    Target(state, 16.0);
+}
+BENCHMARK(BM_View_Readout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_View_PeakList(benchmark::State& state) {
     const auto data = BigRun();
     for (auto _ : state) {

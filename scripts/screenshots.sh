@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Writes the README's screenshots into docs/: the real program on an X server of its own (Xvfb)
-# with a window manager (openbox), under a Japanese locale, opened on data/sample.txt. Fails
+# Writes the README's screenshots into docs/ and the manual's pictures of the result view into
+# docs/manual/img/ (ja-*, en-*): the real program on an X server of its own (Xvfb) with a window
+# manager (openbox), under a Japanese and then an English locale, opened on data/sample.txt. Fails
 # when the program prints anything on the way (a normal session prints nothing).
 #   scripts/screenshots.sh [build-folder]     (default build/release, built if needed)
+#   SHOT_LOCALES=en_US.UTF-8 scripts/screenshots.sh ...   one locale's run only
 # Each picture is one `shot` below, taken after the keys that bring its window up; add a new
 # picture as one more step at the end of the script that runs on the X server.
 set -euo pipefail
@@ -23,14 +25,18 @@ cp data/sample.txt "$demo/"
 cat >"$tmp/on_x.sh" <<'SCRIPT'
 set -euo pipefail
 unset QT_QPA_PLATFORM
-quavio=$1 docs=$2 log=$3 sample=$4
+quavio=$1 docs=$2 log=$3 sample=$4 lang=$5
+# The README's pictures are the Japanese run's; the other run keeps only the manual's.
+shots=$docs
+[ "$lang" = ja ] || shots=$(mktemp -d)
 openbox >/dev/null 2>&1 &
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
 # Waits for the visible window whose title matches $1 and gives it the focus; prints its id.
 window() {
   local wid
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | tail -1)
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | tail -1)
+  [ -n "$wid" ] || { echo "no window titled $1" >&2; exit 1; }
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
   sleep 0.5 # painted
   echo "$wid"
@@ -48,8 +54,8 @@ shot() {
   left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
   import -window root \
     -crop "$((WIDTH + left + right))x$((HEIGHT + top + bottom))+$((x - left))+$((y - top))" \
-    +repage "$docs/screenshot-$1.png"
-  echo "docs/screenshot-$1.png"
+    +repage "$shots/screenshot-$1.png"
+  [ "$shots" != "$docs" ] || echo "docs/screenshot-$1.png"
 }
 
 "$quavio" "$sample" 2>"$log" &
@@ -69,18 +75,71 @@ click 260 327 73 32 # 実行
 sleep 3
 click 330 262 73 20 # グラフ表示
 shot view 'N = 4096$'
+# The manual's pictures of the result view (docs/manual/img/, one set per language): the
+# readout over the 120 Hz line, a peak chosen in the list, the context menu, the dB axis.
+view=$(window 'N = 4096$')
+manual() {
+  shot "$1" 'N = 4096$' >/dev/null
+  mkdir -p "$docs/manual/img"
+  mv "$shots/screenshot-$1.png" "$docs/manual/img/$lang-$1.png"
+  echo "docs/manual/img/$lang-$1.png"
+}
+# The pointer on the 120 Hz line: the second column of the curve's colour (after 50 Hz) in a
+# row of the window through both lines.
+grab=$(mktemp --suffix=.png)
+import -window "$view" "$grab"
+x120=$(convert "$grab" -crop "x1+0+420" +repage txt:- | awk -F'[,:]' '/#005AB4/{print $1}' |
+  awk 'NR > 1 && $1 > prev + 1 {print; exit} {prev = $1}')
+rm -f "$grab"
+xdotool mousemove --window "$view" "$x120" 300
+sleep 0.5
+manual view-readout
+xdotool mousemove --window "$view" 200 250 click 3
+sleep 0.7
+manual view-menu
+xdotool key Escape
+sleep 0.3
+pw=$(xdotool getwindowgeometry --shell "$view" | sed -n 's/^WIDTH=//p')
+xdotool mousemove --window "$view" $((pw - 250)) 160 click 1 # the list's second row: 120 Hz
+sleep 0.5
+xdotool mousemove --window "$view" $((pw - 250)) 190 click 1 # its third row: 300 Hz
+sleep 0.5
+manual view-peak
+# A second window on the run, with the first one's spectrum drawn over it (重ね描き, the button
+# right of 全体表示, and its menu's first entry).
+click 330 262 73 20 # グラフ表示
+sleep 2
+second=$(xdotool search --sync --onlyvisible --name 'N = 4096$' | tail -1)
+xdotool windowactivate --sync "$second" >/dev/null 2>&1 || true
+xdotool windowmove "$second" 120 120
+sleep 0.5
+xdotool mousemove --window "$second" 470 46 click 1
+sleep 0.7
+xdotool mousemove --window "$second" 500 72 click 1
+sleep 0.7
+manual view-overlay
 kill "$app"
 SCRIPT
 mkdir -p docs
-mkdir -m 700 "$tmp/runtime"
-# The sample's settings: column 2 at 1024 Hz, the amplitude column of the spectrum ticked.
-mkdir -p "$tmp/config/VARKO"
-printf '[data]\nHz=1024\ncuthi=512\nretu=2\nDFT_output00=1\nDFT_output01=1\nDFT_output07=1\n' \
-  >"$tmp/config/VARKO/quavio.conf"
-env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 XDG_CONFIG_HOME="$tmp/config" \
-  XDG_RUNTIME_DIR="$tmp/runtime" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/on_x.sh" "$build/app/quavio" docs "$tmp/log" \
-  "$demo/sample.txt"
+# Japanese (the README's and the Japanese manual's), then English for the English manual.
+for locale in ${SHOT_LOCALES:-ja_JP.UTF-8 en_US.UTF-8}; do
+  # The pictures' language: ja, or en for any other locale (C.UTF-8 where en_US is not made).
+  case $locale in ja*) lang=ja ;; *) lang=en ;; esac
+  # Each run as if the first: its own runtime folder, settings and copy of the sample (the
+  # program killed at the end leaves its files behind).
+  rm -rf "$tmp/runtime" "$tmp/config" "${demo:?}"/*
+  mkdir -m 700 "$tmp/runtime"
+  cp data/sample.txt "$demo/"
+  # The sample's settings: column 2 at 1024 Hz, the amplitude column of the spectrum ticked.
+  mkdir -p "$tmp/config/VARKO"
+  printf '[data]\nHz=1024\ncuthi=512\nretu=2\nDFT_output00=1\nDFT_output01=1\nDFT_output07=1\n' \
+    >"$tmp/config/VARKO/quavio.conf"
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$locale XDG_CONFIG_HOME="$tmp/config" \
+    XDG_RUNTIME_DIR="$tmp/runtime" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/on_x.sh" "$build/app/quavio" docs \
+    "$tmp/log.$lang" "$demo/sample.txt" "$lang"
+done
+cat "$tmp"/log.* >"$tmp/log"
 if [ -s "$tmp/log" ]; then
   echo "the program printed:" >&2
   cat "$tmp/log" >&2

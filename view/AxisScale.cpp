@@ -40,7 +40,7 @@ double CAxisMap::CoordToPixel(double coord) const {
     if (std::isnan(coord))
         return m_p0;
     const double len = std::fabs(m_p1 - m_p0) + 1.0;
-    const double lo = std::min(m_p0, m_p1) - 4.0 * len, hi = std::max(m_p0, m_p1) + 4.0 * len;
+    const double lo = std::min(m_p0, m_p1) - 1e4 * len, hi = std::max(m_p0, m_p1) + 1e4 * len;
     const double t = (coord - m_lo) / (m_hi - m_lo);
     const double p = m_p0 + t * (m_p1 - m_p0);
     if (std::isnan(p))
@@ -59,18 +59,36 @@ double CAxisMap::PixelToCoord(double pixel) const {
 }
 
 namespace {
-std::string FormatTick(double v, double step) {
-    if (std::fabs(v) < step * 1e-9)
-        v = 0.0;
-    char buf[48];
-    const double mag = std::max(std::fabs(v), step);
-    if (mag >= 1e6 || mag < 1e-4) {
-        std::snprintf(buf, sizeof buf, "%.3g", v);
-    } else {
-        const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+// The SI prefixes from 1e-15 to 1e15, three decades apart.
+constexpr const char* kPrefixes[] = {"f", "p", "n", "µ", "m", "", "k", "M", "G", "T", "P"};
+
+// One format for every label of an axis: fixed decimals from the step when the values need at
+// most five digits before the point and the step at most four after it, else the values in the
+// SI unit of the largest with the decimals that unit's step needs ("500k", "1.5M", "20µ").
+std::vector<std::string> FormatTicks(const std::vector<double>& values, double step) {
+    double mag = 0.0;
+    for (double v : values)
+        mag = std::max(mag, std::fabs(v));
+    mag = std::max(mag, step);
+    int exp3 = 0;
+    if (mag >= 1e5 || step < 1e-4)
+        exp3 = std::clamp(static_cast<int>(std::floor(std::log10(mag) / 3.0)) * 3, -15, 15);
+    const double unit = std::pow(10.0, exp3);
+    const char* prefix = kPrefixes[exp3 / 3 + 5];
+    const int decimals =
+        std::clamp(static_cast<int>(-std::floor(std::log10(step / unit) + 1e-9)), 0, 15);
+    std::vector<std::string> out;
+    char buf[64];
+    for (double v : values) {
+        if (std::fabs(v) < step * 1e-9)
+            v = 0.0;
+        if (v == 0.0)
+            std::snprintf(buf, sizeof buf, "0");
+        else
+            std::snprintf(buf, sizeof buf, "%.*f%s", decimals, v / unit, prefix);
+        out.push_back(buf);
     }
-    return buf;
+    return out;
 }
 
 double NiceStep(double span, int maxTicks) {
@@ -91,8 +109,12 @@ std::vector<CTick> LinearTicks(double lo, double hi, int maxTicks) {
     if (!(step > 0.0) || !std::isfinite(step))
         return ticks;
     const double first = std::ceil(lo / step);
-    for (double i = first; i * step <= hi + step * 1e-9 && ticks.size() < 1000; i += 1.0)
-        ticks.push_back({i * step, true, FormatTick(i * step, step)});
+    std::vector<double> values;
+    for (double i = first; i * step <= hi + step * 1e-9 && values.size() < 1000; i += 1.0)
+        values.push_back(i * step);
+    const std::vector<std::string> labels = FormatTicks(values, step);
+    for (size_t i = 0; i < values.size(); ++i)
+        ticks.push_back({values[i], true, labels[i]});
     return ticks;
 }
 
@@ -113,11 +135,13 @@ std::vector<CTick> LogTicks(double lo, double hi, int maxTicks) {
     }
     const int every = std::max(1, static_cast<int>(std::ceil(span / std::max(1, maxTicks))));
     const bool minors = every == 1 && span <= 6.0;
+    // Plain numbers when every labelled decade has one, else powers of ten throughout.
+    const bool plain = std::floor(lo) >= -3.0 && std::ceil(hi) <= 5.0;
     for (double d = std::floor(lo); d <= std::ceil(hi); d += 1.0) {
         if (d >= lo - 1e-9 && d <= hi + 1e-9 && static_cast<long long>(d) % every == 0) {
             char buf[32];
             const double v = std::pow(10.0, d);
-            if (d >= -3 && d <= 5)
+            if (plain)
                 std::snprintf(buf, sizeof buf, "%g", v);
             else
                 std::snprintf(buf, sizeof buf, "1e%d", static_cast<int>(d));

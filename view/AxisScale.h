@@ -21,7 +21,8 @@ public:
     CAxisMap(EAxisScale scale, double lo, double hi, double p0, double p1, double dbFactor = 20.0);
 
     // A finite pixel for every value: values without a coordinate at the floor p0, the
-    // others clamped to a band a few axis lengths around [p0, p1].
+    // others clamped to a band ten thousand axis lengths around [p0, p1] (callers cut
+    // their geometry at the frame).
     double ToPixel(double value) const;
     double CoordToPixel(double coord) const;
     double PixelToCoord(double pixel) const;
@@ -45,7 +46,8 @@ struct CTick {
     std::string strLabel;
 };
 
-// 1-2-5 steps with at most about maxTicks labelled ticks over [lo, hi].
+// 1-2-5 steps with at most about maxTicks labelled ticks over [lo, hi], labelled in one format
+// (fixed decimals, or SI prefixes for large and small values: "500k", "1.5M", "20µ").
 std::vector<CTick> LinearTicks(double lo, double hi, int maxTicks = 8);
 // Ticks of a log axis over the coordinates [lo, hi] (decades): labelled decades, thinned to
 // about maxTicks, and the 2 ... 9 multiples between them when few decades are shown; a span

@@ -1,7 +1,8 @@
-// The largest local maxima of a spectrum, refined between the bins from their complex neighbours.
+// The peaks that stand out of a spectrum, refined between the bins from their complex neighbours.
 #include "PeakFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -52,54 +53,112 @@ double RectangularWindowGain(double d, int n) {
     return std::fabs(std::sin(std::numbers::pi * d) / den);
 }
 
-std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, double fs,
-                             int count) {
-    std::vector<CPeak> peaks;
-    const int last = static_cast<int>(spectrum.size()) - 1;
-    if (count <= 0 || last < 1)
-        return peaks;
-    // A min-heap of (|X|^2, bin) keeps the count largest local maxima in one pass.
-    using Entry = std::pair<double, int>;
-    std::vector<Entry> heap;
-    heap.reserve(static_cast<size_t>(count) + 1);
-    auto greater = [](const Entry& a, const Entry& b) { return a.first > b.first; };
-    // Most bins lie below the smallest kept peak: that test comes first and is rarely true.
-    double floor = 0.0;
-    double prev = spectrum[0].Norm(), p = spectrum[1].Norm();
-    for (int k = 1; k <= last; ++k) {
-        const double next = k < last ? spectrum[k + 1].Norm() : -1.0;
-        // Rising into k strictly and not rising after it: a plateau counts once.
-        if (p > floor && p > prev && !(next > p)) {
-            if (static_cast<int>(heap.size()) == count) {
-                std::pop_heap(heap.begin(), heap.end(), greater);
-                heap.pop_back();
-            }
-            heap.emplace_back(p, k);
-            std::push_heap(heap.begin(), heap.end(), greater);
-            if (static_cast<int>(heap.size()) == count)
-                floor = heap.front().first;
+namespace {
+// ProminentMaxima over power(k), k = 0 ... count-1, read where needed rather than copied.
+template <class Power>
+std::vector<int> MaximaOf(const Power& power, size_t count, double prominenceDb,
+                          double roundOffDb) {
+    std::vector<int> out;
+    if (count < 2)
+        return out;
+    const double factor = std::pow(10.0, prominenceDb / 10.0);
+    // The local floor: the median of the medians of five blocks of 16 bins around a bin's
+    // block, so that a tone's main lobe (a few bins) does not raise its own floor. A block's
+    // median is that of five of its bins, three apart: at 20 dB the floor need not be exact,
+    // and the list stays quick on millions of bins.
+    constexpr size_t kBlock = 16;
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    auto median = [](std::array<double, 5> v, size_t n) {
+        if (n == 5) {
+            // Branch-free: the median of e and the middle two of the other four.
+            const double lo = std::max(std::min(v[0], v[1]), std::min(v[2], v[3]));
+            const double hi = std::min(std::max(v[0], v[1]), std::max(v[2], v[3]));
+            return std::max(std::min(lo, hi), std::min(std::max(lo, hi), v[4]));
         }
+        std::sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+        return v[n / 2];
+    };
+    std::vector<double> medians(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t a = b * kBlock, e = std::min(count, a + kBlock);
+        std::array<double, 5> v{};
+        size_t n = 0;
+        const size_t stride = std::max<size_t>(1, (e - a) / 5);
+        for (size_t k = a + stride / 2; k < e && n < 5; k += stride)
+            v[n++] = power(k);
+        medians[b] = median(v, n);
+    }
+    std::vector<double> floors(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t a = b >= 2 ? b - 2 : 0, e = std::min(blocks, b + 3);
+        std::array<double, 5> v{};
+        std::copy(medians.begin() + static_cast<std::ptrdiff_t>(a),
+                  medians.begin() + static_cast<std::ptrdiff_t>(e), v.begin());
+        floors[b] = median(v, e - a) * factor;
+    }
+    // One pass finds the candidates and the largest value; the round-off test follows.
+    double top = 0.0;
+    double prev = power(0), p = power(1);
+    for (size_t k = 1; k < count; ++k) {
+        const double next = k + 1 < count ? power(k + 1) : -1.0;
+        top = std::max(top, p);
+        // Rising into k strictly and not rising after it: a plateau counts once.
+        if (p > floors[k / kBlock] && p > prev && !(next > p))
+            out.push_back(static_cast<int>(k));
         prev = p;
         p = next;
     }
-    std::sort_heap(heap.begin(), heap.end(), greater);
-    for (const Entry& e : heap) {
-        const double d = RefineBinOffset(spectrum, e.second, n);
+    if (!(top > 0.0) || !std::isfinite(top))
+        return {};
+    const double roundOff = top * std::pow(10.0, -roundOffDb / 10.0);
+    std::erase_if(out, [&](int k) { return !(power(static_cast<size_t>(k)) > roundOff); });
+    return out;
+}
+} // namespace
+
+std::vector<int> ProminentMaxima(const double* power, size_t count, double prominenceDb,
+                                 double roundOffDb) {
+    return MaximaOf([power](size_t k) { return power[k]; }, count, prominenceDb, roundOffDb);
+}
+
+std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, double fs,
+                             const CPeakRule& rule) {
+    std::vector<CPeak> peaks;
+    if (rule.nCount <= 0 || spectrum.size() < 2)
+        return peaks;
+    const CComplexNum* x = spectrum.data();
+    for (int k : MaximaOf([x](size_t i) { return x[i].Norm(); }, spectrum.size(),
+                          rule.dProminenceDb, rule.dRoundOffDb)) {
+        const double d = RefineBinOffset(spectrum, k, n);
         CPeak peak;
-        peak.nBin = e.second;
-        peak.dBin = e.second + d;
+        peak.nBin = k;
+        peak.dBin = k + d;
         peak.dFreq = fs != 0.0 ? peak.dBin * fs / n : peak.dBin;
-        peak.dAmplitude = 2.0 * std::sqrt(e.first) / n / RectangularWindowGain(d, n);
+        peak.dBinValue = 2.0 * std::sqrt(spectrum[static_cast<size_t>(k)].Norm()) / n;
+        peak.dAmplitude = peak.dBinValue / RectangularWindowGain(d, n);
         peaks.push_back(peak);
     }
+    // Ranked by the amplitude shown; ties (equal tones) in the order of the bins.
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const CPeak& a, const CPeak& b) { return a.dAmplitude > b.dAmplitude; });
+    if (peaks.size() > static_cast<size_t>(rule.nCount))
+        peaks.resize(static_cast<size_t>(rule.nCount));
     return peaks;
 }
 
+std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, double fs,
+                             int count) {
+    CPeakRule rule;
+    rule.nCount = count;
+    return FindPeaks(spectrum, n, fs, rule);
+}
+
 std::string FormatPeaks(const std::vector<CPeak>& peaks) {
-    std::string out = "frequency\tamplitude\tbin\n";
-    char line[96];
+    std::string out = "frequency\tamplitude\tbin\tvalue\n";
+    char line[128];
     for (const CPeak& p : peaks) {
-        std::snprintf(line, sizeof line, "%.9g\t%.9g\t%d\n", p.dFreq, p.dAmplitude, p.nBin);
+        std::snprintf(line, sizeof line, "%.9g\t%.9g\t%d\t%.9g\n", p.dFreq, p.dAmplitude, p.nBin,
+                      p.dBinValue);
         out += line;
     }
     return out;

@@ -1,6 +1,8 @@
-// The largest peaks of a spectrum, each with its frequency refined between the bins.
+// The peaks of a spectrum that stand out of their surroundings, each with its frequency and
+// amplitude refined between the bins.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,15 @@ struct CPeak {
     double dBin;       // the refined position in bins (nBin plus the offset, within +-0.5)
     double dFreq;      // dBin * fs / N in Hz, or dBin when fs is 0
     double dAmplitude; // the amplitude (2|X|/N scale) at the refined frequency
+    double dBinValue;  // the bin's own amplitude, 2|X(k)|/N, as the spectrum table has it
+};
+
+// Which local maxima count as peaks.
+struct CPeakRule {
+    int nCount = 10;             // at most this many, largest first
+    double dProminenceDb = 20.0; // over the median of the surrounding bins (about 80)
+    // Above the round-off of the largest value: this far below it (dB) or less.
+    double dRoundOffDb = 180.0;
 };
 
 // The offset in bins, within [-0.5, 0.5], of a lone tone from bin k of an unwindowed spectrum
@@ -21,10 +32,19 @@ double RefineBinOffset(const std::vector<CComplexNum>& spectrum, int k, int n);
 // d bins away from it shows (1 at d = 0).
 double RectangularWindowGain(double d, int n);
 
-// The count largest local maxima of |X(k)| over k = 1 ... N/2 (bins 0 ... N/2 in
-// spectrum, N = n), largest first; fs 0 gives frequencies in bins.
+// The local maxima of power[0 ... count-1] (|X|^2 or any magnitude squared) that stand out:
+// rising strictly into them (a plateau counts once), prominenceDb over the median of the
+// surrounding bins and within roundOffDb of the largest value. In the order of the bins.
+std::vector<int> ProminentMaxima(const double* power, size_t count, double prominenceDb,
+                                 double roundOffDb);
+
+// The peaks of |X(k)| over k = 1 ... N/2 (bins 0 ... N/2 in spectrum, N = n) by the rule,
+// ranked by the refined amplitude, largest first; fs 0 gives frequencies in bins.
+std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, double fs,
+                             const CPeakRule& rule);
 std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, double fs,
                              int count = 10);
 
-// A header line "frequency\tamplitude\tbin", then one line per peak, tab-separated.
+// A header line "frequency\tamplitude\tbin\tvalue", then one line per peak, tab-separated
+// (the refined frequency and amplitude, the bin and the bin's own amplitude).
 std::string FormatPeaks(const std::vector<CPeak>& peaks);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 CPlotCurve& CPlotPage::AddCurve(const QString& name, const std::string& csvName, QColor color,
                                 const double* values, size_t count, double x0, double xStep) {
@@ -31,8 +32,10 @@ void Finish(CPlotCurve& c) {
     c.bHasFinite = false;
     c.bHasPositive = false;
     double lo = INFINITY, hi = -INFINITY, pos = INFINITY;
+    size_t gaps = 0;
     for (size_t i = 0; i < c.nCount; ++i) {
         const double v = c.pY[i];
+        gaps += std::isnan(v) ? 1 : 0;
         if (!std::isfinite(v))
             continue;
         lo = std::min(lo, v);
@@ -41,10 +44,23 @@ void Finish(CPlotCurve& c) {
             pos = std::min(pos, v);
     }
     c.bHasFinite = lo <= hi;
+    c.bSparse = gaps > c.nCount / 2;
     c.bHasPositive = pos < INFINITY;
     c.dMin = c.bHasFinite ? lo : 0.0;
     c.dMax = c.bHasFinite ? hi : 0.0;
     c.dMinPositive = c.bHasPositive ? pos : 0.0;
+    // The 1st percentile of the positive values, from at most 65536 evenly spread samples.
+    std::vector<double> sample;
+    const size_t stride = std::max<size_t>(1, c.nCount / 65536);
+    for (size_t i = 0; i < c.nCount; i += stride)
+        if (c.pY[i] > 0.0 && std::isfinite(c.pY[i]))
+            sample.push_back(c.pY[i]);
+    c.dLowPercentile = c.dMinPositive;
+    if (!sample.empty()) {
+        auto at = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 100);
+        std::nth_element(sample.begin(), at, sample.end());
+        c.dLowPercentile = *at;
+    }
 }
 
 double XStep(const CViewData& d) {
@@ -52,27 +68,44 @@ double XStep(const CViewData& d) {
 }
 } // namespace
 
-std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data, ESpectrumY y) {
+std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> data, ESpectrumY y,
+                                            bool phaseDegrees) {
     auto page = std::make_unique<CPlotPage>();
     const CViewData& d = *data;
     const bool hz = d.dHz != 0.0;
+    const bool phase = y == ESpectrumY::Phase;
+    const bool degrees = phase && phaseDegrees;
     page->strXLabel = hz ? QStringLiteral("周波数 [Hz]") : QStringLiteral("ビン");
     page->strCsvX = hz ? "frequency_hz" : "bin";
     page->strYLabel = QString::fromUtf8(SpectrumYLabel(y));
+    if (phase)
+        page->strYLabel += degrees ? QStringLiteral(" [°]") : QStringLiteral(" [rad]");
     page->strTitle = ViewTitle(d);
     page->bYDbAllowed = SpectrumYIsMagnitude(y);
     page->bMagnitude = SpectrumYIsMagnitude(y);
     page->dDbFactor = SpectrumYDbFactor(y);
     const double step = hz && d.nN > 0 ? d.dHz / d.nN : 1.0;
-    CPlotCurve& c = page->AddCurve(page->strYLabel, SpectrumYName(y), QColor(0, 90, 180), nullptr,
-                                   0, 0.0, step);
+    CPlotCurve& c = page->AddCurve(page->strYLabel, degrees ? "phase_deg" : SpectrumYName(y),
+                                   QColor(0, 90, 180), nullptr, 0, 0.0, step);
     c.owned = SpectrumDrawValues(y, d.spectrum, d.nN);
-    c.exact = [spectrum = d.spectrum.data(), y, n = d.nN](size_t i) {
-        return SpectrumValue(y, spectrum[i], n);
+    const double unit = degrees ? 180.0 / std::numbers::pi : 1.0;
+    c.exact = [spectrum = d.spectrum.data(), y, n = d.nN, unit](size_t i) {
+        return SpectrumValue(y, spectrum[i], n) * unit;
     };
+    if (phase) {
+        // A bin far below the largest has only round-off for a phase: drawn as a gap.
+        double top = 0.0;
+        for (const CComplexNum& x : d.spectrum)
+            top = std::max(top, x.Norm());
+        const double floor = top * kPhaseFloor * kPhaseFloor;
+        for (size_t i = 0; i < c.owned.size(); ++i)
+            c.owned[i] = d.spectrum[i].Norm() > floor && top > 0.0 ? c.owned[i] * unit : NAN;
+    }
     Finish(c);
-    if (d.bBandCut)
+    if (d.bBandCut) {
         page->vlines = {d.dCutLow, d.dCutHigh};
+        page->strVlineName = QStringLiteral("帯域カット");
+    }
     page->data = std::move(data);
     return page;
 }
@@ -119,6 +152,37 @@ QString ViewTitle(const CViewData& d) {
     return QStringLiteral("%1 - 列 %2 - %3 - N = %4").arg(file).arg(d.nColumn).arg(hz).arg(d.nN);
 }
 
+namespace {
+// The y window over values lo ... hi (pos: the smallest positive one to show, 0 for none).
+void FitY(const CPlotPage& page, CPlotView& v, double lo, double hi, double pos) {
+    if (v.yScale == EAxisScale::Linear) {
+        if (!(lo <= hi)) {
+            lo = 0.0;
+            hi = 1.0;
+        }
+        if (lo > 0.0 && page.bMagnitude)
+            lo = 0.0; // magnitudes from zero
+        const double span = hi > lo ? hi - lo : std::max(1.0, std::fabs(hi));
+        v.y0 = lo == 0.0 ? 0.0 : lo - 0.05 * span;
+        v.y1 = hi + 0.05 * span;
+        return;
+    }
+    const double f = page.dDbFactor;
+    // The useful depth of a log or dB axis: 120 dB below the largest value.
+    const double depth = kHomeDepthDb * (v.yScale == EAxisScale::Db ? 1.0 : 1.0 / f);
+    if (!(pos > 0.0) || !(hi > 0.0)) {
+        v.y0 = AxisCoord(v.yScale, 1e-3, f);
+        v.y1 = AxisCoord(v.yScale, 1.0, f);
+        return;
+    }
+    const double top = AxisCoord(v.yScale, hi, f);
+    const double floor = std::max(AxisCoord(v.yScale, pos, f), top - depth);
+    const double span = top > floor ? top - floor : (v.yScale == EAxisScale::Db ? f : 1.0);
+    v.y0 = top > floor ? floor : top - span;
+    v.y1 = top + 0.05 * span;
+}
+} // namespace
+
 CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) {
     CPlotView v;
     v.xScale = xScale == EAxisScale::Log ? EAxisScale::Log : EAxisScale::Linear;
@@ -147,33 +211,63 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
             continue;
         lo = std::min(lo, c->dMin);
         hi = std::max(hi, c->dMax);
+        // The 1st percentile, so that a few round-off bins do not stretch the axis down.
         if (c->bHasPositive)
-            pos = std::min(pos, c->dMinPositive);
+            pos = std::min(pos, c->dLowPercentile);
     }
-    if (v.yScale == EAxisScale::Linear) {
-        if (!(lo <= hi)) {
-            lo = 0.0;
-            hi = 1.0;
-        }
-        if (lo > 0.0 && page.bMagnitude)
-            lo = 0.0; // magnitudes from zero
-        const double span = hi > lo ? hi - lo : std::max(1.0, std::fabs(hi));
-        v.y0 = lo == 0.0 ? 0.0 : lo - 0.05 * span;
-        v.y1 = hi + 0.05 * span;
-    } else {
-        const double f = page.dDbFactor;
-        if (!(pos < INFINITY)) {
-            v.y0 = AxisCoord(v.yScale, 1e-3, f);
-            v.y1 = AxisCoord(v.yScale, 1.0, f);
-        } else {
-            const double top = AxisCoord(v.yScale, hi, f);
-            const double floor = std::max(AxisCoord(v.yScale, pos, f),
-                                          top - (v.yScale == EAxisScale::Db ? 15.0 * f : 15.0));
-            const double span = top > floor ? top - floor : (v.yScale == EAxisScale::Db ? f : 1.0);
-            v.y0 = top > floor ? floor : top - span;
-            v.y1 = top + 0.05 * span;
-        }
+    FitY(page, v, lo, hi, pos < INFINITY ? pos : 0.0);
+    return v;
+}
+
+CPlotView FitVisibleY(const CPlotPage& page, const CPlotView& view) {
+    CPlotView v = view;
+    double lo = INFINITY, hi = -INFINITY;
+    for (const auto& c : page.curves) {
+        const auto [i0, i1] = VisibleRange(*c, view);
+        const CMinMax m = c->pyramid.Range(i0, i1);
+        if (m.IsEmpty())
+            continue;
+        lo = std::min(lo, m.dMin);
+        hi = std::max(hi, m.dMax);
     }
+    if (!(lo <= hi))
+        return v;
+    const CPlotView home = HomeView(page, view.xScale, view.yScale);
+    // Log and dB axes keep the home view's floor unless the visible values lie above it.
+    const double pos = lo > 0.0 ? lo : AxisValue(home.yScale, home.y0, page.dDbFactor);
+    FitY(page, v, lo, hi, pos);
+    return v;
+}
+
+CPlotView BoundView(const CPlotPage& page, const CPlotView& view) {
+    const CPlotView home = HomeView(page, view.xScale, view.yScale);
+    CPlotView v = view;
+    // Each axis within its home window widened by a quarter of its span on either side, and
+    // never narrower than a millionth of it (or, on a linear x axis, a tenth of a sample).
+    auto bound = [](double& a, double& b, double h0, double h1, double narrowest) {
+        const double span = h1 - h0;
+        const double lo = h0 - 0.25 * span, hi = h1 + 0.25 * span;
+        if (!(b - a >= narrowest)) {
+            const double mid = (a + b) / 2.0;
+            a = mid - narrowest / 2.0;
+            b = mid + narrowest / 2.0;
+        }
+        if (b - a > hi - lo) {
+            a = lo;
+            b = hi;
+        } else if (a < lo) {
+            b += lo - a;
+            a = lo;
+        } else if (b > hi) {
+            a -= b - hi;
+            b = hi;
+        }
+    };
+    double narrowX = 1e-6 * (home.x1 - home.x0);
+    if (view.xScale == EAxisScale::Linear && !page.curves.empty())
+        narrowX = std::max(narrowX, 0.1 * std::fabs(page.curves[0]->dXStep));
+    bound(v.x0, v.x1, home.x0, home.x1, narrowX);
+    bound(v.y0, v.y1, home.y0, home.y1, 1e-6 * (home.y1 - home.y0));
     return v;
 }
 
@@ -202,7 +296,8 @@ size_t NearestSample(const CPlotCurve& c, double x) {
 std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
     std::string out = page.strCsvX;
     for (const auto& c : page.curves)
-        out += "," + c->strCsvName;
+        if (!c->bOverlay)
+            out += "," + c->strCsvName;
     out += "\n";
     if (page.curves.empty())
         return out;
@@ -214,6 +309,8 @@ std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
         std::snprintf(buf, sizeof buf, "%.17g", first.X(i));
         out += buf;
         for (const auto& c : page.curves) {
+            if (c->bOverlay)
+                continue;
             out += ',';
             if (i < c->nCount) {
                 std::snprintf(buf, sizeof buf, "%.17g", c->Value(i));
@@ -223,4 +320,41 @@ std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
         out += '\n';
     }
     return out;
+}
+
+CPlotMark PeakMark(const CPlotPage& page, const CPeak& peak) {
+    CPlotMark m{peak.dFreq, 0.0, QString()};
+    if (!page.curves.empty()) {
+        const CPlotCurve& c = *page.curves[0];
+        const size_t bin = static_cast<size_t>(std::max(0, peak.nBin));
+        if (bin < c.nCount) {
+            m.x = c.X(bin);
+            m.y = c.pY[bin];
+        }
+    }
+    const bool hz = page.data && page.data->dHz != 0.0;
+    m.strLabel = QStringLiteral("%1 %2")
+                     .arg(peak.dFreq, 0, 'g', 7)
+                     .arg(hz ? QStringLiteral("Hz") : QStringLiteral("ビン"));
+    return m;
+}
+
+std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count) {
+    std::vector<CPlotMark> marks;
+    if (count <= 0 || !page.data || page.data->spectrum.empty() || !page.bMagnitude)
+        return marks;
+    for (const CPeak& p : FindPeaks(page.data->spectrum, page.data->nN, page.data->dHz, count))
+        marks.push_back(PeakMark(page, p));
+    return marks;
+}
+
+void AddOverlay(CPlotPage& page, CPlotPage&& source, QColor color, const QString& name) {
+    if (source.curves.empty())
+        return;
+    std::unique_ptr<CPlotCurve> c = std::move(source.curves.front());
+    c->color = color;
+    c->strName = name;
+    c->bOverlay = true;
+    page.curves.push_back(std::move(c));
+    page.overlayData.push_back(std::move(source.data));
 }

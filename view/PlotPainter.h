@@ -20,6 +20,13 @@ CAxisMap PlotYMap(const CPlotView& view, const QRect& area, double dbFactor);
 std::vector<size_t> ColumnEdges(const CPlotCurve& curve, const CAxisMap& xmap, const QRect& area,
                                 size_t i0, size_t i1);
 
+// The sample the readout shows for a pointer at pos (inside area): when the visible samples
+// outnumber the pixel columns, the largest of the column under the pointer (with the sample
+// before it, which its bar joins) on a magnitude page, else whichever of the column's minimum
+// and maximum lies nearer the pointer; otherwise the sample nearest in x.
+size_t SnapSample(const CPlotPage& page, const CPlotCurve& curve, const CPlotView& view,
+                  const QRect& area, QPointF pos);
+
 struct CPlotMarker {
     double x, y; // values, drawn as a small ring
 };

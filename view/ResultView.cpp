@@ -64,6 +64,7 @@ int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string&
     const auto page = MakeSpectrumPage(std::move(data), options.eY);
     const CPlotView view =
         HomeView(*page, options.bLogX ? EAxisScale::Log : EAxisScale::Linear, options.yScale);
+    page->marks = PeakMarks(*page, options.nPeaks);
     QString why;
     const int ok =
         SavePlotPicture(*page, view, QString::fromStdString(path), QSize(width, height), &why);

@@ -14,6 +14,7 @@ struct CSpectrumOptions {
     ESpectrumY eY = ESpectrumY::Amplitude;
     bool bLogX = false;
     EAxisScale yScale = EAxisScale::Linear; // Db applies to the magnitudes; else it is Log
+    int nPeaks = 0;                         // the largest peaks marked with their frequency
 };
 
 // The result windows opened for one owner (the main dialog): each Open shows a new
@@ -46,7 +47,8 @@ private:
 int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
                        const CSpectrumOptions& options, std::string* error = nullptr,
                        int width = 1000, int height = 600);
-// The count largest peaks of the run's spectrum: the header line "frequency\tamplitude\tbin"
-// and one tab-separated line per peak (frequency interpolated, in Hz or in bins when the
-// sampling frequency is 0; amplitude on the 2|X|/N scale; bin).
+// The count largest peaks of the run's spectrum that stand out (FindPeaks): the header line
+// "frequency\tamplitude\tbin\tvalue" and one tab-separated line per peak (frequency and
+// amplitude interpolated, in Hz or in bins when the sampling frequency is 0; amplitude on the
+// 2|X|/N scale; bin; the bin's own amplitude), the amplitudes never increasing.
 std::string SpectrumPeaksText(const CViewData& data, int count);

@@ -2,6 +2,7 @@
 #include "ViewExport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -12,8 +13,11 @@
 #include "PathClash.h"
 
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
-                       const std::vector<CPlotMarker>& markers) {
-    QImage image(size, QImage::Format_RGB32);
+                       const std::vector<CPlotMarker>& markers, double scale) {
+    if (!(scale >= 1.0) || scale > 8.0)
+        scale = 1.0;
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     QPainter painter(&image);
     PaintPlot(painter, QRect(QPoint(0, 0), size), page, view, markers);
@@ -46,7 +50,7 @@ int WriteExport(const CPlotPage& page, const QString& path, const char* bytes, s
 } // namespace
 
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
-                    QString* error, const std::vector<CPlotMarker>& markers) {
+                    QString* error, const std::vector<CPlotMarker>& markers, double scale) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg"))
         return Fail(error, path, QStringLiteral("the extension must be .png or .svg"));
@@ -55,7 +59,7 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
     QBuffer file(&bytes);
     file.open(QIODevice::WriteOnly);
     if (ext == QLatin1String("png")) {
-        if (!RenderPlotImage(page, view, size, markers).save(&file, "PNG"))
+        if (!RenderPlotImage(page, view, size, markers, scale).save(&file, "PNG"))
             return Fail(error, path, QStringLiteral("cannot encode the picture"));
     } else {
         QSvgGenerator svg;
@@ -77,4 +81,16 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path, QString* error) {
     const std::string text = PlotCsv(page, view);
     return WriteExport(page, path, text.data(), text.size(), error);
+}
+
+QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext) {
+    const QFileInfo input(QString::fromStdString(data.strInput));
+    const QString base =
+        input.completeBaseName().isEmpty() ? QStringLiteral("quavio") : input.completeBaseName();
+    const QString dir =
+        data.strInput.empty() || !input.dir().exists() ? QDir::currentPath() : input.absolutePath();
+    return QDir(dir).filePath(QStringLiteral("%1_%2_%3.%4")
+                                  .arg(base)
+                                  .arg(QStringLiteral("col%1").arg(data.nColumn))
+                                  .arg(page, ext));
 }

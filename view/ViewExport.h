@@ -13,13 +13,18 @@
 #include "PlotPainter.h"
 #include "ViewData.h"
 
-// The page drawn on a white picture of the given size.
+// The page drawn on a white picture of the given size in logical pixels, with scale device
+// pixels to each (the screen's device pixel ratio: the picture has size * scale pixels).
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
-                       const std::vector<CPlotMarker>& markers = {});
-// PNG or SVG by the extension of path (case-insensitive); 1 on success, else 0 with a
-// reason naming the file in error.
+                       const std::vector<CPlotMarker>& markers = {}, double scale = 1.0);
+// PNG or SVG by the extension of path (case-insensitive); size in logical pixels, a PNG with
+// scale pixels to each; 1 on success, else 0 with a reason naming the file in error.
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
-                    QString* error = nullptr, const std::vector<CPlotMarker>& markers = {});
+                    QString* error = nullptr, const std::vector<CPlotMarker>& markers = {},
+                    double scale = 1.0);
+// The picture's file name proposed for data's page: "<input's base name>_<page>.<ext>" in the
+// input's folder (the working folder when the input has none).
+QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext);
 // PlotCsv of the view into path; 1 or 0 as above.
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path,
                 QString* error = nullptr);

@@ -1,26 +1,53 @@
 // The result window: pages, axis choices, the peak list and the export buttons.
 #include "ViewWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 #include "PlotWidget.h"
 #include "ViewExport.h"
 
 namespace {
-constexpr ESpectrumY kYChoices[] = {ESpectrumY::Amplitude, ESpectrumY::Power, ESpectrumY::Norm,
-                                    ESpectrumY::Sqrt, ESpectrumY::Phase};
+// The y choices of the spectrum page; the phase twice, in radians and in degrees.
+struct CYChoice {
+    ESpectrumY y;
+    bool degrees;
+};
+constexpr CYChoice kYChoices[] = {{ESpectrumY::Amplitude, false}, {ESpectrumY::Power, false},
+                                  {ESpectrumY::Norm, false},      {ESpectrumY::Sqrt, false},
+                                  {ESpectrumY::Phase, false},     {ESpectrumY::Phase, true}};
+
+QString YChoiceText(const CYChoice& c) {
+    const QString label = QString::fromUtf8(SpectrumYLabel(c.y));
+    if (c.y != ESpectrumY::Phase)
+        return label;
+    return label + (c.degrees ? QStringLiteral(" [°]") : QStringLiteral(" [rad]"));
+}
 constexpr EAxisScale kYScales[] = {EAxisScale::Linear, EAxisScale::Log, EAxisScale::Db};
 
 int Index(CViewWindow::EPage page) {
@@ -47,9 +74,9 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
     if (!m_data->spectrum.empty()) {
-        m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz);
+        m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz, m_rule);
         AddTab(EPage::Spectrum, QStringLiteral("スペクトル"), SpectrumYIsMagnitude(m_eY),
-               [this] { return MakeSpectrumPage(m_data, m_eY); });
+               [this] { return MakeSpectrumPage(m_data, m_eY, m_bPhaseDegrees); });
     }
     if (!m_data->series.empty())
         AddTab(EPage::Series, QStringLiteral("時系列"), false,
@@ -64,6 +91,7 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
         if (i >= 0 && i < static_cast<int>(m_tabPages.size()))
             EnsureContent(m_tabPages[i]);
     });
+    CreateCommands();
     resize(1100, 640);
 }
 
@@ -87,8 +115,60 @@ void CViewWindow::EnsureContent(EPage page) const {
     const PageFactory make = std::move(pending);
     pending = nullptr;
     const CPageUi& ui = *Ui(page);
-    ui.plot->SetPage(make(), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
+    ui.plot->SetPage(WithOverlays(page, make()),
+                     ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);
+}
+
+std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
+                                                 std::shared_ptr<const CViewData> data) const {
+    switch (page) {
+    case EPage::Spectrum:
+        return data->spectrum.empty() ? nullptr
+                                      : MakeSpectrumPage(std::move(data), m_eY, m_bPhaseDegrees);
+    case EPage::Series:
+        return data->series.empty() ? nullptr : MakeSeriesPage(std::move(data));
+    case EPage::AutoCorr:
+        return data->autocorr.empty() ? nullptr : MakeAutoCorrPage(std::move(data));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CPlotPage> CViewWindow::WithOverlays(EPage page,
+                                                     std::unique_ptr<CPlotPage> content) const {
+    static const QColor colors[] = {QColor(150, 0, 150), QColor(0, 150, 70), QColor(200, 130, 0),
+                                    QColor(90, 90, 90)};
+    size_t n = 0;
+    for (const auto& other : m_overlays)
+        if (auto source = MakePage(page, other)) {
+            const QString name =
+                QStringLiteral("%1 列 %2")
+                    .arg(QFileInfo(QString::fromStdString(other->strInput)).fileName())
+                    .arg(other->nColumn);
+            AddOverlay(*content, std::move(*source), colors[n++ % std::size(colors)], name);
+        }
+    return content;
+}
+
+void CViewWindow::SetOverlays(std::vector<std::shared_ptr<const CViewData>> others) {
+    m_overlays = std::move(others);
+    // The pages made so far again, with the new overlays, on their axes.
+    for (EPage page : m_tabPages) {
+        CPageUi& ui = *Ui(page);
+        if (!ui.plot || !ui.plot->Page())
+            continue;
+        ui.plot->SetPage(WithOverlays(page, MakePage(page, m_data)),
+                         ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
+                         kYScales[ui.yScale->currentIndex()]);
+    }
+}
+
+std::vector<CViewWindow*> CViewWindow::OtherWindows() const {
+    std::vector<CViewWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = dynamic_cast<CViewWindow*>(w); v && v != this && v->isVisible())
+            out.push_back(v);
+    return out;
 }
 
 CPlotWidget* CViewWindow::Plot(EPage page) const {
@@ -111,11 +191,11 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     if (page == EPage::Spectrum) {
         bar->addWidget(new QLabel(QStringLiteral("縦軸:")));
         m_yChoice = new QComboBox;
-        for (ESpectrumY y : kYChoices)
-            m_yChoice->addItem(QString::fromUtf8(SpectrumYLabel(y)));
+        for (const CYChoice& c : kYChoices)
+            m_yChoice->addItem(YChoiceText(c));
         bar->addWidget(m_yChoice);
         connect(m_yChoice, &QComboBox::activated, this,
-                [this](int i) { SetSpectrumY(kYChoices[i]); });
+                [this](int i) { SetSpectrumY(kYChoices[i].y, kYChoices[i].degrees); });
     }
     ui.logX = new QCheckBox(QStringLiteral("横軸対数"));
     bar->addWidget(ui.logX);
@@ -128,6 +208,30 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     connect(ui.yScale, &QComboBox::activated, this, [this, page] { ApplyAxes(page); });
     auto* home = new QPushButton(QStringLiteral("全体表示"));
     bar->addWidget(home);
+    // The other open runs' windows, each to tick for drawing its curve over this one's.
+    auto* overlay = new QPushButton(QStringLiteral("重ね描き"));
+    auto* others = new QMenu(overlay);
+    overlay->setMenu(others);
+    bar->addWidget(overlay);
+    connect(others, &QMenu::aboutToShow, this, [this, others] {
+        others->clear();
+        for (CViewWindow* w : OtherWindows()) {
+            QAction* a = others->addAction(w->windowTitle());
+            a->setCheckable(true);
+            const std::shared_ptr<const CViewData> d = w->m_data;
+            a->setChecked(std::find(m_overlays.begin(), m_overlays.end(), d) != m_overlays.end());
+            connect(a, &QAction::toggled, this, [this, d](bool on) {
+                auto list = m_overlays;
+                std::erase(list, d);
+                if (on)
+                    list.push_back(d);
+                SetOverlays(std::move(list));
+            });
+        }
+        if (others->isEmpty())
+            others->addAction(QStringLiteral("ほかの結果のウィンドウはありません"))
+                ->setEnabled(false);
+    });
     bar->addStretch(1);
     const QString png = QStringLiteral("PNG (*.png)"), svg = QStringLiteral("SVG (*.svg)");
     auto* savePng = new QPushButton(QStringLiteral("PNG保存"));
@@ -154,33 +258,80 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     ui.plot->onReadout = [label = ui.readout](const QString& s) {
         label->setText(s.isEmpty() ? QStringLiteral(" ") : s);
     };
+    ui.plot->onContextMenu = [this](QPoint at) {
+        QMenu menu(this);
+        for (const char* name : {"zoomIn", "zoomOut", "home", "fitY", "back", "forward", "limits"})
+            menu.addAction(Command(name));
+        menu.addSeparator();
+        for (const char* name : {"save", "copyPicture", "copyData"})
+            menu.addAction(Command(name));
+        menu.addSeparator();
+        menu.addAction(Command("close"));
+        menu.exec(at);
+    };
     return w;
 }
 
 QWidget* CViewWindow::CreateSpectrumSide() {
-    m_peakTable = new QTableWidget(0, 3);
+    auto* side = new QWidget;
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* rule = new QHBoxLayout;
+    column->addLayout(rule);
+    rule->addWidget(new QLabel(QStringLiteral("件数")));
+    m_peakCount = new QSpinBox;
+    m_peakCount->setRange(1, 100);
+    m_peakCount->setValue(m_rule.nCount);
+    rule->addWidget(m_peakCount);
+    rule->addWidget(new QLabel(QStringLiteral("突出度")));
+    m_peakProminence = new QDoubleSpinBox;
+    m_peakProminence->setRange(0.0, 100.0);
+    m_peakProminence->setDecimals(0);
+    m_peakProminence->setSuffix(QStringLiteral(" dB"));
+    m_peakProminence->setValue(m_rule.dProminenceDb);
+    m_peakProminence->setToolTip(QStringLiteral("周囲のビンの中央値からの高さ"));
+    rule->addWidget(m_peakProminence);
+    auto* copy = new QPushButton(QStringLiteral("コピー"));
+    rule->addWidget(copy);
+    auto ruleChanged = [this] {
+        CPeakRule r = m_rule;
+        r.nCount = m_peakCount->value();
+        r.dProminenceDb = m_peakProminence->value();
+        SetPeakRule(r);
+    };
+    connect(m_peakCount, &QSpinBox::valueChanged, this, ruleChanged);
+    connect(m_peakProminence, &QDoubleSpinBox::valueChanged, this, ruleChanged);
+    connect(copy, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(PeaksText()); });
+
+    m_peakTable = new QTableWidget(0, 4);
     const bool hz = m_data->dHz != 0.0;
     m_peakTable->setHorizontalHeaderLabels(
         {hz ? QStringLiteral("周波数 [Hz]") : QStringLiteral("周波数 [ビン]"),
-         QStringLiteral("振幅"), QStringLiteral("ビン")});
+         QStringLiteral("振幅"), QStringLiteral("ビン"), QStringLiteral("ビンの値")});
+    m_peakTable->horizontalHeaderItem(1)->setToolTip(QStringLiteral("ビンの間で補間した振幅"));
+    m_peakTable->horizontalHeaderItem(3)->setToolTip(
+        QStringLiteral("そのビンの振幅 (スペクトル表の値)"));
     m_peakTable->verticalHeader()->setVisible(false);
     m_peakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_peakTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_peakTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_peakTable->setMinimumWidth(260);
-    m_peakTable->setMaximumWidth(320);
+    side->setMinimumWidth(300);
+    side->setMaximumWidth(380);
+    column->addWidget(m_peakTable, 1);
     FillPeakTable();
     connect(m_peakTable, &QTableWidget::cellClicked, this, [this](int r, int) { SelectPeak(r); });
-    return m_peakTable;
+    return side;
 }
 
 void CViewWindow::FillPeakTable() {
     m_peakTable->setRowCount(static_cast<int>(m_peaks.size()));
     for (int r = 0; r < static_cast<int>(m_peaks.size()); ++r) {
         const CPeak& p = m_peaks[r];
-        const QString cells[3] = {QString::number(p.dFreq, 'f', 4),
-                                  QString::number(p.dAmplitude, 'g', 6), QString::number(p.nBin)};
-        for (int c = 0; c < 3; ++c) {
+        const QString cells[4] = {QString::number(p.dFreq, 'f', 4),
+                                  QString::number(p.dAmplitude, 'g', 6), QString::number(p.nBin),
+                                  QString::number(p.dBinValue, 'g', 6)};
+        for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_peakTable->setItem(r, c, item);
@@ -189,24 +340,44 @@ void CViewWindow::FillPeakTable() {
     m_peakTable->resizeColumnsToContents();
 }
 
+void CViewWindow::SetPeakRule(const CPeakRule& rule) {
+    m_rule = rule;
+    if (m_data->spectrum.empty())
+        return;
+    m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz, m_rule);
+    if (m_peakTable)
+        FillPeakTable();
+    if (CPlotWidget* plot = Ui(EPage::Spectrum)->plot)
+        if (plot->Page())
+            plot->SetMarks({});
+}
+
+QString CViewWindow::PeaksText() const {
+    return QString::fromStdString(FormatPeaks(m_peaks));
+}
+
 void CViewWindow::SelectPeak(int row) {
     CPlotWidget* plot = Plot(EPage::Spectrum);
     if (!plot || row < 0 || row >= static_cast<int>(m_peaks.size()))
         return;
     m_peakTable->selectRow(row);
-    plot->CentreOn(m_peaks[row].dFreq);
+    const CPlotMark mark = PeakMark(*plot->Page(), m_peaks[row]);
+    if (!std::isnan(mark.y))
+        plot->SetMarks({mark});
+    plot->CentreOn(mark.x);
 }
 
-void CViewWindow::SetSpectrumY(ESpectrumY y) {
+void CViewWindow::SetSpectrumY(ESpectrumY y, bool phaseDegrees) {
     CPageUi& ui = *Ui(EPage::Spectrum);
     if (!ui.plot)
         return;
     m_eY = y;
+    m_bPhaseDegrees = y == ESpectrumY::Phase && phaseDegrees;
     m_pending[Index(EPage::Spectrum)] = nullptr;
     for (int i = 0; i < static_cast<int>(std::size(kYChoices)); ++i)
-        if (kYChoices[i] == y)
+        if (kYChoices[i].y == y && kYChoices[i].degrees == m_bPhaseDegrees)
             m_yChoice->setCurrentIndex(i);
-    auto page = MakeSpectrumPage(m_data, y);
+    auto page = WithOverlays(EPage::Spectrum, MakeSpectrumPage(m_data, y, m_bPhaseDegrees));
     EnableDb(ui, page->bYDbAllowed);
     ui.plot->SetPage(std::move(page), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);
@@ -248,7 +419,8 @@ int CViewWindow::ExportPicture(EPage page, const QString& path, QString* error) 
     QSize size = plot->size();
     if (size.width() < 320 || size.height() < 220)
         size = plot->sizeHint();
-    return SavePlotPicture(*plot->Page(), plot->View(), path, size, error);
+    // At the screen's pixel ratio, so that the picture is as sharp as the window.
+    return SavePlotPicture(*plot->Page(), plot->View(), path, size, error, {}, PixelRatio());
 }
 
 int CViewWindow::ExportCsv(EPage page, const QString& path, QString* error) const {
@@ -262,7 +434,8 @@ int CViewWindow::ExportCsv(EPage page, const QString& path, QString* error) cons
 }
 
 void CViewWindow::AskExport(EPage page, const QString& filter, bool csv) {
-    QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    const QString ext = filter.mid(filter.indexOf(QLatin1Char('.')) + 1, 3);
+    QString path = QFileDialog::getSaveFileName(this, QString(), ProposedName(page, ext), filter);
     if (path.isEmpty())
         return;
     // A name typed without an extension gets the one of the chosen format.
@@ -272,4 +445,144 @@ void CViewWindow::AskExport(EPage page, const QString& filter, bool csv) {
     const int ok = csv ? ExportCsv(page, path, &error) : ExportPicture(page, path, &error);
     if (!ok)
         QMessageBox::warning(this, windowTitle(), error);
+}
+
+double CViewWindow::PixelRatio() const {
+    if (const QWindow* w = windowHandle())
+        return w->devicePixelRatio();
+    return devicePixelRatioF();
+}
+
+QString CViewWindow::ProposedName(EPage page, const QString& ext) const {
+    static const QString names[] = {QStringLiteral("spectrum"), QStringLiteral("series"),
+                                    QStringLiteral("autocorr")};
+    return ProposedFileName(*m_data, names[Index(page)], ext);
+}
+
+CViewWindow::EPage CViewWindow::CurrentPage() const {
+    const int i = m_tabs->currentIndex();
+    return i >= 0 && i < static_cast<int>(m_tabPages.size()) ? m_tabPages[i] : EPage::Spectrum;
+}
+
+QImage CViewWindow::PageImage(EPage page) const {
+    const CPlotWidget* plot = Plot(page);
+    if (!plot || !plot->Page())
+        return QImage();
+    return RenderPlotImage(*plot->Page(), plot->View(), plot->size(), {}, PixelRatio());
+}
+
+QString CViewWindow::PageCsv(EPage page) const {
+    const CPlotWidget* plot = Plot(page);
+    if (!plot || !plot->Page())
+        return QString();
+    return QString::fromStdString(PlotCsv(*plot->Page(), plot->View()));
+}
+
+QAction* CViewWindow::Command(const char* name) const {
+    return findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+void CViewWindow::CreateCommands() {
+    auto add = [this](const char* name, const QString& text, QList<QKeySequence> keys,
+                      std::function<void()> run) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(run));
+        addAction(a);
+    };
+    // The plot of the page in front, made if not yet.
+    auto plot = [this] { return Plot(CurrentPage()); };
+    auto centre = [plot] {
+        CPlotWidget* p = plot();
+        return QPointF(PlotDataArea(p->rect()).center());
+    };
+    add("close", QStringLiteral("閉じる"), {QKeySequence(Qt::Key_Escape), QKeySequence::Close},
+        [this] { close(); });
+    add("zoomIn", QStringLiteral("拡大"),
+        {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn},
+        [plot, centre] {
+            if (CPlotWidget* p = plot())
+                p->ZoomAt(centre(), 0.5);
+        });
+    add("zoomOut", QStringLiteral("縮小"), {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut},
+        [plot, centre] {
+            if (CPlotWidget* p = plot())
+                p->ZoomAt(centre(), 2.0);
+        });
+    add("home", QStringLiteral("全体表示"), {QKeySequence(Qt::Key_Home)}, [plot] {
+        if (CPlotWidget* p = plot())
+            p->Home();
+    });
+    add("fitY", QStringLiteral("縦軸を表示範囲に合わせる"), {QKeySequence(Qt::Key_Y)}, [plot] {
+        if (CPlotWidget* p = plot())
+            p->FitY();
+    });
+    add("back", QStringLiteral("前の表示"), {QKeySequence(Qt::ALT | Qt::Key_Left)}, [plot] {
+        if (CPlotWidget* p = plot())
+            p->Back();
+    });
+    add("forward", QStringLiteral("次の表示"), {QKeySequence(Qt::ALT | Qt::Key_Right)}, [plot] {
+        if (CPlotWidget* p = plot())
+            p->Forward();
+    });
+    add("limits", QStringLiteral("表示範囲の指定..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
+        [this] { AskLimits(); });
+    add("save", QStringLiteral("画像を保存..."), {QKeySequence::Save},
+        [this] { AskExport(CurrentPage(), QStringLiteral("PNG (*.png);;SVG (*.svg)"), false); });
+    add("copyPicture", QStringLiteral("画像をコピー"), {QKeySequence::Copy}, [this] {
+        const QImage image = PageImage(CurrentPage());
+        if (!image.isNull())
+            QApplication::clipboard()->setImage(image);
+    });
+    add("copyData", QStringLiteral("表示中のデータをコピー"),
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        [this] { QApplication::clipboard()->setText(PageCsv(CurrentPage())); });
+}
+
+void CViewWindow::AskLimits() {
+    CPlotWidget* plot = Plot(CurrentPage());
+    if (!plot || !plot->Page())
+        return;
+    const CPlotView v = plot->View();
+    const double f = plot->Page()->dDbFactor;
+    // The limits as the axes show them: values, or dB on a dB axis.
+    auto shown = [f](EAxisScale s, double c) {
+        return s == EAxisScale::Db ? c : AxisValue(s, c, f);
+    };
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("表示範囲"));
+    auto* form = new QFormLayout(&dialog);
+    QLineEdit* edits[4];
+    const double now[4] = {shown(v.xScale, v.x0), shown(v.xScale, v.x1), shown(v.yScale, v.y0),
+                           shown(v.yScale, v.y1)};
+    const QString labels[4] = {QStringLiteral("横軸の最小"), QStringLiteral("横軸の最大"),
+                               QStringLiteral("縦軸の最小"), QStringLiteral("縦軸の最大")};
+    for (int i = 0; i < 4; ++i) {
+        edits[i] = new QLineEdit(QString::number(now[i], 'g', 10));
+        form->addRow(labels[i], edits[i]);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    double typed[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        typed[i] = edits[i]->text().toDouble(&ok);
+        if (!ok)
+            typed[i] = now[i];
+    }
+    auto coord = [f](EAxisScale s, double value) {
+        return s == EAxisScale::Db ? value : AxisCoord(s, value, f);
+    };
+    CPlotView w = v;
+    w.x0 = coord(v.xScale, std::min(typed[0], typed[1]));
+    w.x1 = coord(v.xScale, std::max(typed[0], typed[1]));
+    w.y0 = coord(v.yScale, std::min(typed[2], typed[3]));
+    w.y1 = coord(v.yScale, std::max(typed[2], typed[3]));
+    plot->SetView(w);
 }

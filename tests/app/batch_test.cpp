@@ -418,7 +418,7 @@ TEST_F(BatchTest, PeaksAndPlotOfTheSample) {
         << err;
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 4u) << out;
-    EXPECT_EQ(lines[0], "frequency\tamplitude\tbin");
+    EXPECT_EQ(lines[0], "frequency\tamplitude\tbin\tvalue");
     const double want[3][3] = {{50, 1.0, 200}, {120, 0.5, 480}, {300, 0.25, 1200}};
     for (int i = 0; i < 3; ++i) {
         double f = 0, a = 0, b = 0;

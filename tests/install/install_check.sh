@@ -40,6 +40,12 @@ expected=(
   share/quavio/sample.txt
   share/icons/hicolor/scalable/apps/quavio.svg
 )
+# The manual's pictures of the result view, one set per language.
+for lang in ja en; do
+  for shot in readout menu peak overlay; do
+    expected+=("share/doc/quavio/html/img/$lang-view-$shot.png")
+  done
+done
 for n in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${n}x${n}/apps/quavio.png")
 done

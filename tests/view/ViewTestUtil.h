@@ -58,4 +58,11 @@ inline std::vector<double> Tone(int n, double fs, double f, double a) {
     return x;
 }
 
+// The sample-wise sum of two series of one length.
+inline std::vector<double> Sum(std::vector<double> a, const std::vector<double>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        a[i] += b[i];
+    return a;
+}
+
 } // namespace quavio::test

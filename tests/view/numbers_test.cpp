@@ -65,7 +65,8 @@ TEST(Peaks, SampleFileTonesAtTheirFrequenciesAndAmplitudes) {
     const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
     ASSERT_EQ(data->nN, 4096);
     const std::vector<CPeak> peaks = FindPeaks(data->spectrum, data->nN, data->dHz);
-    ASSERT_EQ(peaks.size(), 10u);
+    // Only the three tones: the file's rounding (about 6e-11) does not stand out of itself.
+    ASSERT_EQ(peaks.size(), 3u);
     const struct {
         double f, a;
         int bin;
@@ -74,9 +75,8 @@ TEST(Peaks, SampleFileTonesAtTheirFrequenciesAndAmplitudes) {
         EXPECT_NEAR(peaks[i].dFreq, want[i].f, 1e-6);
         EXPECT_NEAR(peaks[i].dAmplitude, want[i].a, 1e-6);
         EXPECT_EQ(peaks[i].nBin, want[i].bin);
+        EXPECT_NEAR(peaks[i].dBinValue, want[i].a, 1e-6);
     }
-    // The rest is the rounding of the file's nine decimals.
-    EXPECT_LT(peaks[3].dAmplitude, 1e-6);
 }
 
 struct OffBinCase {
@@ -148,8 +148,9 @@ TEST(Peaks, FlatAndEmptySpectraHaveNoPeaks) {
 }
 
 TEST(Peaks, FormattedAsTabSeparatedLinesWithAHeader) {
-    const std::vector<CPeak> peaks = {{200, 200.0, 50.0, 1.0}, {481, 481.2, 120.3, 0.25}};
-    EXPECT_EQ(FormatPeaks(peaks), "frequency\tamplitude\tbin\n50\t1\t200\n120.3\t0.25\t481\n");
+    const std::vector<CPeak> peaks = {{200, 200.0, 50.0, 1.0, 1.0}, {481, 481.2, 120.3, 0.25, 0.2}};
+    EXPECT_EQ(FormatPeaks(peaks),
+              "frequency\tamplitude\tbin\tvalue\n50\t1\t200\t1\n120.3\t0.25\t481\t0.2\n");
 }
 
 TEST(SpectrumQuantity, AsTheSpectrumTableDefinesThem) {
@@ -237,4 +238,59 @@ TEST(Ticks, LogTicksOnDecadesWithMinorsWhenFew) {
     const std::vector<CTick> narrow = LogTicks(std::log10(2.0), std::log10(5.0), 4);
     ASSERT_FALSE(narrow.empty());
     EXPECT_NEAR(std::pow(10.0, narrow[0].dCoord), 2.0, 1e-12);
+}
+
+// Ranked by the refined amplitude, the one shown: a tone half-way between bins shows 0.64 of
+// itself in its bin and still comes before a smaller tone on a bin.
+TEST(Peaks, RankedByTheRefinedAmplitudeWithTheBinsOwnValueBeside) {
+    const auto data =
+        MakeRunData(Sum(Tone(1024, 1024.0, 50.5, 1.0), Tone(1024, 1024.0, 200.0, 0.8)), 1024.0);
+    const std::vector<CPeak> peaks = FindPeaks(data->spectrum, 1024, 1024.0);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0].dFreq, 50.5, 0.01);
+    EXPECT_NEAR(peaks[0].dAmplitude, 1.0, 0.01);
+    EXPECT_LT(peaks[0].dBinValue, 0.7);
+    EXPECT_NEAR(peaks[0].dBinValue, 2 * data->spectrum[peaks[0].nBin].Abs() / 1024, 1e-15);
+    EXPECT_NEAR(peaks[1].dAmplitude, 0.8, 1e-5); // the other tone's leakage
+}
+
+// Noise has no peaks that stand out; a tone in it is found alone.
+TEST(Peaks, NoiseGivesNoPeaksAndAToneInItIsFoundAlone) {
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    std::vector<double> x(8192);
+    for (double& v : x)
+        v = noise(gen);
+    EXPECT_TRUE(FindPeaks(MakeRunData(x, 1000.0)->spectrum, 8192, 1000.0).empty());
+    x = Sum(x, Tone(8192, 1000.0, 123.4, 0.05));
+    const std::vector<CPeak> peaks = FindPeaks(MakeRunData(x, 1000.0)->spectrum, 8192, 1000.0);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_NEAR(peaks[0].dFreq, 123.4, 0.02);
+    // A lower prominence lets the noise's maxima in.
+    CPeakRule loose;
+    loose.dProminenceDb = 3.0;
+    EXPECT_GT(FindPeaks(MakeRunData(x, 1000.0)->spectrum, 8192, 1000.0, loose).size(), 5u);
+}
+
+// Every label of an axis in one format: no "500000" beside "1e+06", no "0.01" beside "1e-4".
+TEST(Ticks, OneFormatPerAxisWithSiPrefixes) {
+    const struct {
+        double lo, hi;
+        std::vector<std::string> labels;
+    } cases[] = {{0.0, 1.2e6, {"0", "0.2M", "0.4M", "0.6M", "0.8M", "1.0M", "1.2M"}},
+                 {0.0, 6e5, {"0", "100k", "200k", "300k", "400k", "500k", "600k"}},
+                 {0.0, 3e-4, {"0", "50µ", "100µ", "150µ", "200µ", "250µ", "300µ"}},
+                 {-1.2, 1.2, {"-1.0", "-0.5", "0", "0.5", "1.0"}}};
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const CTick& t : LinearTicks(c.lo, c.hi, 6))
+            got.push_back(t.strLabel);
+        EXPECT_EQ(got, c.labels) << c.hi;
+    }
+    // A log axis reaching past 1e5 labels all its decades as powers of ten.
+    for (const CTick& t : LogTicks(-1.0, 7.0, 8)) {
+        if (t.bMajor) {
+            EXPECT_EQ(t.strLabel.rfind("1e", 0), 0u) << t.strLabel;
+        }
+    }
 }

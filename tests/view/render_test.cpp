@@ -7,6 +7,9 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "../TestSupport.h"
@@ -302,5 +305,192 @@ TEST(Render, TinyRunsDrawWithFiniteAxes) {
         const CPlotView v = HomeView(*series, EAxisScale::Log, EAxisScale::Log);
         EXPECT_LT(v.x0, v.x1);
         EXPECT_FALSE(RenderPlotImage(*series, v, QSize(400, 300)).isNull());
+    }
+}
+
+namespace {
+// Every point of every element of an SVG drawn by QSvgGenerator, with the colour of its group;
+// groups with another transform than the identity (the rotated axis title) left out.
+struct CSvgPoint {
+    double x, y;
+    std::string fill;
+    int element;
+};
+std::vector<CSvgPoint> SvgPoints(const std::string& svg, int* elements) {
+    std::vector<CSvgPoint> out;
+    std::string fill;
+    bool identity = true;
+    int n = 0;
+    size_t pos = 0;
+    while ((pos = svg.find('<', pos)) != std::string::npos) {
+        const size_t end = svg.find('>', pos);
+        const std::string tag = svg.substr(pos, end - pos);
+        pos = end;
+        auto attr = [&](const std::string& name) {
+            const size_t a = tag.find(" " + name + "=\"");
+            if (a == std::string::npos)
+                return std::string();
+            const size_t b = a + name.size() + 3;
+            return tag.substr(b, tag.find('"', b) - b);
+        };
+        if (tag.rfind("<g ", 0) == 0) {
+            // The colour of what the group draws: its fill, or its pen's for a line.
+            fill = attr("fill") == "none" ? attr("stroke") : attr("fill");
+            identity = attr("transform").empty() || attr("transform") == "matrix(1,0,0,1,0,0)";
+            continue;
+        }
+        if (!identity)
+            continue;
+        std::string coords;
+        if (tag.rfind("<path", 0) == 0)
+            coords = attr("d");
+        else if (tag.rfind("<polyline", 0) == 0 || tag.rfind("<polygon", 0) == 0)
+            coords = attr("points");
+        else if (tag.rfind("<text", 0) == 0 || tag.rfind("<rect", 0) == 0)
+            coords = attr("x") + "," + attr("y");
+        else
+            continue;
+        ++n;
+        for (char& ch : coords)
+            if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' ||
+                  ch == 'e'))
+                ch = ' ';
+        std::istringstream s(coords);
+        double x = 0, y = 0;
+        while (s >> x >> y)
+            out.push_back({x, y, fill, n});
+    }
+    *elements = n;
+    return out;
+}
+} // namespace
+
+// The SVG's geometry is cut at the plot frame itself, for the line of a zoomed view and the
+// column bars of the whole one, and each curve is one path.
+TEST(Export, SvgGeometryInsideThePlotFrameOnePathPerCurve) {
+    TempDir dir;
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+    const QSize size(640, 360);
+    const QRect area = PlotDataArea(QRect(QPoint(0, 0), size));
+    CPlotView zoomed = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+    zoomed.x0 = 100.0;
+    zoomed.x1 = 140.0; // 160 bins: a line; the 0.5 at 120 Hz far above the top
+    zoomed.y0 = 0.1;
+    zoomed.y1 = 0.3;
+    const CPlotView views[] = {HomeView(*page, EAxisScale::Linear, EAxisScale::Linear), zoomed};
+    for (const CPlotView& v : views) {
+        const std::string path = (dir.path() / "clip.svg").string();
+        ASSERT_EQ(SavePlotPicture(*page, v, QString::fromStdString(path), size), 1);
+        std::ifstream in(path);
+        const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        int elements = 0;
+        std::set<int> curvePaths;
+        for (const CSvgPoint& p : SvgPoints(svg, &elements)) {
+            EXPECT_GE(p.x, 0.0);
+            EXPECT_LE(p.x, size.width());
+            EXPECT_GE(p.y, 0.0);
+            EXPECT_LE(p.y, size.height());
+            if (p.fill == "#005ab4") {
+                curvePaths.insert(p.element);
+                EXPECT_GE(p.x, area.left() - 1e-9);
+                EXPECT_LE(p.x, area.left() + area.width() + 1e-9);
+                EXPECT_GE(p.y, area.top() - 1e-9);
+                EXPECT_LE(p.y, area.top() + area.height() + 1e-9);
+            }
+        }
+        EXPECT_GT(elements, 20);
+        EXPECT_LE(curvePaths.size(), 2u); // the curve, and its sample dots when far apart
+        EXPECT_GE(curvePaths.size(), 1u);
+    }
+}
+
+// A PNG at a device pixel ratio of 2 has twice the logical size in pixels.
+TEST(Export, PngAtTheDevicePixelRatio) {
+    TempDir dir;
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+    const std::string path = (dir.path() / "hidpi.png").string();
+    ASSERT_EQ(SavePlotPicture(*page, HomeView(*page, EAxisScale::Linear, EAxisScale::Linear),
+                              QString::fromStdString(path), QSize(402, 270), nullptr, {}, 2.0),
+              1);
+    EXPECT_EQ(RunCommand("identify -format '%m %w %h' '" + path + "'"), "PNG 804 540");
+}
+
+// The dB axis's home view reaches 120 dB below the largest value, not 300.
+TEST(Render, DbHomeViewSpansTheUsefulRange) {
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    for (ESpectrumY y : {ESpectrumY::Amplitude, ESpectrumY::Power}) {
+        const auto page = MakeSpectrumPage(data, y);
+        const CPlotView v = HomeView(*page, EAxisScale::Linear, EAxisScale::Db);
+        const double top = AxisCoord(EAxisScale::Db, page->curves[0]->dMax, page->dDbFactor);
+        EXPECT_NEAR(v.y0, top - 120.0, 1e-9) << SpectrumYName(y);
+        const CPlotView l = HomeView(*page, EAxisScale::Linear, EAxisScale::Log);
+        EXPECT_NEAR(l.y0, std::log10(page->curves[0]->dMax) - 120.0 / page->dDbFactor, 1e-9);
+    }
+}
+
+// The phase of the bins that are only round-off is a gap; degrees on request, with the unit.
+TEST(Render, PhaseLeavesRoundOffBinsOutAndHasAUnit) {
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    const auto rad = MakeSpectrumPage(data, ESpectrumY::Phase);
+    const auto deg = MakeSpectrumPage(data, ESpectrumY::Phase, true);
+    EXPECT_EQ(rad->strYLabel, QStringLiteral("位相 [rad]"));
+    EXPECT_EQ(deg->strYLabel, QStringLiteral("位相 [°]"));
+    size_t shown = 0;
+    for (size_t k = 0; k < rad->curves[0]->nCount; ++k)
+        if (!std::isnan(rad->curves[0]->pY[k])) {
+            ++shown;
+            EXPECT_NEAR(deg->curves[0]->pY[k], rad->curves[0]->pY[k] * 180.0 / M_PI, 1e-9);
+        }
+    EXPECT_EQ(shown, 3u); // the three tones
+    EXPECT_NEAR(deg->curves[0]->Value(480), data->spectrum[480].Phase() * 180.0 / M_PI, 1e-12);
+}
+
+// The batch picture labels its peaks; the band-cut lines have a legend entry.
+TEST(Render, PeakLabelsAndBandCutLegend) {
+    TempDir dir;
+    auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    data->bBandCut = true;
+    data->dCutLow = 100.0;
+    data->dCutHigh = 200.0;
+    const std::string path = (dir.path() / "peaks.svg").string();
+    CSpectrumOptions options;
+    options.nPeaks = 3;
+    ASSERT_EQ(RenderSpectrumFile(data, path, options, nullptr, 800, 500), 1);
+    std::ifstream in(path);
+    const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The generator writes a text in runs of one script: the legend's "帯域カット" as two.
+    for (const char* label : {">50 Hz<", ">120 Hz<", ">300 Hz<", ">帯域</text>", ">カット</text>"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+}
+
+// At deep zoom the tick labels stay inside the picture and clear of the y axis title: the
+// left labels shrink to fit between the title and the frame.
+TEST(Render, TickLabelsAtDeepZoomStayInsideAndOffTheTitle) {
+    const auto data = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0);
+    const auto page = MakeSpectrumPage(data, ESpectrumY::Amplitude);
+    CPlotView v = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+    v.x0 = 120.0000001;
+    v.x1 = 120.0000009;
+    v.y0 = 0.49999991;
+    v.y1 = 0.49999999;
+    const QSize size(640, 360);
+    const QImage img = RenderPlotImage(*page, v, size);
+    const QRect area = PlotDataArea(QRect(QPoint(0, 0), size));
+    // Text pixels (dark) left of the frame: none in the outermost columns, and a clear column
+    // between the rotated title (about x = 14) and the labels.
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    bool clearColumn = false;
+    for (int x = 24; x < area.left() - 6 && !clearColumn; ++x) {
+        bool any = false;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            any = any || dark(x, y);
+        clearColumn = !any;
+    }
+    EXPECT_TRUE(clearColumn);
+    for (int y = 0; y < size.height(); ++y) {
+        EXPECT_FALSE(dark(0, y)) << y;
+        EXPECT_FALSE(dark(size.width() - 1, y)) << y;
     }
 }

@@ -2,14 +2,19 @@
 // peak list and export; pictures looked at where a person would look.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "../TestSupport.h"
@@ -83,7 +88,8 @@ TEST(ViewWindow, PagesAndTitleFollowTheRunsData) {
 TEST(ViewWindow, PeakListShowsTheTonesAndAClickCentresOnOne) {
     const auto w = Open(SampleRun());
     QTableWidget* t = w->PeakTable();
-    ASSERT_EQ(t->rowCount(), 10);
+    ASSERT_EQ(t->rowCount(), 3); // the three tones, none of the file's rounding
+    EXPECT_EQ(t->item(1, 3)->text(), QStringLiteral("0.5"));
     EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("50.0000"));
     EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("0.5"));
     EXPECT_EQ(t->item(2, 2)->text(), QStringLiteral("1200"));
@@ -92,6 +98,142 @@ TEST(ViewWindow, PeakListShowsTheTonesAndAClickCentresOnOne) {
     const CPlotView& v = w->Plot(EPage::Spectrum)->View();
     EXPECT_NEAR((v.x0 + v.x1) / 2.0, 120.0, 1e-6);
     EXPECT_LT(v.x1 - v.x0, 60.0); // zoomed in from the whole range
+    // Zoomed on 120 Hz, y up to its 0.5: choosing 300 Hz (0.25) brings it into view in x and
+    // in y, fitted to what is visible, and marks it.
+    const QRect next = t->visualItemRect(t->item(2, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, next.center());
+    const CPlotView& u = w->Plot(EPage::Spectrum)->View();
+    EXPECT_NEAR((u.x0 + u.x1) / 2.0, 300.0, 1e-6);
+    EXPECT_GT(u.y1, 0.25);
+    EXPECT_LT(u.y1, 0.3);
+    const auto& marks = w->Plot(EPage::Spectrum)->Page()->marks;
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_DOUBLE_EQ(marks[0].x, 300.0);
+    EXPECT_EQ(marks[0].strLabel, QStringLiteral("300 Hz"));
+}
+
+// At full view the readout reads what the pixel column shows: the 120 Hz line's 0.5, from
+// every column its bar is drawn in; and it follows a change of the view at once.
+TEST(ViewWindow, ReadoutSnapsToTheColumnsLargestAndFollowsTheView) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    const QRect a = PlotDataArea(plot->rect());
+    const CAxisMap xm = PlotXMap(plot->View(), a);
+    const int px = static_cast<int>(std::floor(xm.ToPixel(120.0)));
+    for (int x : {px, px + 1}) {
+        QTest::mouseMove(plot, QPoint(x, a.center().y()));
+        EXPECT_TRUE(
+            plot->Readout().startsWith(QStringLiteral("周波数 [Hz] = 120   振幅 = 0.5   [480]")))
+            << x << " " << plot->Readout().toStdString();
+    }
+    // The pointer stays; the view moves under it and the readout with it.
+    CPlotView v = plot->View();
+    v.x0 = 290.0;
+    v.x1 = 310.0;
+    plot->SetView(v);
+    const double x = AxisValue(EAxisScale::Linear, PlotXMap(plot->View(), a).PixelToCoord(px + 1));
+    EXPECT_NEAR(plot->Readout().section(QLatin1Char(' '), 3, 3).toDouble(), x, 0.25 + 1e-9)
+        << plot->Readout().toStdString();
+}
+
+// A signed curve snaps to whichever of the column's minimum and maximum is nearer the pointer.
+TEST(ViewWindow, SeriesReadoutSnapsToTheNearerOfMinimumAndMaximum) {
+    const auto w = Open(SampleRun());
+    w->ShowPage(EPage::Series);
+    CPlotWidget* plot = w->Plot(EPage::Series);
+    const QRect a = PlotDataArea(plot->rect());
+    const CPlotCurve& c = *plot->Page()->curves[0];
+    const auto [i0, i1] = VisibleRange(c, plot->View());
+    const std::vector<size_t> edges = ColumnEdges(c, PlotXMap(plot->View(), a), a, i0, i1);
+    for (const bool top : {true, false}) {
+        const QPoint at(a.center().x(), top ? a.top() + 2 : a.bottom() - 2);
+        const size_t col = static_cast<size_t>(at.x() - a.left());
+        const double* first = c.pY + edges[col] - 1; // with the sample its bar joins
+        const double* last = c.pY + edges[col + 1];
+        const double want = top ? *std::max_element(first, last) : *std::min_element(first, last);
+        QTest::mouseMove(plot, at);
+        EXPECT_EQ(c.pY[SnapSample(*plot->Page(), c, plot->View(), a, at)], want) << top;
+        EXPECT_NE(plot->Readout().indexOf(QString::number(want, 'g', 8)), -1)
+            << plot->Readout().toStdString();
+    }
+}
+
+// Esc closes; +, - and Home zoom; Ctrl+Shift+C copies the visible samples as text.
+TEST(ViewWindow, KeysZoomCopyAndClose) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    const CPlotView home = plot->View();
+    QTest::keyClick(w.get(), Qt::Key_Plus);
+    EXPECT_NEAR(plot->View().x1 - plot->View().x0, (home.x1 - home.x0) / 2.0, 1e-9);
+    QTest::keyClick(w.get(), Qt::Key_Home);
+    EXPECT_EQ(plot->View().x1, home.x1);
+    QTest::keyClick(w.get(), Qt::Key_Plus);
+    QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(plot->View().x0, home.x0); // back
+    QTest::keyClick(w.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().startsWith(QStringLiteral("frequency_hz,amplitude\n")));
+    for (const char* name : {"close", "zoomIn", "zoomOut", "home", "fitY", "back", "forward",
+                             "limits", "save", "copyPicture", "copyData"})
+        EXPECT_NE(w->Command(name), nullptr) << name;
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// 30 wheel-outs stay within the data plus a margin, on linear and on log/dB axes; zooming back
+// in lands on the data.
+TEST(ViewWindow, WheelZoomIsBoundedToTheData) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    for (const bool log : {false, true}) {
+        w->SetAxes(EPage::Spectrum, log, log ? EAxisScale::Db : EAxisScale::Linear);
+        const CPlotView home = plot->View();
+        const QPoint at = AreaPoint(plot, 0.2, 0.3);
+        for (int i = 0; i < 30; ++i)
+            Wheel(plot, at, -120);
+        const CPlotView v = plot->View();
+        const double mx = 0.25 * (home.x1 - home.x0) + 1e-9, my = 0.25 * (home.y1 - home.y0) + 1e-9;
+        EXPECT_GE(v.x0, home.x0 - mx);
+        EXPECT_LE(v.x1, home.x1 + mx);
+        EXPECT_GE(v.y0, home.y0 - my);
+        EXPECT_LE(v.y1, home.y1 + my);
+        for (int i = 0; i < 60; ++i)
+            Wheel(plot, at, 120);
+        EXPECT_GT(plot->View().x1 - plot->View().x0, 0.0);
+        EXPECT_GE(plot->View().x0, home.x0 - mx);
+        EXPECT_LE(plot->View().x1, home.x1 + mx);
+    }
+}
+
+// A nearly horizontal rectangle zooms x only; a real height zooms y too.
+TEST(ViewWindow, RectangleZoomNeedsARealHeightForY) {
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    const CPlotView home = plot->View();
+    const QPoint a = AreaPoint(plot, 0.2, 0.5);
+    QTest::mousePress(plot, Qt::LeftButton, {}, a);
+    QTest::mouseMove(plot, a + QPoint(200, 6));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, a + QPoint(200, 6));
+    EXPECT_LT(plot->View().x1 - plot->View().x0, home.x1 - home.x0);
+    EXPECT_EQ(plot->View().y0, home.y0);
+    EXPECT_EQ(plot->View().y1, home.y1);
+    QTest::mousePress(plot, Qt::LeftButton, {}, a);
+    QTest::mouseMove(plot, a + QPoint(200, 80));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, a + QPoint(200, 80));
+    EXPECT_LT(plot->View().y1 - plot->View().y0, home.y1 - home.y0);
+}
+
+TEST(ViewWindow, ExportNamesProposedBesideTheData) {
+    const auto w = Open(SampleRun());
+    EXPECT_EQ(w->ProposedName(EPage::Spectrum, QStringLiteral("png")),
+              QDir::currentPath() + QStringLiteral("/sample_col2_spectrum.png"));
+    TempDir dir;
+    auto d = MakeRunData(ReadColumn(QUAVIO_SOURCE_DIR "/data/sample.txt", 2), 1024.0,
+                         (dir.path() / "tone.txt").string(), 3);
+    const auto v = Open(d);
+    EXPECT_EQ(v->ProposedName(EPage::Series, QStringLiteral("csv")).toStdString(),
+              (dir.path() / "tone_col3_series.csv").string());
 }
 
 TEST(ViewWindow, WheelZoomKeepsThePointUnderTheCursor) {
@@ -201,7 +343,9 @@ TEST(ViewWindow, ExportsTheViewAsPictureAndCsv) {
     const QString png = QString::fromStdString((dir.path() / "v.png").string());
     ASSERT_EQ(w->ExportPicture(EPage::Spectrum, png), 1);
     QImage img(png);
-    EXPECT_EQ(img.size(), plot->size());
+    // At the screen's pixel ratio (2 under QT_SCALE_FACTOR=2): as sharp as the window.
+    const double ratio = w->windowHandle()->devicePixelRatio();
+    EXPECT_EQ(img.size(), plot->size() * ratio);
     // The picture is what the window shows.
     EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32),
               plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
@@ -269,6 +413,36 @@ TEST(ResultViews, AWindowOpenedFromAModalDialogTakesInput) {
 
 TEST(ResultViews, PeaksTextOfTheSample) {
     const std::string text = SpectrumPeaksText(*SampleRun(), 3);
-    EXPECT_EQ(text, "frequency\tamplitude\tbin\n50\t1\t200\n120\t0.5\t480\n300\t0.25\t1200\n");
-    EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 0), "frequency\tamplitude\tbin\n");
+    EXPECT_EQ(text, "frequency\tamplitude\tbin\tvalue\n50\t1\t200\t1\n120\t0.5\t480\t0.5\n"
+                    "300\t0.25\t1200\t0.25\n");
+    EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 10), text); // exactly the three tones
+    EXPECT_EQ(SpectrumPeaksText(*SampleRun(), 0), "frequency\tamplitude\tbin\tvalue\n");
+}
+
+// Another run's curve drawn over the page: on its own grid, in the legend and the readout, not
+// in the CSV; the pages made later get it too.
+TEST(ViewWindow, OverlaysOfAnotherRun) {
+    const auto w = Open(SampleRun());
+    const auto other = MakeRunData(Tone(1024, 1024.0, 200.0, 0.75), 1024.0, "/data/tone.txt", 3);
+    w->SetOverlays({other});
+    const CPlotPage* page = w->Plot(EPage::Spectrum)->Page();
+    ASSERT_EQ(page->curves.size(), 2u);
+    EXPECT_TRUE(page->curves[1]->bOverlay);
+    EXPECT_EQ(page->curves[1]->strName, QStringLiteral("tone.txt 列 3"));
+    EXPECT_DOUBLE_EQ(page->curves[1]->dXStep, 1.0); // 1024 Hz / 1024
+    EXPECT_TRUE(
+        w->PageCsv(EPage::Spectrum).startsWith(QStringLiteral("frequency_hz,amplitude\n0,")));
+    CPlotWidget* plot = w->Plot(EPage::Spectrum);
+    CPlotView v = plot->View();
+    v.x0 = 199.0;
+    v.x1 = 201.0;
+    plot->SetView(v);
+    const QRect a = PlotDataArea(plot->rect());
+    QTest::mouseMove(
+        plot, QPoint(static_cast<int>(PlotXMap(plot->View(), a).ToPixel(200.0)), a.center().y()));
+    EXPECT_TRUE(plot->Readout().contains(QStringLiteral("tone.txt 列 3 = 0.75")))
+        << plot->Readout().toStdString();
+    EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 2u);
+    w->SetOverlays({});
+    EXPECT_EQ(w->Plot(EPage::Spectrum)->Page()->curves.size(), 1u);
 }
