@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
                        const std::vector<CPlotMarker>& markers = {});
 // PNG or SVG by the extension of path (case-insensitive); 1 on success, else 0 with a
-// reason naming the file in error.
+// reason naming the file in error. A stop flag that is set ends a wait for a FIFO's reader or
+// for room in a pipe (0, the file not written whole).
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
-                    QString* error = nullptr, const std::vector<CPlotMarker>& markers = {});
+                    QString* error = nullptr, const std::vector<CPlotMarker>& markers = {},
+                    const std::atomic<int>* stop = nullptr);
 // PlotCsv of the view into path; 1 or 0 as above.
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path,
                 QString* error = nullptr);
