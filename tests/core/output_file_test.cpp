@@ -135,7 +135,7 @@ TEST(OutputFile, AStopEndsAWriteThatWaitsForAPipesReader) {
     ASSERT_TRUE(out.Open(path.c_str()));
     EXPECT_TRUE(out.WaitsForRoom());
     const std::string rows(64 << 10, 'x');
-    bool written = true, stopped = false;
+    bool written = true, stopped = false, later = true;
     int error = 0;
     {
         HangGuard guard([&] { reader.Drain(); });
@@ -143,15 +143,15 @@ TEST(OutputFile, AStopEndsAWriteThatWaitsForAPipesReader) {
         written = out.Write(rows.data(), rows.size());
         error = errno;
         stopped = out.WasStopped();
+        later = out.Write("x", 1);
         guard.Disarm();
         EXPECT_FALSE(guard.Fired()) << "the write waited on after the stop";
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(error, EINTR);
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(asked, 2) << "the stop test is asked at each look while the pipe is full";
-    EXPECT_FALSE(out.Write("x", 1)) << "a stopped file takes no more bytes";
-    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(later) << "a stopped file takes no more bytes";
+    EXPECT_EQ(asked, 2) << "asked at each look while the pipe is full, until it says stop";
     out.Abandon();
     EXPECT_EQ(fcntl(shared, F_GETFL) & O_NONBLOCK, 0);
     close(shared);
