@@ -628,7 +628,10 @@ TEST_F(BatchTest, StopSignalsEndAWriteToAPipeThatIsNotRead) {
         const char* status;
         RunResult stop;
     };
+    // The inverse-transform table, written through without a stop test, stops here too: its
+    // wait for room would otherwise last as long as the reader idles.
     for (const Case& c : {Case{"--fft-out", "FFT出力中\n", RunResult::StoppedIDFT},
+                          Case{"--ifft-out", "IFFT出力中\n", RunResult::StoppedIDFT},
                           Case{"--ziko-out", "自己相関出力中\n", RunResult::StoppedZiko}}) {
         for (const bool toStdout : {false, true}) {
             SCOPED_TRACE(std::string(c.option) + (toStdout ? " - (a pipe)" : " FIFO"));
@@ -638,8 +641,9 @@ TEST_F(BatchTest, StopSignalsEndAWriteToAPipeThatIsNotRead) {
             ASSERT_GE(shared, 0);
             std::vector<std::string> args = {c.option, toStdout ? "-" : fifo.string(),
                                              input.string()};
-            if (c.stop == RunResult::StoppedZiko)
-                args.insert(args.begin(), {"--ziko", "--fft-out", ""});
+            if (std::string(c.option) != "--fft-out")
+                args.insert(args.begin(), {c.stop == RunResult::StoppedZiko ? "--ziko" : "--ifft",
+                                           "--fft-out", ""});
             std::string err;
             bool sent = false;
             HangGuard guard([&] { reader.Drain(); });

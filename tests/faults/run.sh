@@ -490,7 +490,8 @@ for out in fifo stdout; do
   kill "$idle" 2>/dev/null
   wait "$idle" 2>/dev/null
   [ $out = stdout ] || [ -p "$d/o.d" ] || problem "the FIFO was replaced"
-  verdict "a table to a $out whose reader never reads, then SIGTERM"
+  [ $out = fifo ] && what="a FIFO" || what="standard output on a FIFO"
+  verdict "a table to $what whose reader never reads, then SIGTERM"
 done
 
 d=$(fresh plot_fifo)
