@@ -141,7 +141,8 @@ protected:
     void NoteFewerThreads(int nThreads, int nErrno);
     void CheckPools();
     // Opens and closes a table, noting the file and the reason when that fails. An open that a
-    // confirmed stop ended notes nothing and leaves m_bOpenStopped true (the stop flag set).
+    // confirmed stop ended notes nothing and leaves m_bOpenStopped true (the stop flag set); a
+    // close after a write that a confirmed stop ended (a pipe's reader idle) is true.
     bool OpenTable(const std::string& path);
     bool CloseTable(const std::string& path);
     void NoteFailure(const std::string& path, int error);

@@ -74,6 +74,10 @@ bool CFFTRun::CloseTable(const std::string& path) {
     const int error = errno; // the failed write's reason, before the close may change it
     if (m_write.CloseChecked())
         return true;
+    // A confirmed stop ended a write that waited for a pipe's reader: the table ends there,
+    // as at a stop before a row (the stop flag stays set).
+    if (m_write.WasStopped())
+        return true;
     NoteFailure(path, failed ? error : errno);
     return false;
 }
@@ -134,6 +138,7 @@ void CFFTRun::RunFourier() {
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
     m_write.SetStopFlag(&m_nStop);
+    m_write.SetStopTest([this] { return StopConfirmed(); });
     errno = 0;
     if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
         if (m_read.WasStopped()) {

@@ -7,6 +7,12 @@
 
 namespace {
 constexpr std::size_t kStreamBuffer = std::size_t(1) << 20;
+
+// The stream's writes to a pipe (or the like) go through the output writer, which waits for
+// room in slices that look at the stop: all of the bytes, or 0 when a write failed.
+ssize_t WriteWaiting(void* out, const char* data, std::size_t size) {
+    return static_cast<COutputFile*>(out)->Write(data, size) ? static_cast<ssize_t>(size) : 0;
+}
 } // namespace
 
 CTextTableRW::~CTextTableRW() {
@@ -22,16 +28,26 @@ FILE* CTextTableRW::OpenWrite(const char* path) {
     Abandon();
     if (!m_out.Open(path))
         return nullptr;
-    // The stream has a descriptor of its own: the writer's stays open to place the file.
-    const int fd = dup(m_out.Fd());
-    m_fp = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!m_fp) {
-        const int err = errno;
-        if (fd >= 0)
-            close(fd);
-        m_out.Abandon();
-        errno = err;
-        return nullptr;
+    if (m_out.WaitsForRoom()) {
+        // The writer's descriptor, which it closes itself when the table is placed.
+        m_fp = fopencookie(&m_out, "w",
+                           cookie_io_functions_t{nullptr, WriteWaiting, nullptr, nullptr});
+        if (!m_fp) {
+            m_out.Abandon(); // keeps errno
+            return nullptr;
+        }
+    } else {
+        // The stream has a descriptor of its own: the writer's stays open to place the file.
+        const int fd = dup(m_out.Fd());
+        m_fp = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (!m_fp) {
+            const int err = errno;
+            if (fd >= 0)
+                close(fd);
+            m_out.Abandon();
+            errno = err;
+            return nullptr;
+        }
     }
     m_strPath = path;
     if (!m_buffer)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,9 +37,13 @@ public:
     void Abandon();
     void Close() override;
 
-    // The run's stop flag: an open that waits for a FIFO's reader ends when it is not 0.
+    // The run's stop flag: an open that waits for a FIFO's reader ends when it is not 0, and
+    // a write that waits for room in a pipe (FIFO, socket, terminal) ends when test, asked
+    // then, says true (the table then has an error and takes no more bytes).
     void SetStopFlag(const std::atomic<int>* stop) { m_out.SetStopFlag(stop); }
-    // True when the last OpenWrite failed because the stop flag ended its wait.
+    void SetStopTest(std::function<bool()> test) { m_out.SetStopTest(std::move(test)); }
+    // True when the last OpenWrite failed because the stop flag ended its wait, or a write to
+    // the open table was ended by a stop.
     bool WasStopped() const { return m_out.WasStopped(); }
 
     // Tests only: false writes through a named temporary file, as on a file system without

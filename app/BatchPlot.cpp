@@ -11,7 +11,7 @@
 
 extern "C" __attribute__((visibility("default"))) int
 QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int yScale, int peaks,
-                   char* error, std::size_t errorSize) {
+                   const std::atomic<int>* stop, char* error, std::size_t errorSize) {
     static int argc = 1;
     static char name[] = "quavio-batch";
     static char* argv[] = {name, nullptr};
@@ -33,7 +33,7 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
     std::string why;
     // The data outlives the call: the caller holds it.
     const std::shared_ptr<const CViewData> shared(data, [](const CViewData*) {});
-    const int ok = RenderSpectrumFile(shared, path, options, &why);
+    const int ok = RenderSpectrumFile(shared, path, options, &why, 1000, 600, stop);
     app.reset();
     qInstallMessageHandler(previous);
     if (!ok && error && errorSize) {

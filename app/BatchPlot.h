@@ -3,6 +3,7 @@
 // toolkit.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -12,12 +13,15 @@
 // What the module exports: the spectrum page of data written to path (PNG or SVG by its
 // extension) with the y quantity, the x axis and the y axis of the view's options (their
 // enum values), its peaks largest peaks marked and labelled; 1 on success, else 0 with the
-// reason in error.
+// reason in error. A stop flag (may be null) that is set ends a wait for a FIFO's reader or
+// for room in a pipe.
 extern "C" int QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX,
-                                  int yScale, int peaks, char* error, std::size_t errorSize);
+                                  int yScale, int peaks, const std::atomic<int>* stop, char* error,
+                                  std::size_t errorSize);
 using QuavioPlotSpectrumFn = decltype(&QuavioPlotSpectrum);
 
 // Loads the module (beside the program, else in its installed library folder) and draws the
-// picture; 1 on success, else 0 with the reason in error.
+// picture; 1 on success, else 0 with the reason in error. stop as above.
 int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string& path, int y,
-                 bool logX, int yScale, int peaks, std::string& error);
+                 bool logX, int yScale, int peaks, const std::atomic<int>* stop,
+                 std::string& error);

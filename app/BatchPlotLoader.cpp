@@ -22,7 +22,8 @@ std::string ProgramDir() {
 } // namespace
 
 int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string& path, int y,
-                 bool logX, int yScale, int peaks, std::string& error) {
+                 bool logX, int yScale, int peaks, const std::atomic<int>* stop,
+                 std::string& error) {
     const std::string dir = ProgramDir();
     void* module = nullptr;
     std::string tried;
@@ -43,7 +44,7 @@ int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string
         return 0;
     }
     char why[512] = "";
-    if (plot(data.get(), path.c_str(), y, logX ? 1 : 0, yScale, peaks, why, sizeof why))
+    if (plot(data.get(), path.c_str(), y, logX ? 1 : 0, yScale, peaks, stop, why, sizeof why))
         return 1;
     error = why;
     return 0;

@@ -77,6 +77,8 @@ public:
         std::lock_guard lock(m_lock);
         return m_bStopped;
     }
+    // Not 0 once a stop was asked for: the stop flag of what is written after the runs.
+    const std::atomic<int>* Flag() const { return &m_nStopped; }
 
 private:
     void Watch() {
@@ -93,6 +95,7 @@ private:
                 return;
             }
             m_bStopped = true;
+            m_nStopped = 1;
             for (CFFTRun* run : m_runs)
                 run->m_nStop = 1;
         }
@@ -104,6 +107,7 @@ private:
     std::mutex m_lock;
     std::vector<CFFTRun*> m_runs;
     bool m_bStopped = false;
+    std::atomic<int> m_nStopped{0};
 };
 
 // Standard input as a file the reader can count and read again: itself when it is a regular
@@ -225,8 +229,9 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
     }
     return "";
 }
-// The peaks and the picture of a run that kept its numbers; false when one of them failed.
-bool Present(const CBatchCall& call, const CBatchRun& run, int code) {
+// The peaks and the picture of a run that kept its numbers; false when one of them failed. A
+// stop (the signals' flag) ends the picture's wait for a FIFO's reader or a pipe's room.
+bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::atomic<int>* stop) {
     const std::shared_ptr<const CViewData> data = run.GetViewData();
     if (!data) {
         // The run ended before its spectrum: nothing to show, and its status says why.
@@ -246,7 +251,7 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code) {
     if (!call.m_strPlot.empty()) {
         std::string why;
         if (!PlotSpectrum(data, call.m_strPlot, static_cast<int>(call.m_ePlotY), call.m_bPlotLogX,
-                          static_cast<int>(call.m_ePlotYScale), call.m_nPlotPeaks, why)) {
+                          static_cast<int>(call.m_ePlotYScale), call.m_nPlotPeaks, stop, why)) {
             // The picture's reasons name its file already.
             if (why.find(call.m_strPlot) == std::string::npos)
                 why = call.m_strPlot + ": " + why;
@@ -500,7 +505,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 const RunResult result = run.Run();
                 signals.Remove(&run);
                 codes[i] = BatchExitCode(result);
-                if (run.KeepsViewData() && !Present(call, run, codes[i]))
+                if (run.KeepsViewData() && !Present(call, run, codes[i], signals.Flag()))
                     codes[i] = std::max(codes[i], kBatchExitInternal);
                 // After the final status text: the file and the system's reason, if any.
                 std::string failure;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace {
 
 std::atomic<bool> g_bUnnamed{true};
 constexpr long kReaderWaitNs = 50'000'000; // between two tries to open a FIFO without a reader
+constexpr int kRoomWaitMs = 50;            // between two looks at the stop while a pipe is full
 
 // A hidden name beside the file that no other writer picks: ".<name>.<16 hex digits>", with the
 // file's name shortened so that the whole stays within a file name's limit.
@@ -114,10 +116,18 @@ bool COutputFile::OpenDirect(const char* path, bool create) {
         const timespec wait{0, kReaderWaitNs};
         nanosleep(&wait, nullptr);
     }
-    // Writes then wait for a slow reader or device as a blocking file's do.
-    const int status = fcntl(m_fd, F_GETFL);
-    if (status >= 0)
-        (void)fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK);
+    // The open made a file description of its own (a pipe's or terminal's too, through
+    // /proc/self/fd): its flags are no other process's. A pipe, FIFO, socket or terminal stays
+    // non-blocking, so that a reader that stops reading cannot hold a write beyond a stop;
+    // other files' writes wait for a slow device as a blocking file's do.
+    struct stat st;
+    m_bWaits = fstat(m_fd, &st) == 0 &&
+               (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || isatty(m_fd) != 0);
+    if (!m_bWaits) {
+        const int status = fcntl(m_fd, F_GETFL);
+        if (status >= 0)
+            (void)fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK);
+    }
     return true;
 }
 
@@ -165,11 +175,17 @@ bool COutputFile::OpenTemporary(const PathTarget& target) {
 }
 
 bool COutputFile::Write(const void* data, std::size_t size) {
+    if (m_bStopped) {
+        errno = EINTR;
+        return false;
+    }
     const char* at = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = write(m_fd, at, size);
         if (n < 0) {
             if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN && m_bWaits && WaitForRoom())
                 continue;
             return false;
         }
@@ -179,6 +195,23 @@ bool COutputFile::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool COutputFile::WaitForRoom() {
+    for (;;) {
+        if (m_pStop && m_pStop->load() != 0 && (!m_stopTest || m_stopTest())) {
+            m_bStopped = true;
+            errno = EINTR;
+            return false;
+        }
+        pollfd out{m_fd, POLLOUT, 0};
+        // Room, or an error or hang-up that the next write reports.
+        const int ready = poll(&out, 1, kRoomWaitMs);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 bool COutputFile::Commit() {
     if (m_fd < 0) {
         errno = EBADF;
@@ -186,6 +219,7 @@ bool COutputFile::Commit() {
     }
     const int fd = m_fd;
     m_fd = -1;
+    m_bWaits = false;
     if (!m_bTemporary)
         return close(fd) == 0;
     bool ok = !m_bSettings || fsync(fd) == 0;
@@ -262,6 +296,7 @@ void COutputFile::Abandon() {
         close(m_fd);
         m_fd = -1;
     }
+    m_bWaits = false;
     if (m_bTemporary)
         Discard();
     errno = err;

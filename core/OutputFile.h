@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct PathTarget;
@@ -21,6 +22,9 @@ public:
     // The run's stop flag: a wait for a FIFO's reader ends when it is not 0. Without one the
     // wait lasts until a reader comes, as a blocking open would.
     void SetStopFlag(const std::atomic<int>* stop) { m_pStop = stop; }
+    // Asked when the stop flag is set while a write waits for room in a pipe, FIFO, socket or
+    // terminal: true ends the write (WasStopped), false waits on. Without one the flag stops.
+    void SetStopTest(std::function<bool()> test) { m_stopTest = std::move(test); }
     // The permission bits of a new file, less the umask (0666 unless set).
     void SetNewMode(unsigned mode) { m_nNewMode = mode; }
     // Settings files: synced to the disk before they take their name, and only ever written
@@ -38,8 +42,13 @@ public:
     int Fd() const { return m_fd; }
     // True when the open file is the path itself (a device, a pipe...), not a temporary file.
     bool IsDirect() const { return m_fd >= 0 && !m_bTemporary; }
+    // True when the last Open, or a write since, was ended by the stop flag.
     bool WasStopped() const { return m_bStopped; }
-    // Writes every byte of data; false with errno at the first failure.
+    // True when the open file is a pipe, FIFO, socket or terminal: its writes wait for room
+    // in slices that look at the stop flag (a regular file's or a device's are plain writes).
+    bool WaitsForRoom() const { return m_fd >= 0 && m_bWaits; }
+    // Writes every byte of data; false with errno at the first failure (EINTR, with
+    // WasStopped, when a stop ended a wait for room; every later write then fails at once).
     bool Write(const void* data, std::size_t size);
     // Closes the file; a temporary file then takes the path's name. True only when the close
     // (and the sync) succeeded and the file took its name; on false errno tells why and the
@@ -60,10 +69,14 @@ private:
     bool OpenTemporary(const PathTarget& target);
     bool OpenDirect(const char* path, bool create);
     bool Place(int unnamed);
+    // Until the open pipe (or the like) takes bytes again: false with errno when a stop ended
+    // the wait (EINTR) or the wait failed.
+    bool WaitForRoom();
     // Forgets the temporary file, removing it while it has a name of its own.
     void Discard();
 
     const std::atomic<int>* m_pStop = nullptr;
+    std::function<bool()> m_stopTest;
     unsigned m_nNewMode = 0666;
     bool m_bSettings = false;
     bool m_bStopped = false;
@@ -72,4 +85,5 @@ private:
     std::string m_strName;     // the file's name in that folder
     std::string m_strTemp;     // the named temporary file's name; empty for an unnamed one
     bool m_bTemporary = false; // the open file is a temporary file, not the path itself
+    bool m_bWaits = false;     // written without blocking, waiting for room in slices
 };

@@ -1,18 +1,25 @@
 // Shared by the tests: a temporary folder per test and environment variables restored after.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -200,5 +207,89 @@ inline std::string RunThisTestUnderX(const std::string& test, const char* screen
                       std::string(screen) + "' sh -c '" + wm + "exec \"$0\" \"$@\"' '" + self +
                       "' --gtest_filter=" + test + " 2>&1");
 }
+
+// A FIFO's reader that opens it and never reads (a reader that stopped reading), its pipe cut
+// to one page so that a few KiB fill it.
+class IdleReader {
+public:
+    explicit IdleReader(const std::filesystem::path& fifo)
+        : m_fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (m_fd >= 0)
+            m_nSize = ::fcntl(m_fd, F_SETPIPE_SZ, 4096);
+    }
+    ~IdleReader() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    IdleReader(const IdleReader&) = delete;
+    IdleReader& operator=(const IdleReader&) = delete;
+    bool IsOpen() const { return m_fd >= 0 && m_nSize > 0; }
+    bool IsFull() const {
+        int queued = 0;
+        return ::ioctl(m_fd, FIONREAD, &queued) == 0 && queued >= m_nSize;
+    }
+    // Until the pipe is full (true), or for 20 s (false).
+    bool WaitFull() const {
+        for (int i = 0; i < 400; ++i) {
+            if (IsFull())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Reads what the pipe holds (a writer that was not stopped then goes on).
+    void Drain() const {
+        char buf[4096];
+        while (::read(m_fd, buf, sizeof buf) > 0) {
+        }
+    }
+
+private:
+    int m_fd;
+    int m_nSize = -1;
+};
+
+// Calls release every 50 ms once seconds have passed without Disarm (or the end of the
+// guard), so that a wait that should have been stopped is let go and its test fails instead
+// of hanging; Fired() tells whether it came to that.
+class HangGuard {
+public:
+    HangGuard(std::function<void()> release, int seconds = 10)
+        : m_thread([this, release = std::move(release), seconds] {
+              std::unique_lock lock(m_lock);
+              if (m_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_bDone; }))
+                  return;
+              m_bFired = true;
+              while (!m_wake.wait_for(lock, std::chrono::milliseconds(50),
+                                      [this] { return m_bDone; })) {
+                  lock.unlock();
+                  release();
+                  lock.lock();
+              }
+          }) {}
+    ~HangGuard() { Disarm(); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+    void Disarm() {
+        {
+            std::lock_guard lock(m_lock);
+            m_bDone = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool Fired() {
+        std::lock_guard lock(m_lock);
+        return m_bFired;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_bDone = false;
+    bool m_bFired = false;
+    std::thread m_thread;
+};
 
 } // namespace quavio::test

@@ -60,14 +60,15 @@ int CResultViews::Count() const {
 }
 
 int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
-                       const CSpectrumOptions& options, std::string* error, int width, int height) {
+                       const CSpectrumOptions& options, std::string* error, int width, int height,
+                       const std::atomic<int>* stop) {
     const auto page = MakeSpectrumPage(std::move(data), options.eY);
     const CPlotView view =
         HomeView(*page, options.bLogX ? EAxisScale::Log : EAxisScale::Linear, options.yScale);
     page->marks = PeakMarks(*page, options.nPeaks);
     QString why;
-    const int ok =
-        SavePlotPicture(*page, view, QString::fromStdString(path), QSize(width, height), &why);
+    const int ok = SavePlotPicture(*page, view, QString::fromStdString(path), QSize(width, height),
+                                   &why, {}, 1.0, stop);
     if (!ok && error)
         *error = why.toStdString();
     return ok;

@@ -2,6 +2,7 @@
 // of a dialog's runs, the offscreen picture of the spectrum page and the peak text.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -43,10 +44,11 @@ private:
 // The spectrum page on its whole range, as the window draws it, written as PNG or SVG by the
 // extension of path (case-insensitive), width x height pixels, without a display (needs a
 // QGuiApplication, the offscreen platform will do). 1 on success, else 0 with a reason
-// naming the file in error.
+// naming the file in error. A stop flag that is set ends a wait for a FIFO's reader or for
+// room in a pipe.
 int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
                        const CSpectrumOptions& options, std::string* error = nullptr,
-                       int width = 1000, int height = 600);
+                       int width = 1000, int height = 600, const std::atomic<int>* stop = nullptr);
 // The count largest peaks of the run's spectrum that stand out (FindPeaks): the header line
 // "frequency\tamplitude\tbin\tvalue" and one tab-separated line per peak (frequency and
 // amplitude interpolated, in Hz or in bins when the sampling frequency is 0; amplitude on the

@@ -35,7 +35,7 @@ int Fail(QString* error, const QString& path, const QString& why) {
 // The bytes of an export through the output writer: whole, or the previous file left; never
 // over the run's input file.
 int WriteExport(const CPlotPage& page, const QString& path, const char* bytes, std::size_t size,
-                QString* error) {
+                QString* error, const std::atomic<int>* stop = nullptr) {
     const std::string file = path.toStdString();
     if (page.data && !page.data->strInput.empty() &&
         FindPathClash(page.data->strInput, {file}).found)
@@ -43,14 +43,18 @@ int WriteExport(const CPlotPage& page, const QString& path, const char* bytes, s
                     QStringLiteral("names the input file %1: its data would be lost")
                         .arg(QString::fromStdString(page.data->strInput)));
     COutputFile out;
+    out.SetStopFlag(stop);
     if (!out.WriteWhole(file.c_str(), bytes, size))
-        return Fail(error, path, QString::fromLocal8Bit(std::strerror(errno)));
+        return Fail(error, path,
+                    out.WasStopped() ? QStringLiteral("stopped before the file was written")
+                                     : QString::fromLocal8Bit(std::strerror(errno)));
     return 1;
 }
 } // namespace
 
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
-                    QString* error, const std::vector<CPlotMarker>& markers, double scale) {
+                    QString* error, const std::vector<CPlotMarker>& markers, double scale,
+                    const std::atomic<int>* stop) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg"))
         return Fail(error, path, QStringLiteral("the extension must be .png or .svg"));
@@ -74,8 +78,8 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
         painter.end();
     }
     file.close();
-    return WriteExport(page, path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                       error);
+    return WriteExport(page, path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error,
+                       stop);
 }
 
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path, QString* error) {

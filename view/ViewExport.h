@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@
 QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
                        const std::vector<CPlotMarker>& markers = {}, double scale = 1.0);
 // PNG or SVG by the extension of path (case-insensitive); size in logical pixels, a PNG with
-// scale pixels to each; 1 on success, else 0 with a reason naming the file in error.
+// scale pixels to each; 1 on success, else 0 with a reason naming the file in error. A stop
+// flag that is set ends a wait for a FIFO's reader or for room in a pipe (0, the file not
+// written whole).
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
                     QString* error = nullptr, const std::vector<CPlotMarker>& markers = {},
-                    double scale = 1.0);
+                    double scale = 1.0, const std::atomic<int>* stop = nullptr);
 // The picture's file name proposed for data's page: "<input's base name>_<page>.<ext>" in the
 // input's folder (the working folder when the input has none).
 QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext);

@@ -616,6 +616,91 @@ TEST_F(BatchTest, StopSignalsEndTheWaitForAFifosReader) {
     }
 }
 
+// A table to a pipe whose reader stops reading (a FIFO, or standard output on one): once the
+// pipe is full the signal ends the wait for room as a stop of that table's stage. Standard
+// output's own descriptor, shared with the shell, is left blocking.
+TEST_F(BatchTest, StopSignalsEndAWriteToAPipeThatIsNotRead) {
+    WriteColumn(input, Tone(4096, 1.0, 1.0, 9, 0.3, 70));
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* option;
+        const char* status;
+        RunResult stop;
+    };
+    // The inverse-transform table, written through without a stop test, stops here too: its
+    // wait for room would otherwise last as long as the reader idles.
+    for (const Case& c : {Case{"--fft-out", "FFT出力中\n", RunResult::StoppedIDFT},
+                          Case{"--ifft-out", "IFFT出力中\n", RunResult::StoppedIDFT},
+                          Case{"--ziko-out", "自己相関出力中\n", RunResult::StoppedZiko}}) {
+        for (const bool toStdout : {false, true}) {
+            SCOPED_TRACE(std::string(c.option) + (toStdout ? " - (a pipe)" : " FIFO"));
+            IdleReader reader(fifo);
+            ASSERT_TRUE(reader.IsOpen());
+            const int shared = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(shared, 0);
+            std::vector<std::string> args = {c.option, toStdout ? "-" : fifo.string(),
+                                             input.string()};
+            if (std::string(c.option) != "--fft-out")
+                args.insert(args.begin(), {c.stop == RunResult::StoppedZiko ? "--ziko" : "--ifft",
+                                           "--fft-out", ""});
+            std::string err;
+            bool sent = false;
+            HangGuard guard([&] { reader.Drain(); });
+            const int status = SpawnBatchExe(
+                args, &err, 0,
+                [&](pid_t pid, const std::string& text) {
+                    if (!sent && text.find(c.status) != std::string::npos && reader.WaitFull()) {
+                        ::kill(pid, SIGTERM);
+                        sent = true;
+                    }
+                },
+                [&] { ::dup2(shared, STDOUT_FILENO); });
+            guard.Disarm();
+            ASSERT_TRUE(sent) << err;
+            EXPECT_FALSE(guard.Fired()) << "the run waited on for the pipe after the signal";
+            ASSERT_TRUE(WIFEXITED(status)) << err;
+            EXPECT_EQ(WEXITSTATUS(status), BatchExitCode(c.stop)) << err;
+            EXPECT_EQ(Lines(err).back(), RunResultText(c.stop));
+            EXPECT_EQ(::fcntl(shared, F_GETFL) & O_NONBLOCK, 0);
+            ::close(shared);
+            EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+        }
+    }
+}
+
+// The picture to a FIFO without a reader: the signal ends the wait, with the reason and a
+// failing exit code; the FIFO is left as it is.
+TEST_F(BatchTest, StopSignalsEndThePicturesWaitForAFifosReader) {
+    const fs::path fifo = dir.path() / "p.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int late = -1; // the reader that lets a wait that was not stopped go on
+    std::string err;
+    bool sent = false;
+    int status = 0;
+    {
+        HangGuard guard([&] {
+            if (late < 0)
+                late = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buf[4096];
+            while (late >= 0 && ::read(late, buf, sizeof buf) > 0) {
+            }
+        });
+        status = RunAndSignal({"--fft-out", "", "--plot", fifo.string(), input.string()},
+                              "正常終了\n", SIGTERM, err, sent);
+        guard.Disarm();
+        EXPECT_FALSE(guard.Fired()) << "the picture waited on for a reader after the signal";
+    }
+    if (late >= 0)
+        ::close(late);
+    ASSERT_TRUE(sent) << err;
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), kBatchExitInternal) << err;
+    EXPECT_EQ(Lines(err).back(),
+              "quavio-batch: " + fifo.string() + ": stopped before the file was written");
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+
 // A signal that comes once the run has ended normally leaves its exit code alone.
 TEST_F(BatchTest, SignalAfterTheRunKeepsItsExitCode) {
     std::string err;

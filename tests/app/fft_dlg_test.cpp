@@ -566,6 +566,50 @@ TEST_F(FFTDlgTest, StopOrCloseEndsTheWaitForAFifosReader) {
     }
 }
 
+// A spectrum table to a FIFO whose reader stops reading: the run waits in FFT出力中 for room in
+// the pipe; Stop asks as before a row (No waits on, Yes stops) and the close stops at once.
+TEST_F(FFTDlgTest, StopOrCloseEndsAWriteToAFifoThatIsNotRead) {
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SetUpRun();
+    Type(dlg.W(1019), fifo.string().c_str());
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "Stop");
+        IdleReader reader(fifo);
+        ASSERT_TRUE(reader.IsOpen());
+        HangGuard guard([&] { reader.Drain(); });
+        Click(dlg.W(1013));
+        ASSERT_TRUE(PumpUntil([&] { return reader.IsFull(); }));
+        if (close) {
+            dlg.Window()->close();
+            ASSERT_TRUE(PumpUntil([&] { return !dlg.Window()->isVisible(); }));
+        } else {
+            for (const char* answer : {"IDNO", "IDYES"}) {
+                Click(dlg.W(1035));
+                QMessageBox* box = nullptr;
+                ASSERT_TRUE(PumpUntil([&] { return (box = ShownBox()) != nullptr; }));
+                EXPECT_EQ(box->text().toStdString(), "停止しますか？");
+                Answer(box, answer);
+                if (std::string(answer) == "IDNO") {
+                    // The run has taken the answer once its stop flag is cleared.
+                    ASSERT_TRUE(
+                        PumpUntil([&] { return ShownBox() == nullptr && dlg.m_nStop == 0; }));
+                    EXPECT_TRUE(dlg.IsRunning()) << "No: the table waits on";
+                }
+            }
+            ASSERT_TRUE(WaitForRun(dlg));
+            EXPECT_EQ(dlg.Text(1014), "ユーザによりIDFT計算は停止されました");
+        }
+        guard.Disarm();
+        EXPECT_FALSE(guard.Fired()) << "the run waited on for the pipe after the stop";
+        EXPECT_FALSE(dlg.IsRunning());
+        EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
+        EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+        EXPECT_FALSE(fs::exists(dir.path() / "wave_IFFT.d"));
+        EXPECT_FALSE(fs::exists(dir.path() / "wave_FZIKO.d"));
+    }
+}
+
 TEST_F(FFTDlgTest, CloseWhileTheStopQuestionIsUpEndsIt) {
     SetUpRun();
     dlg.HoldAt("FFT出力中", 40);

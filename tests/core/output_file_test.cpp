@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -112,6 +113,58 @@ TEST(OutputFile, TheStopFlagEndsTheWaitForAFifosReader) {
     EXPECT_TRUE(ok);
     EXPECT_FALSE(out.WasStopped());
     EXPECT_EQ(got, "rows\n");
+}
+
+// A FIFO whose reader stops reading: the write waits for room until the stop flag is set and
+// the stop test says so (a No waits on), then fails with EINTR, and so does every later write.
+// The descriptor the path names (standard output's, shared with the shell) stays blocking.
+TEST(OutputFile, AStopEndsAWriteThatWaitsForAPipesReader) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    IdleReader reader(fifo);
+    ASSERT_TRUE(reader.IsOpen());
+    const int shared = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(shared, 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(shared);
+    std::atomic<int> stop{1};
+    int asked = 0;
+    COutputFile out;
+    out.SetStopFlag(&stop);
+    out.SetStopTest([&] { return ++asked > 1; });
+    ASSERT_TRUE(out.Open(path.c_str()));
+    EXPECT_TRUE(out.WaitsForRoom());
+    const std::string rows(64 << 10, 'x');
+    bool written = true, stopped = false, later = true;
+    int error = 0;
+    {
+        HangGuard guard([&] { reader.Drain(); });
+        errno = 0;
+        written = out.Write(rows.data(), rows.size());
+        error = errno;
+        stopped = out.WasStopped();
+        later = out.Write("x", 1);
+        guard.Disarm();
+        EXPECT_FALSE(guard.Fired()) << "the write waited on after the stop";
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, EINTR);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(later) << "a stopped file takes no more bytes";
+    EXPECT_EQ(asked, 2) << "asked at each look while the pipe is full, until it says stop";
+    out.Abandon();
+    EXPECT_EQ(fcntl(shared, F_GETFL) & O_NONBLOCK, 0);
+    close(shared);
+    EXPECT_EQ(TypeOf(fifo), fs::file_type::fifo);
+
+    // A regular file's writes are plain writes: the flag is not looked at.
+    COutputFile file;
+    file.SetStopFlag(&stop);
+    const fs::path table = dir.path() / "t.d";
+    ASSERT_TRUE(file.Open(table.c_str()));
+    EXPECT_FALSE(file.WaitsForRoom());
+    EXPECT_TRUE(file.Write(rows.data(), rows.size()) && file.Commit());
+    EXPECT_EQ(fs::file_size(table), rows.size());
 }
 
 TEST(OutputFile, AFailedWriteLeavesThePreviousFile) {

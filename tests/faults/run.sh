@@ -457,6 +457,60 @@ fi
 [ -p "$d/o.d" ] || problem "the FIFO was replaced"
 verdict "an output FIFO without a reader, then SIGTERM"
 
+# A reader that never reads: once the pipe (64 KiB) is full the table waits for room, and
+# SIGTERM must end that wait. The run has written 64 KiB once its first write came back.
+wait_for_written() { # PID BYTES: until the process has written BYTES (or ended, or 10 s)
+  local i w
+  for ((i = 0; i < 200; i++)); do
+    w=$(awk '/^wchar/ { print $2 }' /proc/"$1"/io 2>/dev/null || echo 0)
+    [ "${w:-0}" -ge "$2" ] && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+for out in fifo stdout; do
+  d=$(fresh pipe_idle_$out)
+  if [ $out = fifo ]; then
+    mkfifo "$d/o.d"
+    sleep 60 <"$d/o.d" &
+    idle=$!
+    "$batch" "${opts[@]}" --fft-out "$d/o.d" "$in20" >/dev/null 2>"$d/err" &
+    pid=$!
+  else
+    mkfifo "$d/p"
+    sleep 60 <"$d/p" &
+    idle=$!
+    "$batch" "${opts[@]}" --fft-out - "$in20" >"$d/p" 2>"$d/err" &
+    pid=$!
+  fi
+  wait_for_written $pid 65536 || problem "the pipe was not filled"
+  if term_within $pid 2; then
+    [ $rc -eq 11 ] || problem "exit $rc, not the stop code 11"
+  fi
+  kill "$idle" 2>/dev/null
+  wait "$idle" 2>/dev/null
+  [ $out = stdout ] || [ -p "$d/o.d" ] || problem "the FIFO was replaced"
+  [ $out = fifo ] && what="a FIFO" || what="standard output on a FIFO"
+  verdict "a table to $what whose reader never reads, then SIGTERM"
+done
+
+d=$(fresh plot_fifo)
+mkfifo "$d/p.svg"
+"$batch" "${opts[@]}" --fft-out "" --plot "$d/p.svg" "$in16" >/dev/null 2>"$d/err" &
+pid=$!
+if wait_for_text "$d/err" '正常終了' $pid; then
+  if term_within $pid 2; then
+    [ $rc -ne 0 ] || problem "exit 0"
+    grep -q "p.svg: stopped" "$d/err" || problem "no message ($(tail -n 1 "$d/err"))"
+  fi
+else
+  wait $pid
+  problem "ended before the picture with exit $?"
+fi
+[ -p "$d/p.svg" ] || problem "the FIFO was replaced"
+verdict "--plot to a FIFO without a reader, then SIGTERM"
+
 d=$(fresh stdin_zero)
 mkdir "$d/tmp"
 if mount -t tmpfs -o size=1g tmpfs "$d/tmp"; then
