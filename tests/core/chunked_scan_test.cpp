@@ -30,19 +30,19 @@ namespace {
 
 class ChunkedScanTest : public ::testing::Test {
 protected:
+    // Writes a file of the test's folder and returns once its times are settled, so that the
+    // reader trusts them and uses what counting kept, as for any file not just written.
     std::string Write(const std::string& bytes) {
-        const std::string path = (m_dir.path() / std::to_string(m_nFiles++)).string();
-        quavio::test::WriteFile(path, bytes);
-        return path;
-    }
-
-    // As Write, returning once the file's times are settled: a change during the run then
-    // gives other times, so that the reader's check of them is the one exercised.
-    std::string WriteSettled(const std::string& bytes) {
-        const std::string path = Write(bytes);
+        const std::string path = WriteFresh(bytes);
         struct stat st;
         while (stat(path.c_str(), &st) == 0 && !StampOf(st).settled)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return path;
+    }
+    // As Write, at once: the reader then reads the file again to be sure of it.
+    std::string WriteFresh(const std::string& bytes) {
+        const std::string path = (m_dir.path() / std::to_string(m_nFiles++)).string();
+        quavio::test::WriteFile(path, bytes);
         return path;
     }
 
@@ -248,6 +248,10 @@ TEST_F(ChunkedScanTest, TrickyFilesGiveTheSinglePassResults) {
         const std::string path = Write(text + text + text);
         ExpectSameInPieces(path, {1, 2, 3, 7, 64},
                            {kNever, kBeforeLines, kBeforeRead1, kBeforeRead2});
+        // Just written, the file is read again at the end of each call: nothing else changes.
+        for (int threads : {1, 3})
+            EXPECT_EQ(Observe(WriteFresh(text + text + text), threads, 2, kNever),
+                      Observe(path, 1, 0, kNever));
     }
 }
 
@@ -389,15 +393,14 @@ TEST_F(ChunkedScanTest, AFileRewrittenWithOtherNumbersFailsOrGivesItsNewResults)
                  {std::pair{kAfterLines, kColumnsCall}, std::pair{kAfterColumns, kReadCall}}) {
                 SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
                              " threads, rewritten at " + std::to_string(point));
-                EXPECT_EQ(
-                    FirstFailedCall(WriteSettled(text), threads, 262144, point, Change::Digits),
-                    failed);
+                EXPECT_EQ(FirstFailedCall(Write(text), threads, 262144, point, Change::Digits),
+                          failed);
             }
             // In the line count: which pieces read the file before is up to the threads.
             const int point = threads == 1 ? 0 : 2;
             SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
                          " threads, rewritten at piece " + std::to_string(point));
-            const std::string path = WriteSettled(text);
+            const std::string path = Write(text);
             const std::vector<std::int64_t> seen =
                 Observe(path, threads, 262144, kNever, [&, done = false](int at) mutable {
                     if (at == point && !done) {
@@ -425,7 +428,7 @@ TEST_F(ChunkedScanTest, RowsAppendedWhileReadChangeNothing) {
                     SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
                                  " threads, appended at " + std::to_string(point) +
                                  (settled ? ", settled" : ""));
-                    const std::string path = settled ? WriteSettled(text) : Write(text);
+                    const std::string path = settled ? Write(text) : WriteFresh(text);
                     bool appended = false;
                     EXPECT_EQ(Observe(path, threads, 262144, kNever,
                                       [&](int at) {
