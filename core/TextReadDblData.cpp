@@ -303,8 +303,8 @@ bool CTextReadDblData::StillGivesTheSame(const ReadColumnResult* col) {
         }
         if (!same)
             break;
-        // What the file held from now on is what the calls gave, if its times stay. The values
-        // kept and where the pieces resume were not all compared: they are read anew.
+        // What the file holds from now on is what the calls gave, while its times stay. Where
+        // the kept values end and the pieces resume was not compared: they are read anew.
         s.stamp = now;
         s.DropValues();
         s.chunks.clear();
