@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -102,6 +103,15 @@ struct TextScanChunk {
     std::vector<std::int64_t> marks; // stream position before its values 0, kMark, 2 kMark, ...
 };
 
+// When a file was last written and last changed (ns since the epoch), and whether both are
+// older than the clock the kernel stamps files with: only then does any later write give other
+// times (a write within the same clock tick may keep them).
+struct FileStamp {
+    std::int64_t mtime = 0, ctime = 0;
+    bool settled = false;
+    bool SameTimes(const FileStamp& o) const { return mtime == o.mtime && ctime == o.ctime; }
+};
+
 // What one pass over a data file finds: the '\n' count, the "%lf" items, and the first values
 // themselves, kept in blocks within a budget of about three values per line.
 struct TextScanSummary {
@@ -129,6 +139,7 @@ struct TextScanSummary {
     // file is read up to there, so that bytes appended meanwhile are not read.
     std::uint64_t dev = 0, ino = 0;
     std::int64_t size = 0;
+    FileStamp stamp; // the file's times when the pass began
 
     double Value(std::int64_t n) const { return blocks[n / kBlock][n % kBlock]; }
     // Frees the kept values once they have served; the counts stay, and a later read starts
@@ -147,12 +158,28 @@ struct TextScanSummary {
     }
 };
 
-// Fills in the summary's file identity (device, inode, size) and bReadOnce; false when the
-// file cannot be asked.
+// The file's times from st, settled or not by the clock now.
+FileStamp StampOf(const struct stat& st);
+// Fills in the summary's file identity (device, inode, size, times) and bReadOnce; false when
+// the file cannot be asked.
 bool StatTextFile(int fd, TextScanSummary* s);
 // True while the file behind fd is the one s describes, at least as long as when its pass
 // began (a stream read once always is).
 bool SameTextFile(int fd, const TextScanSummary& s);
+// The values of one column that a read gave: out[t] is the 0-based column j of the items cut
+// into rows of c, for t < count (or fewer, as many as the file holds), and the stream was then
+// left at endPos.
+struct ReadColumnResult {
+    const double* out = nullptr;
+    std::int64_t j = 0, c = 1;
+    std::int64_t count = 0;
+    std::int64_t endPos = 0;
+};
+// Reads the file behind fd again up to s.size, as ScanTextData does, and tells whether it still
+// holds what s says: the same '\n' count, items and ending, the values s keeps, and (when col is
+// given) col's values and stream position. *stopped is set when the stop flag ended it.
+bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
+                  const std::atomic<int>* stop, bool* stopped);
 // Called with a piece's number before it is read (0: the single pass); for tests, which
 // change the file there.
 using ScanPieceHook = std::function<void(int piece)>;

@@ -6,6 +6,8 @@
 #include "NumScan.h"
 #include "WorkerPool.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #endif
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +33,23 @@ constexpr std::int64_t kPieceMin = std::int64_t(64) << 10;
 
 } // namespace
 
+FileStamp StampOf(const struct stat& st) {
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    FileStamp f;
+    f.mtime = ns(st.st_mtim);
+    f.ctime = ns(st.st_ctim);
+    // Files are stamped with the coarse clock, cut to what the file system keeps: whole seconds
+    // when neither time has a fraction.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
+        now.tv_nsec = 0;
+    f.settled = std::max(f.mtime, f.ctime) < ns(now);
+    return f;
+}
+
 bool StatTextFile(int fd, TextScanSummary* s) {
     struct stat st;
     if (fstat(fd, &st) != 0)
@@ -38,6 +58,7 @@ bool StatTextFile(int fd, TextScanSummary* s) {
     s->ino = st.st_ino;
     s->size = st.st_size;
     s->bReadOnce = !S_ISREG(st.st_mode);
+    s->stamp = StampOf(st);
     return true;
 }
 
@@ -101,6 +122,72 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
     // Fewer bytes than the size said, or a smaller file now: what was read is no one file.
     s->bChanged = !s->bStopped && (rd.EndedEarly() || !SameTextFile(fd, *s));
     return s;
+}
+
+bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
+                  const std::atomic<int>* stop, bool* stopped) {
+    constexpr std::size_t kMark = TextScanSummary::kMark;
+    // The column's values the read gave, and the value that completed its count.
+    std::int64_t stored = 0, last = -1;
+    if (col && col->j >= 0 && col->j < col->c) {
+        const std::int64_t available =
+            s.nValues > col->j ? (s.nValues - 1 - col->j) / col->c + 1 : 0;
+        stored = std::min(col->count, available);
+        if (stored == col->count && stored > 0)
+            last = col->j + (stored - 1) * col->c;
+    }
+    // Value n as the pass kept it, if it did (the pieces' values in file order).
+    std::size_t k = 0;
+    std::int64_t first = 0; // the number of piece k's first value
+    const auto kept = [&](std::int64_t n, double* v) {
+        if (s.chunks.empty()) {
+            if (n >= s.nCached)
+                return false;
+            *v = s.Value(n);
+            return true;
+        }
+        while (k < s.chunks.size() && n >= first + s.chunks[k].nValues)
+            first += s.chunks[k++].nValues;
+        if (k == s.chunks.size() || n - first >= s.chunks[k].nCached)
+            return false;
+        const auto i = static_cast<std::size_t>(n - first);
+        *v = s.chunks[k].blocks[i / kMark][i % kMark];
+        return true;
+    };
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    CNumberReader rd(fd, 0, s.size);
+    rd.SetStopFlag(stop);
+    std::vector<double> buf(kMark);
+    std::int64_t n = 0, endPos = s.nEndOffset;
+    int status = 1;
+    bool ok = true;
+    while (ok && status == 1 && n <= s.nValues) {
+        const auto want = static_cast<std::size_t>(
+            last >= n ? std::min<std::int64_t>(kMark, last + 1 - n) : kMark);
+        const std::size_t got = rd.ReadValues(buf.data(), want, INT64_MAX, &status);
+        for (std::size_t i = 0; i < got && ok; ++i) {
+            const std::int64_t v = n + static_cast<std::int64_t>(i);
+            double x = 0.0;
+            ok = !kept(v, &x) || same(x, buf[i]);
+            if (ok && v < s.nValues && stored > 0 && v % col->c == col->j &&
+                (v - col->j) / col->c < stored)
+                ok = same(col->out[(v - col->j) / col->c], buf[i]);
+        }
+        n += static_cast<std::int64_t>(got);
+        if (got > 0 && n == last + 1)
+            endPos = rd.Offset();
+    }
+    const std::int64_t end = rd.Offset();
+    if (ok && status == 0)
+        rd.CountRemainingNewlines(INT64_MAX);
+    if (rd.Stopped()) {
+        *stopped = true;
+        return false;
+    }
+    return ok && !rd.EndedEarly() && n == s.nValues && (status == -1) == s.bScanOk &&
+           end == s.nEndOffset && rd.Newlines() == s.nNewlines && (!col || col->endPos == endPos);
 }
 
 CTextReadDblData::CTextReadDblData() = default;
@@ -179,6 +266,55 @@ bool CTextReadDblData::StillTheScannedFile() {
     return !m_bChanged;
 }
 
+bool CTextReadDblData::SettledStamp(int fd, FileStamp* stamp) {
+    // A file system that keeps whole seconds may take up to one to settle.
+    for (int wait = 0; wait < kSettleWaits; ++wait) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || StopRequested())
+            break;
+        *stamp = StampOf(st);
+        if (stamp->settled)
+            return true;
+        const timespec slice{0, kSettleSliceNs};
+        nanosleep(&slice, nullptr);
+    }
+    m_bStopped = StopRequested();
+    return false;
+}
+
+bool CTextReadDblData::StillGivesTheSame(const ReadColumnResult* col) {
+    TextScanSummary& s = *m_pScan;
+    if (s.bReadOnce)
+        return true; // a stream is read once: there is nothing to compare it with
+    const int fd = fileno(m_fp);
+    for (int round = 0; round <= kCompareRounds; ++round) {
+        struct stat st;
+        if (!SameTextFile(fd, s) || fstat(fd, &st) != 0)
+            break;
+        if (s.stamp.settled && StampOf(st).SameTimes(s.stamp))
+            return true; // not written since what was read: the common case
+        FileStamp now;
+        if (round == kCompareRounds || !SettledStamp(fd, &now))
+            break;
+        bool stopped = false;
+        const bool same = SameTextData(fd, s, col, m_pStop, &stopped);
+        if (stopped) {
+            m_bStopped = true;
+            return false;
+        }
+        if (!same)
+            break;
+        // What the file holds from now on is what the calls gave, while its times stay. Where
+        // the kept values end and the pieces resume was not compared: they are read anew.
+        s.stamp = now;
+        s.DropValues();
+        s.chunks.clear();
+    }
+    if (!m_bStopped)
+        m_bChanged = true;
+    return false;
+}
+
 void CTextReadDblData::SetThreads(int threads) {
     m_nThreads = std::max(1, threads);
     if (m_pPool && m_pPool->Threads() != m_nThreads)
@@ -216,7 +352,7 @@ int CTextReadDblData::CountLines(int* lines) {
         m_pScan = Scan(fileno(m_fp));
         m_bStopped = m_pScan->bStopped;
         m_bChanged = m_pScan->bChanged;
-        if (m_pScan->bTooManyLines || m_bStopped || m_bChanged)
+        if (m_pScan->bTooManyLines || m_bStopped || m_bChanged || !StillGivesTheSame(nullptr))
             m_pScan.reset();
         else
             n = m_pScan->nNewlines;
@@ -248,7 +384,7 @@ int CTextReadDblData::CountColumnsOfFile(int* columns) {
         std::int64_t end = 0;
         if (m_pScan) {
             // What the line count found, while the file still holds all it read.
-            if (StillTheScannedFile()) {
+            if (StillTheScannedFile() && StillGivesTheSame(nullptr)) {
                 total = m_pScan->nValues;
                 ok = m_pScan->bScanOk;
                 end = m_pScan->nEndOffset;
@@ -322,8 +458,10 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     } else {
         ReadColumnOnce(out, j, c, count, limit, &endPos);
     }
-    if (s && !m_bStopped)
-        StillTheScannedFile();
+    if (s && !m_bStopped && !m_bChanged) {
+        const ReadColumnResult col{out, j, c, count, endPos};
+        StillGivesTheSame(&col);
+    }
     fseeko(m_fp, endPos, SEEK_SET);
     // The values have served; the counts stay. A stream keeps them: it cannot be read again.
     if (s && !s->bReadOnce)

@@ -11,6 +11,8 @@
 #include <utility>
 
 class CWorkerPool;
+struct FileStamp;
+struct ReadColumnResult;
 struct TextScanSummary;
 
 class CTextReadDblData : public CTextRW {
@@ -31,6 +33,8 @@ public:
     // True when the last of the three calls below failed because the file changed since the
     // line count began: it ended before the size it had then, or a reading of it found other
     // items than that count did. Bytes appended beyond that size are never read.
+    // A regular file whose times changed is read again at the end of the call and compared
+    // with what it gave: a file that still gives it (rows appended) does not fail.
     bool WasChanged() const { return m_bChanged; }
     // The threads that count and read a large file, in pieces (1: one pass on the caller's).
     void SetThreads(int threads);
@@ -61,6 +65,10 @@ protected:
 
 private:
     static constexpr int kStopSliceMs = 50;
+    // A changed file is read again and compared at most this many times in one call.
+    static constexpr int kCompareRounds = 4;
+    static constexpr int kSettleWaits = 600;
+    static constexpr long kSettleSliceNs = 2000000;
 
     bool StopRequested() const;
     void AtTestPoint(int point) const {
@@ -69,6 +77,14 @@ private:
     }
     // Whether the open file still is the one the line count read (sets m_bChanged if not).
     bool StillTheScannedFile();
+    // At the end of a call: true while the file still holds, up to the size the line count
+    // read, what the calls gave (col: the values this read gave). Unchanged times tell it at
+    // once; other times (an append changes them too) have the file read again and compared,
+    // and what counting kept is then dropped. Sets m_bChanged or m_bStopped when false.
+    bool StillGivesTheSame(const ReadColumnResult* col);
+    // The file's times once they are settled (waits out a write in the clock's last tick);
+    // false at a stop, or when the file does not settle.
+    bool SettledStamp(int fd, FileStamp* stamp);
     int CountColumnsOfFile(int* columns);
     // ReadColumn in one pass on this thread, for 0-based column j of c, reading no further
     // than limit (-1: the end); *endPos is where the stream is left.

@@ -2,6 +2,7 @@
 // leaves, the mends (tables that could not be written completely, an engine that cannot be
 // sized), and stops at each point of the run.
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "../RunHarness.h"
+#include "NumScan.h"
 
 using namespace quavio::test;
 
@@ -308,29 +310,37 @@ TEST_F(RunFailuresTest, NoMemoryForTheSamplesOrTheEngineEndsTheRun) {
 
 // The input cut after its lines or its columns were counted ends the run with the bad-file or
 // the read-error status and no table (it used to end normally with an all-zero spectrum of a
-// column beyond the file's); rows appended then give the tables of the file as it was. A
+// column beyond the file's), and so does every digit changed in place (it used to give the
+// values of the file before); rows appended then give the tables of the file as it was. A
 // folder as the input is reported with its reason.
 TEST_F(RunFailuresTest, AnInputCutWhileReadEndsTheRunAndAppendedRowsChangeNothing) {
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += std::to_string(i % 7) + " " + std::to_string(i * 0.5) + " " +
                 std::to_string(i % 3) + "\n";
+    enum class Change { Cut, Digits, Append };
     struct Case {
         int point;
-        bool cut; // else rows are appended
+        Change how;
         RunResult result;
     };
     const Case cases[] = {
-        {CTextReadDblData::kAfterLines, true, RunResult::BadFile},
-        {CTextReadDblData::kAfterColumns, true, RunResult::ReadError},
-        {CTextReadDblData::kAfterLines, false, RunResult::Normal},
-        {CTextReadDblData::kAfterColumns, false, RunResult::Normal},
+        {CTextReadDblData::kAfterLines, Change::Cut, RunResult::BadFile},
+        {CTextReadDblData::kAfterColumns, Change::Cut, RunResult::ReadError},
+        {CTextReadDblData::kAfterLines, Change::Digits, RunResult::BadFile},
+        {CTextReadDblData::kAfterColumns, Change::Digits, RunResult::ReadError},
+        {CTextReadDblData::kAfterLines, Change::Append, RunResult::Normal},
+        {CTextReadDblData::kAfterColumns, Change::Append, RunResult::Normal},
     };
     const std::vector<std::string> tables = {"out_FFT.d", "out_FZIKO.d", "out_IFFT.d"};
     auto run = [&](int threads, const Case* c) {
         for (const auto& f : ListFiles(dir.path()))
             fs::remove(dir.path() / f);
         WriteFile(input, text);
+        // Once its times are settled, a change gives other times: the reader then compares.
+        struct stat st;
+        while (stat(input.c_str(), &st) == 0 && !StampOf(st).settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         CRunSettings o = OptionsFor(input, dir.path(), 64.0, true, true);
         o.m_nRetu = 2;
         CRecordingBatchRun r;
@@ -340,10 +350,17 @@ TEST_F(RunFailuresTest, AnInputCutWhileReadEndsTheRunAndAppendedRowsChangeNothin
         r.m_read.SetTestHook([&](int at) {
             if (!c || at != c->point)
                 return;
-            if (c->cut)
+            if (c->how == Change::Cut) {
                 fs::resize_file(input, fs::file_size(input) / 2);
-            else
+            } else if (c->how == Change::Append) {
                 std::ofstream(input, std::ios::app) << text;
+            } else {
+                std::string bytes = ReadFile(input);
+                for (char& ch : bytes)
+                    if (ch >= '0' && ch <= '9')
+                        ch = static_cast<char>('0' + (ch - '0' + 1) % 10);
+                std::fstream(input, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+            }
         });
         const RunResult result = r.Run();
         EXPECT_EQ(r.statuses.back(), RunResultText(result));
@@ -357,10 +374,10 @@ TEST_F(RunFailuresTest, AnInputCutWhileReadEndsTheRunAndAppendedRowsChangeNothin
     for (int threads : {1, 3})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(threads) + " threads, at " + std::to_string(c.point) +
-                         (c.cut ? ", cut" : ", appended"));
+                         ", change " + std::to_string(static_cast<int>(c.how)));
             const auto [result, written] = run(threads, &c);
             EXPECT_EQ(result, c.result);
-            if (c.cut)
+            if (c.how != Change::Append)
                 EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"}) << "no table";
             else
                 EXPECT_EQ(written, unchanged.second);

@@ -20,15 +20,27 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 class ChunkedScanTest : public ::testing::Test {
 protected:
+    // Writes a file of the test's folder and returns once its times are settled, so that the
+    // reader trusts them and uses what counting kept, as for any file not just written.
     std::string Write(const std::string& bytes) {
+        const std::string path = WriteFresh(bytes);
+        struct stat st;
+        while (stat(path.c_str(), &st) == 0 && !StampOf(st).settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return path;
+    }
+    // As Write, at once: the reader then reads the file again to be sure of it.
+    std::string WriteFresh(const std::string& bytes) {
         const std::string path = (m_dir.path() / std::to_string(m_nFiles++)).string();
         quavio::test::WriteFile(path, bytes);
         return path;
@@ -136,10 +148,26 @@ enum class Change {
     Cut,     // truncated to half its size
     Rewrite, // emptied and written again, as many bytes of one long item and a line end
     Append,  // rows added at its end, as a data logger does
+    Digits,  // every digit changed in place: as many bytes, lines and items, other values
 };
+
+std::string OtherDigits(std::string text) {
+    for (char& ch : text)
+        if (ch >= '0' && ch <= '9')
+            ch = static_cast<char>('0' + (ch - '0' + 1) % 10);
+    return text;
+}
 
 void ChangeFile(const std::string& path, Change how) {
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    if (how == Change::Digits) {
+        const std::string bytes = OtherDigits(quavio::test::ReadFile(path));
+        const int fd = open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        return;
+    }
     if (how == Change::Cut) {
         ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size / 2)), 0);
         return;
@@ -220,6 +248,10 @@ TEST_F(ChunkedScanTest, TrickyFilesGiveTheSinglePassResults) {
         const std::string path = Write(text + text + text);
         ExpectSameInPieces(path, {1, 2, 3, 7, 64},
                            {kNever, kBeforeLines, kBeforeRead1, kBeforeRead2});
+        // Just written, the file is read again at the end of each call: nothing else changes.
+        for (int threads : {1, 3})
+            EXPECT_EQ(Observe(WriteFresh(text + text + text), threads, 2, kNever),
+                      Observe(path, 1, 0, kNever));
     }
 }
 
@@ -327,8 +359,8 @@ TEST_F(ChunkedScanTest, AFileChangedWhileReadFailsTheCallThatReadsIt) {
         {10, kAfterLines, Change::Cut, false, kColumnsCall},
         {3, kAfterColumns, Change::Cut, false, kReadCall},
         {10, kAfterColumns, Change::Cut, false, kReadCall},
-        // Ten values a line: the column is read from the file again, which no longer holds them.
-        {10, kAfterLines, Change::Rewrite, false, kReadCall},
+        // The file is read again when its times changed: the column count sees it.
+        {10, kAfterLines, Change::Rewrite, false, kColumnsCall},
         {10, kAfterColumns, Change::Rewrite, false, kReadCall},
     };
     // Enough lines for values beyond what the single pass and each piece keep.
@@ -346,28 +378,67 @@ TEST_F(ChunkedScanTest, AFileChangedWhileReadFailsTheCallThatReadsIt) {
     }
 }
 
+// Every digit of the file changed while it is read, the counts kept: between the passes the
+// next call fails (its times changed, and what counting kept is no longer the file's); during
+// the line count the run gives what the file as it is now gives, or fails. They used to give
+// values of the file before with counts of the file after, or a mix of both.
+TEST_F(ChunkedScanTest, AFileRewrittenWithOtherNumbersFailsOrGivesItsNewResults) {
+    const int kAfterLines = CTextReadDblData::kAfterLines;
+    const int kAfterColumns = CTextReadDblData::kAfterColumns;
+    for (int columns : {3, 10}) {
+        const std::string text = Rows(20000, columns, " ");
+        const std::vector<std::int64_t> after = Observe(Write(OtherDigits(text)), 1, 0, kNever);
+        for (int threads : {1, 3}) {
+            for (const auto& [point, failed] :
+                 {std::pair{kAfterLines, kColumnsCall}, std::pair{kAfterColumns, kReadCall}}) {
+                SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
+                             " threads, rewritten at " + std::to_string(point));
+                EXPECT_EQ(FirstFailedCall(Write(text), threads, 262144, point, Change::Digits),
+                          failed);
+            }
+            // In the line count: which pieces read the file before is up to the threads.
+            const int point = threads == 1 ? 0 : 2;
+            SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
+                         " threads, rewritten at piece " + std::to_string(point));
+            const std::string path = Write(text);
+            const std::vector<std::int64_t> seen =
+                Observe(path, threads, 262144, kNever, [&, done = false](int at) mutable {
+                    if (at == point && !done) {
+                        done = true;
+                        ChangeFile(path, Change::Digits);
+                    }
+                });
+            if (threads == 1 || seen[0] != 0) { // a line count that failed ends the run
+                EXPECT_EQ(seen, after);
+            }
+        }
+    }
+}
+
 // Rows appended while the file is read change nothing: every call gives what the file as it
-// was at the line count gives, at each point, on one thread and in pieces.
+// was at the line count gives, at each point, on one thread and in pieces, also when the
+// reader sees the append by the file's times.
 TEST_F(ChunkedScanTest, RowsAppendedWhileReadChangeNothing) {
     for (int columns : {3, 10}) {
         const std::string text = Rows(20000, columns, " ");
         const std::vector<std::int64_t> unchanged = Observe(Write(text), 1, 0, kNever);
         for (int threads : {1, 3})
-            for (int point :
-                 {0, 2, CTextReadDblData::kAfterLines, CTextReadDblData::kAfterColumns}) {
-                SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
-                             " threads, appended at " + std::to_string(point));
-                const std::string path = Write(text);
-                bool appended = false;
-                EXPECT_EQ(Observe(path, threads, 262144, kNever,
-                                  [&](int at) {
-                                      if (at == point && !appended) {
-                                          appended = true;
-                                          ChangeFile(path, Change::Append);
-                                      }
-                                  }),
-                          unchanged);
-                EXPECT_EQ(appended, threads > 1 || point < 1);
-            }
+            for (int point : {0, 2, CTextReadDblData::kAfterLines, CTextReadDblData::kAfterColumns})
+                for (bool settled : {false, true}) {
+                    SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(threads) +
+                                 " threads, appended at " + std::to_string(point) +
+                                 (settled ? ", settled" : ""));
+                    const std::string path = settled ? Write(text) : WriteFresh(text);
+                    bool appended = false;
+                    EXPECT_EQ(Observe(path, threads, 262144, kNever,
+                                      [&](int at) {
+                                          if (at == point && !appended) {
+                                              appended = true;
+                                              ChangeFile(path, Change::Append);
+                                          }
+                                      }),
+                              unchanged);
+                    EXPECT_EQ(appended, threads > 1 || point < 1);
+                }
     }
 }

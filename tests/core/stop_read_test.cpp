@@ -140,14 +140,22 @@ TEST(StopRead, EachCallThatReadsEndsAtAStop) {
     EXPECT_EQ(r.ReadColumn(out.data(), 1, lines), 0);
     EXPECT_TRUE(r.WasStopped());
 
-    // Rows appended since the lines were counted are not read: the column count stands.
-    stop = 0;
-    ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
-    ASSERT_EQ(r.CountLines(&lines), 1);
-    WriteFile(path, WideTable(40001));
+    // Rows appended since the lines were counted are not read: the column count stands. The
+    // file's times changed, so the part counted is read again to be sure of it, and a stop
+    // ends that reading too.
+    for (int stopIt : {1, 0}) {
+        stop = 0;
+        ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
+        ASSERT_EQ(r.CountLines(&lines), 1);
+        WriteFile(path, WideTable(40001));
+        stop = stopIt;
+        columns = -1;
+        EXPECT_EQ(r.CountColumns(&columns), 1 - stopIt);
+        EXPECT_EQ(columns, stopIt ? 0 : 10);
+        EXPECT_EQ(r.WasStopped(), stopIt == 1);
+        EXPECT_FALSE(r.WasChanged());
+    }
     stop = 1;
-    EXPECT_EQ(r.CountColumns(&columns), 1);
-    EXPECT_EQ(columns, 10);
     // The column count of a file whose lines were not counted since it was opened reads it.
     ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
     columns = -1;
