@@ -79,7 +79,15 @@ const std::set<std::string> kValueOptions = {
     "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j",
     "--plot",     "--plot-y",      "--peaks",        "--threads"};
 // The picture's options that take a value.
-const std::set<std::string> kPlotValueOptions = {"--plot-peaks"};
+const std::set<std::string> kPlotValueOptions = {"--plot-peaks", "--plot-overlay"};
+
+// A picture's file name: PNG or SVG by its extension (any case).
+bool IsPictureName(const std::string& v) {
+    std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : "";
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png" || ext == ".svg";
+}
 
 bool TakesValue(const std::string& arg) {
     return kValueOptions.count(arg) || kPlotValueOptions.count(arg);
@@ -196,10 +204,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
         } else if (arg == "--version") {
             return BatchParse::Version;
         } else if (arg == "--plot") {
-            std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : "";
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (ext != ".png" && ext != ".svg") {
+            if (!IsPictureName(v)) {
                 error = "--plot needs a file name ending in .png or .svg, not '" + v + "'";
                 return BatchParse::Error;
             }
@@ -229,6 +234,12 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                 error = "--plot-peaks needs a whole number of at least 0, not '" + v + "'";
                 return BatchParse::Error;
             }
+        } else if (arg == "--plot-overlay") {
+            if (!IsPictureName(v)) {
+                error = "--plot-overlay needs a file name ending in .png or .svg, not '" + v + "'";
+                return BatchParse::Error;
+            }
+            call.m_strPlotOverlay = v;
         } else if (arg == "--ifft") {
             o.m_bIFFT = true;
         } else if (arg == "--ziko") {
@@ -388,6 +399,8 @@ std::string BatchUsage() {
         "  --log-x, --log-y, --db\n"
         "                      logarithmic frequency axis; logarithmic or dB y axis\n"
         "  --plot-peaks N      the picture's N largest peaks marked with their frequency\n"
+        "  --plot-overlay PATH the spectra of all INPUTs over one another in one picture,\n"
+        "                      PNG or SVG, each named after its INPUT in the legend\n"
         "  --peaks N           the N largest peaks that stand 20 dB over their surroundings\n"
         "                      on standard output: frequency and amplitude (interpolated),\n"
         "                      bin and the bin's own amplitude, tab-separated, with a header\n"
