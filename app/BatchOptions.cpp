@@ -73,6 +73,13 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
     return true;
 }
 
+// A picture's file name: PNG or SVG by its extension (any case).
+bool IsPictureName(const std::string& v) {
+    std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : "";
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png" || ext == ".svg";
+}
 } // namespace
 
 namespace {
@@ -287,10 +294,7 @@ const BatchOption kOptions[] = {
      }},
     {"--plot", 0, "PATH", "the spectrum page as a picture, PNG or SVG by the extension",
      [](OptionState& s, const std::string&, const std::string& v, std::string& e) {
-         std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : "";
-         std::transform(ext.begin(), ext.end(), ext.begin(),
-                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-         if (ext != ".png" && ext != ".svg") {
+         if (!IsPictureName(v)) {
              e = "--plot needs a file name ending in .png or .svg, not '" + v + "'";
              return BatchParse::Error;
          }
@@ -325,6 +329,17 @@ const BatchOption kOptions[] = {
     {"--plot-peaks", 0, "N", "the picture's N largest peaks marked with their frequency",
      [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
          return SetWholeNumber(s.call.m_nPlotPeaks, 0, n, v, e);
+     }},
+    {"--plot-overlay", 0, "PATH",
+     "the spectra of all INPUTs over one another in one picture,\n"
+     "PNG or SVG, each named after its INPUT in the legend",
+     [](OptionState& s, const std::string&, const std::string& v, std::string& e) {
+         if (!IsPictureName(v)) {
+             e = "--plot-overlay needs a file name ending in .png or .svg, not '" + v + "'";
+             return BatchParse::Error;
+         }
+         s.call.m_strPlotOverlay = v;
+         return BatchParse::Run;
      }},
     {"--peaks", 0, "N",
      "the N largest peaks that stand 20 dB over their surroundings\n"

@@ -27,6 +27,8 @@ struct CBatchCall {
     int m_nPeaks = 0; // 0 for none
     // The picture's largest peaks marked with their frequency; 0 for none.
     int m_nPlotPeaks = 0;
+    // The spectra of all INPUTs over one another in one picture; empty for none.
+    std::string m_strPlotOverlay;
     bool m_bHeader = false;    // each table's first line names its columns, after a "#"
     bool m_bQuiet = false;     // only errors and warnings on standard error
     std::string m_strWarnings; // what the options ran into, for standard error (one per line)

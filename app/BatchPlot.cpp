@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ResultView.h"
 
-extern "C" __attribute__((visibility("default"))) int
-QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int yScale, int peaks,
-                   const std::atomic<int>* stop, char* error, std::size_t errorSize) {
+namespace {
+// Draws with a display-less toolkit started for this one picture (unless one runs already).
+template <typename Draw>
+int WithToolkit(Draw draw, int y, int logX, int yScale, int peaks, char* error,
+                std::size_t errorSize) {
     static int argc = 1;
     static char name[] = "quavio-batch";
     static char* argv[] = {name, nullptr};
@@ -31,9 +35,7 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
     options.yScale = static_cast<EAxisScale>(yScale);
     options.nPeaks = peaks;
     std::string why;
-    // The data outlives the call: the caller holds it.
-    const std::shared_ptr<const CViewData> shared(data, [](const CViewData*) {});
-    const int ok = RenderSpectrumFile(shared, path, options, &why, 1000, 600, stop);
+    const int ok = draw(options, why);
     app.reset();
     qInstallMessageHandler(previous);
     if (!ok && error && errorSize) {
@@ -41,4 +43,37 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
         error[errorSize - 1] = '\0';
     }
     return ok;
+}
+
+// The data outlives the call: the caller holds it.
+std::shared_ptr<const CViewData> Borrowed(const CViewData* data) {
+    return std::shared_ptr<const CViewData>(data, [](const CViewData*) {});
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int
+QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int yScale, int peaks,
+                   const std::atomic<int>* stop, char* error, std::size_t errorSize) {
+    return WithToolkit(
+        [&](const CSpectrumOptions& options, std::string& why) {
+            return RenderSpectrumFile(Borrowed(data), path, options, &why, 1000, 600, stop);
+        },
+        y, logX, yScale, peaks, error, errorSize);
+}
+
+extern "C" __attribute__((visibility("default"))) int
+QuavioPlotOverlay(const CViewData* const* data, const char* const* names, int count,
+                  const char* path, int y, int logX, int yScale, int peaks,
+                  const std::atomic<int>* stop, char* error, std::size_t errorSize) {
+    return WithToolkit(
+        [&](const CSpectrumOptions& options, std::string& why) {
+            std::vector<std::shared_ptr<const CViewData>> runs;
+            std::vector<std::string> shown;
+            for (int i = 0; i < count; ++i) {
+                runs.push_back(Borrowed(data[i]));
+                shown.emplace_back(names[i]);
+            }
+            return RenderOverlayFile(runs, shown, path, options, &why, 1000, 600, stop);
+        },
+        y, logX, yScale, peaks, error, errorSize);
 }

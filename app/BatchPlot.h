@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ViewData.h"
 
@@ -19,9 +20,20 @@ extern "C" int QuavioPlotSpectrum(const CViewData* data, const char* path, int y
                                   int yScale, int peaks, const std::atomic<int>* stop, char* error,
                                   std::size_t errorSize);
 using QuavioPlotSpectrumFn = decltype(&QuavioPlotSpectrum);
+// The spectrum pages of count runs drawn over one another, each curve named in the legend by
+// its entry of names (RenderOverlayFile); 1 on success, else 0 with the reason in error.
+extern "C" int QuavioPlotOverlay(const CViewData* const* data, const char* const* names, int count,
+                                 const char* path, int y, int logX, int yScale, int peaks,
+                                 const std::atomic<int>* stop, char* error, std::size_t errorSize);
+using QuavioPlotOverlayFn = decltype(&QuavioPlotOverlay);
 
 // Loads the module (beside the program, else in its installed library folder) and draws the
 // picture; 1 on success, else 0 with the reason in error. stop as above.
 int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string& path, int y,
                  bool logX, int yScale, int peaks, const std::atomic<int>* stop,
                  std::string& error);
+// The same for the spectra of several runs over one another, in their order, each named in the
+// legend by its entry of names.
+int PlotOverlay(const std::vector<std::shared_ptr<const CViewData>>& data,
+                const std::vector<std::string>& names, const std::string& path, int y, bool logX,
+                int yScale, int peaks, const std::atomic<int>* stop, std::string& error);

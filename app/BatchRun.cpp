@@ -201,21 +201,26 @@ void HoldClosedStandardDescriptors() {
 
 // Why the runs cannot go as asked: a table or the picture that would replace an input file (its
 // data lost) or be written twice; "" when none does. Checked across every run of the call (the
-// picture is of the one input it is allowed with).
+// picture is of the one input it is allowed with, the overlay picture of them all).
 std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath,
-                        const std::string& plot) {
+                        const std::string& plot, const std::string& overlay) {
     static const char* const kOptions[3] = {"--fft-out", "--ifft-out", "--ziko-out"};
-    std::vector<std::string> tables;
-    for (const CRunSettings& s : runs)
-        for (const std::string& t : s.WrittenTables())
-            tables.push_back(t);
-    const std::size_t nTables = tables.size();
-    if (!plot.empty())
-        tables.push_back(plot);
+    std::vector<std::string> tables, options;
+    for (const CRunSettings& s : runs) {
+        const std::vector<std::string> written = s.WrittenTables();
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            tables.push_back(written[i]);
+            options.emplace_back(kOptions[i % 3]);
+        }
+    }
+    for (const auto& [path, option] : {std::pair{&plot, "--plot"}, {&overlay, "--plot-overlay"}})
+        if (!path->empty()) {
+            tables.push_back(*path);
+            options.emplace_back(option);
+        }
     auto table = [&](int i) {
         const std::size_t at = static_cast<size_t>(i);
-        return std::string(at == nTables ? "--plot" : kOptions[i % 3]) + " " +
-               ShownName(tables[at], "");
+        return options[at] + " " + ShownName(tables[at], "");
     };
     for (const CRunSettings& s : runs) {
         const PathClash c = FindPathClash(s.m_strInput, tables);
@@ -260,6 +265,45 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::
         }
     }
     return ok;
+}
+
+// The overlay picture of the runs that computed a spectrum, in input order; the others are left
+// out with a warning. False when the picture could not be written.
+bool DrawOverlay(const CBatchCall& call,
+                 const std::vector<std::shared_ptr<const CViewData>>& spectra,
+                 const std::vector<std::string>& names, const std::vector<CRunSettings>& runs,
+                 const std::string& stdinPath, const std::atomic<int>* stop) {
+    std::vector<std::shared_ptr<const CViewData>> drawn;
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < spectra.size(); ++i) {
+        const std::string name =
+            names[i].empty() ? ShownName(runs[i].m_strInput, stdinPath) : names[i];
+        if (spectra[i] && !spectra[i]->spectrum.empty()) {
+            drawn.push_back(spectra[i]);
+            shown.push_back(name);
+        } else {
+            std::fprintf(stderr,
+                         "quavio-batch: %s: warning: its run failed; left out of the "
+                         "--plot-overlay picture\n",
+                         name.c_str());
+        }
+    }
+    if (drawn.empty()) {
+        // Every run failed, and its exit code says so already.
+        std::fprintf(stderr, "quavio-batch: %s: warning: no spectrum to draw; not written\n",
+                     call.m_strPlotOverlay.c_str());
+        return true;
+    }
+    std::string why;
+    if (!PlotOverlay(drawn, shown, call.m_strPlotOverlay, static_cast<int>(call.m_ePlotY),
+                     call.m_bPlotLogX, static_cast<int>(call.m_ePlotYScale), call.m_nPlotPeaks,
+                     stop, why)) {
+        if (why.find(call.m_strPlotOverlay) == std::string::npos)
+            why = call.m_strPlotOverlay + ": " + why;
+        std::fprintf(stderr, "quavio-batch: %s\n", why.c_str());
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -470,7 +514,8 @@ int RunBatchProgram(const CBatchCall& call) {
             ResolveStdout(s);
             runs.push_back(std::move(s));
         }
-        if (const std::string clash = FindClashes(runs, stdinPath, call.m_strPlot);
+        if (const std::string clash =
+                FindClashes(runs, stdinPath, call.m_strPlot, call.m_strPlotOverlay);
             !clash.empty()) {
             std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", clash.c_str());
             return kBatchExitUsage;
@@ -483,6 +528,10 @@ int RunBatchProgram(const CBatchCall& call) {
                                                 : std::max(1, CWorkerPool::DefaultThreads() / jobs);
         std::atomic<std::size_t> next{0};
         std::vector<int> codes(runs.size(), kBatchExitInternal);
+        const bool overlay = !call.m_strPlotOverlay.empty();
+        // The spectra of the overlay picture, by input, and the name each is shown by.
+        std::vector<std::shared_ptr<const CViewData>> spectra(runs.size());
+        std::vector<std::string> names(runs.size());
         auto worker = [&] {
             for (std::size_t i; (i = next++) < runs.size();) {
                 CBatchRun run;
@@ -495,7 +544,8 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.m_bBar = run.m_pLog && terminal;
                 run.m_bHeader = call.m_bHeader;
                 run.Prepare(runs[i]);
-                run.KeepViewData(!call.m_strPlot.empty() || call.m_nPeaks > 0);
+                const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0;
+                run.KeepViewData(presented || overlay);
                 run.SetThreads(threads);
                 if (!signals.Add(&run)) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
@@ -505,8 +555,12 @@ int RunBatchProgram(const CBatchCall& call) {
                 const RunResult result = run.Run();
                 signals.Remove(&run);
                 codes[i] = BatchExitCode(result);
-                if (run.KeepsViewData() && !Present(call, run, codes[i], signals.Flag()))
+                if (presented && run.KeepsViewData() &&
+                    !Present(call, run, codes[i], signals.Flag()))
                     codes[i] = std::max(codes[i], kBatchExitInternal);
+                names[i] = run.m_strShownInput;
+                if (overlay && codes[i] == 0)
+                    spectra[i] = run.GetViewData();
                 // After the final status text: the file and the system's reason, if any.
                 std::string failure;
                 if (!run.GetFailedFile().empty())
@@ -535,7 +589,10 @@ int RunBatchProgram(const CBatchCall& call) {
         worker();
         for (std::jthread& t : pool)
             t.join();
-        return *std::max_element(codes.begin(), codes.end());
+        const int code = *std::max_element(codes.begin(), codes.end());
+        if (overlay && !DrawOverlay(call, spectra, names, runs, stdinPath, signals.Flag()))
+            return std::max(code, kBatchExitInternal);
+        return code;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "quavio-batch: not enough memory to set up the run\n");
         return kBatchExitInternal;

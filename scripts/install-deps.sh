@@ -11,6 +11,7 @@ set -euo pipefail
 
 profile=${1:-run}
 profile=${profile#--}
+locales=() # made with localedef (UTF-8) where missing
 packages=(
   # build
   g++ cmake ninja-build pkg-config
@@ -38,7 +39,10 @@ case "$profile" in
       x11-utils
       # the fault campaign: tmpfs mounts, setpriv, prlimit, unshare; an ordinary user (useradd)
       util-linux mount passwd
-    ) ;;
+      # localedef: the Japanese and English locales the screenshots are taken under
+      locales
+    )
+    locales=(ja_JP en_US) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands
     packages+=(libbenchmark-dev libfftw3-dev python3 python3-numpy hyperfine time
@@ -64,13 +68,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}" >&2
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+for l in "${locales[@]}"; do
+  if ! locale -a | grep -qx "$l.utf8"; then
+    echo "Making the locale $l.UTF-8" >&2
+    $sudo localedef -i "$l" -f UTF-8 "$l.UTF-8"
+  fi
+done

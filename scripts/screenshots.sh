@@ -17,10 +17,10 @@ fi
 cmake --build "$build" --parallel 6 --target quavio >/dev/null
 
 tmp=$(mktemp -d)
-# The sample under a short path of its own: the path is part of the pictures.
-demo=/tmp/quavio-demo
+# The sample under a short path of its own (the path is part of the pictures), a folder of this
+# run's only: another session's run at the same time empties its own.
+demo=$(mktemp -d /tmp/quavio-demo.XXXXXX)
 trap 'rm -rf "$tmp" "$demo"' EXIT
-mkdir -p "$demo"
 cp data/sample.txt "$demo/"
 cat >"$tmp/on_x.sh" <<'SCRIPT'
 set -euo pipefail
@@ -120,6 +120,20 @@ sleep 0.7
 manual view-overlay
 kill "$app"
 SCRIPT
+# Runs a command on an X server of its own, on a display number the server takes itself
+# (-displayfd), so that X servers of other sessions started at the same time never share it.
+on_x() {
+  local xpid rc=0
+  : >"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 100); do grep -q . "$tmp/display" && break; sleep 0.1; done
+  grep -q . "$tmp/display" || { echo "Xvfb did not start" >&2; kill "$xpid"; return 1; }
+  DISPLAY=:$(head -1 "$tmp/display") "$@" || rc=$?
+  kill "$xpid"
+  wait "$xpid" 2>/dev/null || true
+  return $rc
+}
 mkdir -p docs
 # Japanese (the README's and the Japanese manual's), then English for the English manual.
 for locale in ${SHOT_LOCALES:-ja_JP.UTF-8 en_US.UTF-8}; do
@@ -134,10 +148,11 @@ for locale in ${SHOT_LOCALES:-ja_JP.UTF-8 en_US.UTF-8}; do
   mkdir -p "$tmp/config/VARKO"
   printf '[data]\nHz=1024\ncuthi=512\nretu=2\nDFT_output00=1\nDFT_output01=1\nDFT_output07=1\n' \
     >"$tmp/config/VARKO/quavio.conf"
-  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=$locale XDG_CONFIG_HOME="$tmp/config" \
-    XDG_RUNTIME_DIR="$tmp/runtime" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/on_x.sh" "$build/app/quavio" docs \
-    "$tmp/log.$lang" "$demo/sample.txt" "$lang"
+  (
+    unset LC_ALL LC_MESSAGES LANGUAGE
+    export LANG=$locale XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
+    on_x bash "$tmp/on_x.sh" "$build/app/quavio" docs "$tmp/log.$lang" "$demo/sample.txt" "$lang"
+  )
 done
 cat "$tmp"/log.* >"$tmp/log"
 if [ -s "$tmp/log" ]; then

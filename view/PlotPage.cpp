@@ -358,3 +358,9 @@ void AddOverlay(CPlotPage& page, CPlotPage&& source, QColor color, const QString
     page.curves.push_back(std::move(c));
     page.overlayData.push_back(std::move(source.data));
 }
+
+QColor OverlayColor(size_t n) {
+    static const QColor colors[] = {QColor(150, 0, 150), QColor(0, 150, 70), QColor(200, 130, 0),
+                                    QColor(90, 90, 90)};
+    return colors[n % std::size(colors)];
+}

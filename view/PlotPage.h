@@ -82,6 +82,8 @@ std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count);
 // Draws the first curve of source (the same page of another run) over page, in color and
 // named name; page keeps source's data.
 void AddOverlay(CPlotPage& page, CPlotPage&& source, QColor color, const QString& name);
+// The colour of the n-th overlay (0-based), distinct from the page's own curves.
+QColor OverlayColor(size_t n);
 
 // The pages of a run. The spectrum page needs data->spectrum, the series page data->series,
 // the autocorrelation page data->autocorr.

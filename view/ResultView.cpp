@@ -59,10 +59,10 @@ int CResultViews::Count() const {
     return static_cast<int>(m_pImpl->windows.size());
 }
 
-int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
+namespace {
+int RenderSpectrumPage(std::unique_ptr<CPlotPage> page, const std::string& path,
                        const CSpectrumOptions& options, std::string* error, int width, int height,
                        const std::atomic<int>* stop) {
-    const auto page = MakeSpectrumPage(std::move(data), options.eY);
     const CPlotView view =
         HomeView(*page, options.bLogX ? EAxisScale::Log : EAxisScale::Linear, options.yScale);
     page->marks = PeakMarks(*page, options.nPeaks);
@@ -72,6 +72,34 @@ int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string&
     if (!ok && error)
         *error = why.toStdString();
     return ok;
+}
+} // namespace
+
+int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
+                       const CSpectrumOptions& options, std::string* error, int width, int height,
+                       const std::atomic<int>* stop) {
+    return RenderSpectrumPage(MakeSpectrumPage(std::move(data), options.eY), path, options, error,
+                              width, height, stop);
+}
+
+int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
+                      const std::vector<std::string>& names, const std::string& path,
+                      const CSpectrumOptions& options, std::string* error, int width, int height,
+                      const std::atomic<int>* stop) {
+    if (runs.empty()) {
+        if (error)
+            *error = path + ": no spectrum to draw";
+        return 0;
+    }
+    if (runs.size() == 1)
+        return RenderSpectrumFile(runs[0], path, options, error, width, height, stop);
+    auto page = MakeSpectrumPage(runs[0], options.eY);
+    if (!page->curves.empty() && !names.empty())
+        page->curves[0]->strName = QString::fromStdString(names[0]);
+    for (size_t i = 1; i < runs.size(); ++i)
+        AddOverlay(*page, std::move(*MakeSpectrumPage(runs[i], options.eY)), OverlayColor(i - 1),
+                   QString::fromStdString(i < names.size() ? names[i] : std::string()));
+    return RenderSpectrumPage(std::move(page), path, options, error, width, height, stop);
 }
 
 std::string SpectrumPeaksText(const CViewData& data, int count) {

@@ -2,9 +2,9 @@
 // of a dialog's runs, the offscreen picture of the spectrum page and the peak text.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AxisScale.h"
 #include "SpectrumQuantity.h"
@@ -49,6 +49,14 @@ private:
 int RenderSpectrumFile(std::shared_ptr<const CViewData> data, const std::string& path,
                        const CSpectrumOptions& options, std::string* error = nullptr,
                        int width = 1000, int height = 600, const std::atomic<int>* stop = nullptr);
+// The spectrum pages of several runs drawn over one another in one picture, as RenderSpectrumFile
+// draws one: the first run's page on its range with its peaks, the others over it in the
+// overlays' colours, each curve named in the legend by its entry of names. One run gives
+// RenderSpectrumFile's picture.
+int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
+                      const std::vector<std::string>& names, const std::string& path,
+                      const CSpectrumOptions& options, std::string* error = nullptr,
+                      int width = 1000, int height = 600, const std::atomic<int>* stop = nullptr);
 // The count largest peaks of the run's spectrum that stand out (FindPeaks): the header line
 // "frequency\tamplitude\tbin\tvalue" and one tab-separated line per peak (frequency and
 // amplitude interpolated, in Hz or in bins when the sampling frequency is 0; amplitude on the

@@ -136,8 +136,6 @@ std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
 
 std::unique_ptr<CPlotPage> CViewWindow::WithOverlays(EPage page,
                                                      std::unique_ptr<CPlotPage> content) const {
-    static const QColor colors[] = {QColor(150, 0, 150), QColor(0, 150, 70), QColor(200, 130, 0),
-                                    QColor(90, 90, 90)};
     size_t n = 0;
     for (const auto& other : m_overlays)
         if (auto source = MakePage(page, other)) {
@@ -145,7 +143,7 @@ std::unique_ptr<CPlotPage> CViewWindow::WithOverlays(EPage page,
                 QStringLiteral("%1 列 %2")
                     .arg(QFileInfo(QString::fromStdString(other->strInput)).fileName())
                     .arg(other->nColumn);
-            AddOverlay(*content, std::move(*source), colors[n++ % std::size(colors)], name);
+            AddOverlay(*content, std::move(*source), OverlayColor(n++), name);
         }
     return content;
 }

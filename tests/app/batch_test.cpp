@@ -328,6 +328,12 @@ TEST_F(BatchTest, OutputsThatNameTheInputInAnyFormAreRefused) {
          "quavio-batch: --plot p.svg names the input file wave.txt: its data would be lost"},
         {"the picture over a table", "--fft-out t.svg --plot t.svg wave.txt", 2,
          "quavio-batch: --plot t.svg names the same file as --fft-out t.svg"},
+        {"the overlay picture through a link to an input",
+         "--fft-out '' --plot-overlay p.svg wave.txt wave.txt", 2,
+         "quavio-batch: --plot-overlay p.svg names the input file wave.txt: its data would be "
+         "lost"},
+        {"the overlay picture over the picture", "--plot t.svg --plot-overlay t.svg wave.txt", 2,
+         "quavio-batch: --plot-overlay t.svg names the same file as --plot t.svg"},
         {"a table to a closed standard output", "--fft-out - wave.txt >&-",
          BatchExitCode(RunResult::FFTWriteError),
          "quavio-batch: standard output: Bad file descriptor"},
@@ -443,6 +449,47 @@ TEST_F(BatchTest, PeaksAndPlotOfTheSample) {
     const std::string lint = "xmllint --noout '" + (dir.path() / "spectrum.svg").string() + "'";
     EXPECT_EQ(std::system(lint.c_str()), 0);
     EXPECT_EQ(RunBatchIO({"--plot", "spectrum.jpg", sample.string()}, dir.path(), "", out, err),
+              kBatchExitUsage);
+}
+
+// --plot-overlay draws the spectra of several inputs over one another, in input order, each
+// named after its input in the legend; a failed run is left out with a warning and its exit
+// code kept. One input gives the --plot picture.
+TEST_F(BatchTest, PlotOverlayDrawsEachInputsSpectrum) {
+    WriteColumn(dir.path() / "a.txt", Tone(256, 0.0, 1.0, 9, 0.0, 0));
+    WriteColumn(dir.path() / "b.txt", Tone(256, 0.0, 0.5, 40, 0.0, 0));
+    const std::string warning =
+        "quavio-batch: none.txt: warning: its run failed; left out of the --plot-overlay picture";
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        std::string out, err;
+        EXPECT_EQ(RunBatchIO({"-j", jobs, "--hz", "256", "--fft-out", "", "--plot-overlay", "o.svg",
+                              "a.txt", "none.txt", "b.txt"},
+                             dir.path(), "", out, err),
+                  BatchExitCode(RunResult::CannotOpen));
+        EXPECT_EQ(Lines(err).back(), warning) << err;
+        const std::string svg = ReadFile(dir.path() / "o.svg");
+        std::vector<size_t> paths;
+        for (size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1))
+            paths.push_back(at);
+        EXPECT_EQ(paths.size(), 2u);
+        // The legend: a's curve first, then b's, and nothing of the failed input.
+        const size_t a = svg.rfind(">a.txt<"), b = svg.rfind(">b.txt<");
+        ASSERT_NE(a, std::string::npos) << svg;
+        ASSERT_NE(b, std::string::npos) << svg;
+        EXPECT_LT(a, b);
+        EXPECT_EQ(svg.find("none.txt"), std::string::npos);
+        const std::string lint = "xmllint --noout '" + (dir.path() / "o.svg").string() + "'";
+        EXPECT_EQ(std::system(lint.c_str()), 0);
+    }
+    std::string out, err;
+    ASSERT_EQ(RunBatchIO({"--hz", "256", "--fft-out", "", "--plot", "p.png", "--plot-overlay",
+                          "o.png", "a.txt"},
+                         dir.path(), "", out, err),
+              0)
+        << err;
+    EXPECT_EQ(ReadFile(dir.path() / "o.png"), ReadFile(dir.path() / "p.png"));
+    EXPECT_EQ(RunBatchIO({"--plot-overlay", "o.jpg", "a.txt"}, dir.path(), "", out, err),
               kBatchExitUsage);
 }
 
