@@ -187,6 +187,17 @@ BatchParse SetWholeNumber(int& target, int least, const std::string& name, const
     return BatchParse::Run;
 }
 
+// --plot and --plot-overlay: a picture's file name.
+BatchParse SetPicture(std::string& target, const std::string& name, const std::string& v,
+                      std::string& error) {
+    if (!IsPictureName(v)) {
+        error = name + " needs a file name ending in .png or .svg, not '" + v + "'";
+        return BatchParse::Error;
+    }
+    target = v;
+    return BatchParse::Run;
+}
+
 // --hz, --cut-low and --cut-high: a finite number, run as the dialog runs it when negative.
 BatchParse SetFrequency(double& target, OptionState& state, const std::string& name,
                         const std::string& v, std::string& error) {
@@ -293,13 +304,8 @@ const BatchOption kOptions[] = {
          return SetWholeNumber(s.call.m_nJobs, 1, n, v, e);
      }},
     {"--plot", 0, "PATH", "the spectrum page as a picture, PNG or SVG by the extension",
-     [](OptionState& s, const std::string&, const std::string& v, std::string& e) {
-         if (!IsPictureName(v)) {
-             e = "--plot needs a file name ending in .png or .svg, not '" + v + "'";
-             return BatchParse::Error;
-         }
-         s.call.m_strPlot = v;
-         return BatchParse::Run;
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetPicture(s.call.m_strPlot, n, v, e);
      }},
     {"--plot-y", 0, "Q",
      "its y quantity: amplitude (default), power, norm (|X(k)|^2),\n"
@@ -333,13 +339,8 @@ const BatchOption kOptions[] = {
     {"--plot-overlay", 0, "PATH",
      "the spectra of all INPUTs over one another in one picture,\n"
      "PNG or SVG, each named after its INPUT in the legend",
-     [](OptionState& s, const std::string&, const std::string& v, std::string& e) {
-         if (!IsPictureName(v)) {
-             e = "--plot-overlay needs a file name ending in .png or .svg, not '" + v + "'";
-             return BatchParse::Error;
-         }
-         s.call.m_strPlotOverlay = v;
-         return BatchParse::Run;
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetPicture(s.call.m_strPlotOverlay, n, v, e);
      }},
     {"--peaks", 0, "N",
      "the N largest peaks that stand 20 dB over their surroundings\n"
