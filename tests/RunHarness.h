@@ -166,8 +166,9 @@ inline CRunSettings OptionsFor(const fs::path& input, const fs::path& dir, doubl
 // inChild, if given, runs in the child just before the program starts (a folder, a user).
 inline int SpawnBatchExe(const std::vector<std::string>& args, std::string* err, long addressSpace,
                          const std::function<void(pid_t, const std::string&)>& watch = {},
-                         const std::function<void()>& inChild = {}) {
-    std::vector<std::string> all = {QUAVIO_BATCH};
+                         const std::function<void()>& inChild = {},
+                         const std::string& exe = QUAVIO_BATCH) {
+    std::vector<std::string> all = {exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)

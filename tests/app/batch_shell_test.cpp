@@ -12,17 +12,41 @@ using namespace quavio::test;
 
 namespace {
 
+// A copy of the batch program that nobody can run: the build folder may be out of its reach (a
+// clone in /root). Made once, removed when the tests end.
+const std::string& NobodysCopy() {
+    static const std::string copy = [] {
+        const fs::path folder =
+            fs::temp_directory_path() / ("quavio-batch-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        fs::copy_file(QUAVIO_BATCH, folder / "quavio-batch", fs::copy_options::overwrite_existing);
+        ::chmod(folder.c_str(), 0755);
+        ::chmod((folder / "quavio-batch").c_str(), 0755);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(
+                fs::temp_directory_path() / ("quavio-batch-" + std::to_string(::getpid())), ec);
+        });
+        return (folder / "quavio-batch").string();
+    }();
+    return copy;
+}
+
 // The batch program run in the folder cwd (as the user nobody when the tests run as root, so
 // that folder permissions hold); its exit code, with its standard error in err.
 int RunBatchIn(const fs::path& cwd, const std::vector<std::string>& args, std::string& err,
                bool asNobody = false) {
-    const int status = SpawnBatchExe(args, &err, 0, {}, [&] {
-        if (::chdir(cwd.c_str()) != 0)
-            ::_exit(126);
-        if (asNobody && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(126);
-    });
+    const bool nobody = asNobody && ::geteuid() == 0;
+    const int status = SpawnBatchExe(
+        args, &err, 0, {},
+        [&] {
+            if (::chdir(cwd.c_str()) != 0)
+                ::_exit(126);
+            if (nobody &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
+        },
+        nobody ? NobodysCopy() : std::string(QUAVIO_BATCH));
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
