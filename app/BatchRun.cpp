@@ -204,7 +204,7 @@ void HoldClosedStandardDescriptors() {
 // picture is of the one input it is allowed with).
 std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath,
                         const std::string& plot) {
-    static const char* const kOptions[3] = {"--fft-out", "--ifft-out", "--ziko-out"};
+    static const char* const kOptions[kTableCount] = {"--fft-out", "--ifft-out", "--ziko-out"};
     std::vector<std::string> tables;
     for (const CRunSettings& s : runs)
         for (const std::string& t : s.WrittenTables())
@@ -214,7 +214,7 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
         tables.push_back(plot);
     auto table = [&](int i) {
         const std::size_t at = static_cast<size_t>(i);
-        return std::string(at == nTables ? "--plot" : kOptions[i % 3]) + " " +
+        return std::string(at == nTables ? "--plot" : kOptions[i % kTableCount]) + " " +
                ShownName(tables[at], "");
     };
     for (const CRunSettings& s : runs) {
@@ -379,21 +379,15 @@ void CBatchRun::WatchIO(std::stop_token stop) {
 void CBatchRun::OnTableOpened(const std::string& path) {
     if (!m_bHeader)
         return;
-    // The columns' names as the dialog's ticks give them, for the columns this table holds.
-    static const char* const kFFT[11] = {
-        "1.行番号",           "2.Hz",   "3.X(k)**2",    "4.√X(k)**2",    "5.X(k).re", "6.X(k).im",
-        "7.パワースペクトル", "8.振幅", "9.振幅実数部", "10.振幅虚数部", "11.位相"};
-    static const char* const kIFFT[3] = {"1.行番号", "2.時間", "3.x(t)"};
-    static const char* const kZiko[3] = {"1.行番号", "2.時間差", "3.自己相関関数"};
+    // The columns' labels, for the columns this table holds.
     const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
-    const char* const* names = fft ? kFFT : ifft ? kIFFT : kZiko;
-    const bool* ticks = fft    ? m_run.m_bFFTColumns
-                        : ifft ? m_run.m_bIFFTColumns
-                               : m_run.m_bZikoColumns;
+    const ColumnTable table = fft    ? ColumnTable::Spectrum
+                              : ifft ? ColumnTable::Inverse
+                                     : ColumnTable::AutoCorr;
     std::string line = "#";
-    for (int i = 0; i < (fft ? 11 : 3); ++i)
-        if (ticks[i])
-            line += std::string(line.size() > 1 ? "\t" : " ") + names[i];
+    for (int i = 1; i <= ColumnsOf(table); ++i)
+        if (m_run.Ticked(ColumnOf(table, i)))
+            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(ColumnOf(table, i)).header;
     line += '\n';
     m_write.WriteText(line.data(), line.size());
 }
