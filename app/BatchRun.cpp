@@ -385,9 +385,11 @@ void CBatchRun::OnTableOpened(const std::string& path) {
                               : ifft ? ColumnTable::Inverse
                                      : ColumnTable::AutoCorr;
     std::string line = "#";
-    for (int i = 1; i <= ColumnsOf(table); ++i)
-        if (m_run.Ticked(ColumnOf(table, i)))
-            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(ColumnOf(table, i)).header;
+    for (int i = 1; i <= ColumnsOf(table); ++i) {
+        const Column c = ColumnOf(table, i);
+        if (m_run.Ticked(c))
+            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(c).header;
+    }
     line += '\n';
     m_write.WriteText(line.data(), line.size());
 }
