@@ -17,12 +17,12 @@ int CFFTRun::CalcAutoCorrelation() {
     const int n = m_fft.m_bufOut.m_nCount;
     const double* r = m_fft.m_bufAutoCorr.m_pBuff;
     auto row = [&](auto& sink, int j) {
-        sink.WriteCellInt(IDC_ZIKO_LINE, j);
-        sink.WriteCellDouble(IDC_ZIKO_LAG, j / m_run.m_dHz);
-        sink.WriteCellDouble(IDC_ZIKO_R, r[j]);
+        sink.WriteCellInt(Column::ZikoLine, j);
+        sink.WriteCellDouble(Column::ZikoLag, j / m_run.m_dHz);
+        sink.WriteCellDouble(Column::ZikoR, r[j]);
         sink.EndRow();
     };
-    WriteRows(0, n / 2, 3, row, [&](int j) {
+    WriteRows(0, n / 2, kZikoColumns, row, [&](int j) {
         SetProgress(static_cast<int>(200LL * j / n));
         return !StopConfirmed();
     });

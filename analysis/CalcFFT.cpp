@@ -24,20 +24,20 @@ int CFFTRun::CalcFFT() {
         const CComplexNum& x = out[k];
         const double p = power[k];
         const double amplitude = std::pow(p, 0.5); // columns 4 and 8: computed once
-        sink.WriteCellInt(IDC_FFT_LINE, k);
-        sink.WriteCellDouble(IDC_FFT_HZ, hz[k]);
-        sink.WriteCellDouble(IDC_FFT_NORM, p);
-        sink.WriteCellDouble(IDC_FFT_SQRT, amplitude);
-        sink.WriteCellDouble(IDC_FFT_RE, x.re);
-        sink.WriteCellDouble(IDC_FFT_IM, x.im);
-        sink.WriteCellDouble(IDC_FFT_POWER, p / dN);
-        sink.WriteCellDouble(IDC_FFT_AMPLITUDE, 2 * amplitude / dN);
-        sink.WriteCellDouble(IDC_FFT_AMP_RE, 2 * x.re / dN);
-        sink.WriteCellDouble(IDC_FFT_AMP_IM, 2 * x.im / dN);
-        sink.WriteCellDouble(IDC_FFT_PHASE, x.Phase());
+        sink.WriteCellInt(Column::FftLine, k);
+        sink.WriteCellDouble(Column::FftHz, hz[k]);
+        sink.WriteCellDouble(Column::FftNorm, p);
+        sink.WriteCellDouble(Column::FftSqrt, amplitude);
+        sink.WriteCellDouble(Column::FftRe, x.re);
+        sink.WriteCellDouble(Column::FftIm, x.im);
+        sink.WriteCellDouble(Column::FftPower, p / dN);
+        sink.WriteCellDouble(Column::FftAmplitude, 2 * amplitude / dN);
+        sink.WriteCellDouble(Column::FftAmpRe, 2 * x.re / dN);
+        sink.WriteCellDouble(Column::FftAmpIm, 2 * x.im / dN);
+        sink.WriteCellDouble(Column::FftPhase, x.Phase());
         sink.EndRow();
     };
-    WriteRows(1, n / 2, 11, row, [&](int k) {
+    WriteRows(1, n / 2, kFftColumns, row, [&](int k) {
         SetProgress(static_cast<int>(200LL * k / n));
         return !StopConfirmed();
     });

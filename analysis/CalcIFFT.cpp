@@ -23,11 +23,11 @@ int CFFTRun::CalcIFFT(double dMean) {
     const int n = m_fft.m_bufOut.m_nCount;
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     auto row = [&](auto& sink, int i) {
-        sink.WriteCellInt(IDC_IFFT_LINE, i);
-        sink.WriteCellDouble(IDC_IFFT_TIME, i / m_run.m_dHz);
-        sink.WriteCellDouble(IDC_IFFT_X, out[i].re + dMean);
+        sink.WriteCellInt(Column::IfftLine, i);
+        sink.WriteCellDouble(Column::IfftTime, i / m_run.m_dHz);
+        sink.WriteCellDouble(Column::IfftX, out[i].re + dMean);
         sink.EndRow();
     };
-    WriteRows(0, n - 1, 3, row, [](int) { return true; });
+    WriteRows(0, n - 1, kIfftColumns, row, [](int) { return true; });
     return CloseTable(m_run.m_strIFFT) ? 1 : 0;
 }

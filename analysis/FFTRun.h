@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "CellFormat.h"
-#include "FFTDlgIds.h"
 #include "FourierFFTPlusHz.h"
 #include "RunSettings.h"
 #include "RunStatus.h"
+#include "TableColumns.h"
 #include "TextReadDblData.h"
 #include "TextTableRW.h"
 #include "ViewData.h"
@@ -85,14 +85,14 @@ public:
     int GetThreads() const { return m_nThreads; }
 
     // One cell of the current table row, written only while the column's tick is set.
-    void WriteCellDouble(int id, double value);
-    void WriteCellInt(int id, int value);
+    void WriteCellDouble(Column c, double value);
+    void WriteCellInt(Column c, int value);
     // Ends the current table row: its cells and "\n", written to the open table at once.
     void EndRow();
 
-    // The reader of a column's tick, by its checkbox number (IDC_FFT_LINE ...).
-    CTickReader& Tick(int id) { return m_ticks[Slot(id)]; }
-    bool IsTicked(int id) const { return m_ticks[Slot(id)].IsTicked(); }
+    // The reader of a column's tick.
+    CTickReader& Tick(Column c) { return m_ticks[ColumnIndex(c)]; }
+    bool IsTicked(Column c) const { return m_ticks[ColumnIndex(c)].IsTicked(); }
     // Binds every column's tick to the fixed value of m_run.
     void TickAsSettings();
 
@@ -164,14 +164,10 @@ protected:
     void WriteRows(int first, int last, int nCells, Row row, Before before);
 
 private:
-    static int Slot(int id) {
-        return id >= IDC_FIRST_ITEM && id <= IDC_LAST_ITEM ? id - IDC_FIRST_ITEM : kNoSlot;
-    }
-    static constexpr int kNoSlot = IDC_LAST_ITEM - IDC_FIRST_ITEM + 1; // never ticked
-    CTickReader m_ticks[kNoSlot + 1];
+    CTickReader m_ticks[kColumnCount];
 
     // The current table row: its cells are gathered here and written with its line feed.
-    char m_row[12 * 32];
+    char m_row[(kMaxRowCells + 1) * 32];
     std::size_t m_nRow = 0;
     char* CellSpace(); // room for one more cell in m_row
     std::atomic<RunResult> m_nRunResult{RunResult::None};
@@ -188,8 +184,8 @@ private:
     std::unique_ptr<CWorkerPool> m_pPool; // the formatting threads, made at first use
 };
 
-// A cell is at most 19 characters and a row has at most 11 cells: the row buffer keeps 32 a
-// cell, and a row that somehow outgrows it is written out first.
+// A cell is at most 19 characters and a row has at most kMaxRowCells cells: the row buffer
+// keeps 32 a cell, and a row that somehow outgrows it is written out first.
 inline char* CFFTRun::CellSpace() {
     if (m_nRow > sizeof m_row - 32) {
         m_write.WriteText(m_row, m_nRow);
@@ -198,15 +194,15 @@ inline char* CFFTRun::CellSpace() {
     return m_row + m_nRow;
 }
 
-inline void CFFTRun::WriteCellDouble(int id, double value) {
-    if (!IsTicked(id))
+inline void CFFTRun::WriteCellDouble(Column c, double value) {
+    if (!IsTicked(c))
         return;
     char* cell = CellSpace();
     m_nRow += static_cast<std::size_t>(FormatCellDouble(cell, value));
 }
 
-inline void CFFTRun::WriteCellInt(int id, int value) {
-    if (!IsTicked(id))
+inline void CFFTRun::WriteCellInt(Column c, int value) {
+    if (!IsTicked(c))
         return;
     char* cell = CellSpace();
     m_nRow += static_cast<std::size_t>(FormatCellInt(cell, value));

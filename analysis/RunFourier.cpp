@@ -83,12 +83,8 @@ bool CFFTRun::CloseTable(const std::string& path) {
 }
 
 void CFFTRun::TickAsSettings() {
-    for (int i = 0; i < 11; ++i)
-        Tick(kFftColumnIds[i]).SetFixed(m_run.m_bFFTColumns[i]);
-    for (int i = 0; i < 3; ++i)
-        Tick(kIfftColumnIds[i]).SetFixed(m_run.m_bIFFTColumns[i]);
-    for (int i = 0; i < 3; ++i)
-        Tick(kZikoColumnIds[i]).SetFixed(m_run.m_bZikoColumns[i]);
+    for (const ColumnInfo& c : kColumns)
+        Tick(c.column).SetFixed(m_run.Ticked(c.column));
 }
 
 void CFFTRun::SetStatus(const char* text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PathClash.h"
+#include "TableColumns.h"
 
 struct CRunSettings {
     std::string m_strInput;
@@ -20,9 +21,19 @@ struct CRunSettings {
     bool m_bZiko = false; // autocorrelation stage
     // Ticks of each table's columns, in the table's column order. A dialog run reads its
     // checkboxes instead, at each cell.
-    bool m_bFFTColumns[11] = {};
-    bool m_bIFFTColumns[3] = {};
-    bool m_bZikoColumns[3] = {};
+    bool m_bFFTColumns[kFftColumns] = {};
+    bool m_bIFFTColumns[kIfftColumns] = {};
+    bool m_bZikoColumns[kZikoColumns] = {};
+
+    // The ticks of table t's columns, and one column's tick.
+    bool* TicksOf(ColumnTable t) {
+        return t == ColumnTable::Spectrum  ? m_bFFTColumns
+               : t == ColumnTable::Inverse ? m_bIFFTColumns
+                                           : m_bZikoColumns;
+    }
+    const bool* TicksOf(ColumnTable t) const { return const_cast<CRunSettings*>(this)->TicksOf(t); }
+    bool& Ticked(Column c) { return TicksOf(Describe(c).table)[Describe(c).number - 1]; }
+    bool Ticked(Column c) const { return TicksOf(Describe(c).table)[Describe(c).number - 1]; }
 
     // Takes path as the input file and derives the three table names from it, as a dropped
     // file does: the path without its extension + "_FFT.d", "_IFFT.d" and "_FZIKO.d".

@@ -28,17 +28,17 @@ public:
               static_cast<std::size_t>(nRows) * (19 * static_cast<std::size_t>(nCells) + 1))),
           m_ends(std::make_unique_for_overwrite<std::size_t[]>(static_cast<std::size_t>(nRows))) {}
     void Begin(const CFFTRun& run) {
-        for (int id = IDC_FIRST_ITEM; id <= IDC_LAST_ITEM; ++id)
-            m_ticked[id - IDC_FIRST_ITEM] = run.IsTicked(id);
+        for (const ColumnInfo& c : kColumns)
+            m_ticked[ColumnIndex(c.column)] = run.IsTicked(c.column);
         m_nLength = 0;
         m_nRows = 0;
     }
-    void WriteCellDouble(int id, double value) {
-        if (m_ticked[id - IDC_FIRST_ITEM])
+    void WriteCellDouble(Column c, double value) {
+        if (m_ticked[ColumnIndex(c)])
             m_nLength += static_cast<std::size_t>(FormatCellDouble(&m_text[m_nLength], value));
     }
-    void WriteCellInt(int id, int value) {
-        if (m_ticked[id - IDC_FIRST_ITEM])
+    void WriteCellInt(Column c, int value) {
+        if (m_ticked[ColumnIndex(c)])
             m_nLength += static_cast<std::size_t>(FormatCellInt(&m_text[m_nLength], value));
     }
     void EndRow() {
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<std::size_t[]> m_ends;
     std::size_t m_nLength = 0;
     int m_nRows = 0;
-    bool m_ticked[IDC_LAST_ITEM - IDC_FIRST_ITEM + 1] = {};
+    bool m_ticked[kColumnCount] = {};
 };
 
 template <class Row, class Before>

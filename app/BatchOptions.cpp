@@ -221,7 +221,9 @@ BatchParse SetColumnList(CRunSettings& o, const std::string& arg, const std::str
                          std::string& error) {
     const bool fft = arg == "--fft-columns", ifft = arg == "--ifft-columns";
     bool* ticks = fft ? o.m_bFFTColumns : ifft ? o.m_bIFFTColumns : o.m_bZikoColumns;
-    const int count = fft ? 11 : 3;
+    const int count = ColumnsOf(fft    ? ColumnTable::Spectrum
+                                : ifft ? ColumnTable::Inverse
+                                       : ColumnTable::AutoCorr);
     if (!ParseColumns(v.c_str(), ticks, count)) {
         error = arg + " needs column numbers from 1 to " + std::to_string(count) +
                 " separated by commas, not '" + v + "'";

@@ -204,13 +204,13 @@ void HoldClosedStandardDescriptors() {
 // picture is of the one input it is allowed with, the overlay picture of them all).
 std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath,
                         const std::string& plot, const std::string& overlay) {
-    static const char* const kOptions[3] = {"--fft-out", "--ifft-out", "--ziko-out"};
+    static const char* const kOptions[kTableCount] = {"--fft-out", "--ifft-out", "--ziko-out"};
     std::vector<std::string> tables, options;
     for (const CRunSettings& s : runs) {
         const std::vector<std::string> written = s.WrittenTables();
         for (std::size_t i = 0; i < written.size(); ++i) {
             tables.push_back(written[i]);
-            options.emplace_back(kOptions[i % 3]);
+            options.emplace_back(kOptions[i % kTableCount]);
         }
     }
     for (const auto& [path, option] : {std::pair{&plot, "--plot"}, {&overlay, "--plot-overlay"}})
@@ -423,21 +423,17 @@ void CBatchRun::WatchIO(std::stop_token stop) {
 void CBatchRun::OnTableOpened(const std::string& path) {
     if (!m_bHeader)
         return;
-    // The columns' names as the dialog's ticks give them, for the columns this table holds.
-    static const char* const kFFT[11] = {
-        "1.行番号",           "2.Hz",   "3.X(k)**2",    "4.√X(k)**2",    "5.X(k).re", "6.X(k).im",
-        "7.パワースペクトル", "8.振幅", "9.振幅実数部", "10.振幅虚数部", "11.位相"};
-    static const char* const kIFFT[3] = {"1.行番号", "2.時間", "3.x(t)"};
-    static const char* const kZiko[3] = {"1.行番号", "2.時間差", "3.自己相関関数"};
+    // The columns' labels, for the columns this table holds.
     const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
-    const char* const* names = fft ? kFFT : ifft ? kIFFT : kZiko;
-    const bool* ticks = fft    ? m_run.m_bFFTColumns
-                        : ifft ? m_run.m_bIFFTColumns
-                               : m_run.m_bZikoColumns;
+    const ColumnTable table = fft    ? ColumnTable::Spectrum
+                              : ifft ? ColumnTable::Inverse
+                                     : ColumnTable::AutoCorr;
     std::string line = "#";
-    for (int i = 0; i < (fft ? 11 : 3); ++i)
-        if (ticks[i])
-            line += std::string(line.size() > 1 ? "\t" : " ") + names[i];
+    for (int i = 1; i <= ColumnsOf(table); ++i) {
+        const Column c = ColumnOf(table, i);
+        if (m_run.Ticked(c))
+            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(c).header;
+    }
     line += '\n';
     m_write.WriteText(line.data(), line.size());
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ColumnControls.h"
 #include "FFTApp.h"
 #include "FileDialog.h"
 #include "Menu.h"
@@ -25,8 +26,8 @@ bool CheckedSource(const void* reader) {
 // What the message box at Execute says of a table path that names the input file or another
 // table (0, 1, 2: spectrum, inverse transform, autocorrelation).
 std::string ClashText(const PathClash& clash) {
-    static const char* const kTables[3] = {"FFT出力ファイル", "IFFT出力ファイル",
-                                           "自己相関出力ファイル"};
+    static const char* const kTables[kTableCount] = {"FFT出力ファイル", "IFFT出力ファイル",
+                                                     "自己相関出力ファイル"};
     const std::string second = kTables[clash.second];
     if (clash.first == kClashInput)
         return second + "がインプットデータファイルと同じファイルです。\n"
@@ -118,13 +119,8 @@ BOOL CFFTDlg::OnInitDialog() {
         m_hItem[i] = ::GetDlgItem(m_hWnd, IDC_FIRST_ITEM + i);
         m_checks[i].Bind(m_hItem[i]);
     }
-    auto bindTicks = [this](const int* ids, int count) {
-        for (int i = 0; i < count; ++i)
-            Tick(ids[i]).Bind(&CheckedSource, &m_checks[ids[i] - IDC_FIRST_ITEM]);
-    };
-    bindTicks(kFftColumnIds, 11);
-    bindTicks(kIfftColumnIds, 3);
-    bindTicks(kZikoColumnIds, 3);
+    for (const ColumnInfo& c : kColumns)
+        Tick(c.column).Bind(&CheckedSource, &m_checks[ColumnControl(c.column) - IDC_FIRST_ITEM]);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The window menu: the result view's command after About, enabled with its button.
@@ -145,12 +141,9 @@ void CFFTDlg::ApplySettings() {
     m_dCutHigh = s.m_nCutHi;
     m_dCutLow = s.m_nCutLow;
     m_nRetu = s.m_nColumn;
-    for (int i = 0; i < 11; ++i)
-        SendDlgItemMessage(kFftColumnIds[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nDftOutput[i]));
-    for (int i = 0; i < 3; ++i)
-        SendDlgItemMessage(kIfftColumnIds[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nIdftOutput[i]));
-    for (int i = 0; i < 3; ++i)
-        SendDlgItemMessage(kZikoColumnIds[i], BM_SETCHECK, static_cast<WPARAM>(s.m_nZikoOutput[i]));
+    for (const ColumnInfo& c : kColumns)
+        SendDlgItemMessage(ColumnControl(c.column), BM_SETCHECK,
+                           static_cast<WPARAM>(s.Output(c.column)));
     SendDlgItemMessage(IDC_IFFT_STAGE, BM_SETCHECK, static_cast<WPARAM>(s.m_nIdft));
     OnCheckIFFT();
     SendDlgItemMessage(IDC_ZIKO_STAGE, BM_SETCHECK, static_cast<WPARAM>(s.m_nZiko));
@@ -180,12 +173,8 @@ CRunSettings CFFTDlg::ReadSettings() const {
     s.m_strFFT = m_strFFT.str();
     s.m_strIFFT = m_strIFFT.str();
     s.m_strZIKO = m_strZIKO.str();
-    for (int i = 0; i < 11; ++i)
-        s.m_bFFTColumns[i] = IsChecked(kFftColumnIds[i]);
-    for (int i = 0; i < 3; ++i)
-        s.m_bIFFTColumns[i] = IsChecked(kIfftColumnIds[i]);
-    for (int i = 0; i < 3; ++i)
-        s.m_bZikoColumns[i] = IsChecked(kZikoColumnIds[i]);
+    for (const ColumnInfo& c : kColumns)
+        s.Ticked(c.column) = IsChecked(ColumnControl(c.column));
     s.m_bIFFT = IsChecked(IDC_IFFT_STAGE);
     s.m_bZiko = IsChecked(IDC_ZIKO_STAGE);
     return s;

@@ -8,6 +8,7 @@
 
 #include "BaseColorDialog.h"
 #include "Controls.h"
+#include "FFTDlgIds.h"
 #include "FFTRun.h"
 #include "NumberEditBox.h"
 #include "ResultView.h"

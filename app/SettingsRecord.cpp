@@ -19,12 +19,8 @@ void CSettingsRecord::FromRunSettings(const CRunSettings& s) {
     m_nCutHi = RecordInt(s.m_dCutHigh);
     m_nCutLow = RecordInt(s.m_dCutLow);
     m_nColumn = s.m_nRetu;
-    for (int i = 0; i < 11; ++i)
-        m_nDftOutput[i] = s.m_bFFTColumns[i] ? 1 : 0;
-    for (int i = 0; i < 3; ++i)
-        m_nIdftOutput[i] = s.m_bIFFTColumns[i] ? 1 : 0;
-    for (int i = 0; i < 3; ++i)
-        m_nZikoOutput[i] = s.m_bZikoColumns[i] ? 1 : 0;
+    for (const ColumnInfo& c : kColumns)
+        Output(c.column) = s.Ticked(c.column) ? 1 : 0;
     m_nIdft = s.m_bIFFT ? 1 : 0;
     m_nZiko = s.m_bZiko ? 1 : 0;
 }

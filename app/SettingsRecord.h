@@ -9,11 +9,21 @@ struct CSettingsRecord {
     int m_nCutHi = 0;
     int m_nCutLow = 0;
     int m_nColumn = 1;
-    int m_nDftOutput[11] = {};
+    int m_nDftOutput[kFftColumns] = {};
     int m_nIdft = 0;
-    int m_nIdftOutput[3] = {};
+    int m_nIdftOutput[kIfftColumns] = {};
     int m_nZiko = 0;
-    int m_nZikoOutput[3] = {};
+    int m_nZikoOutput[kZikoColumns] = {};
+
+    // The kept tick of a table column (1 ticked, 0 not).
+    int& Output(Column c) {
+        const ColumnInfo& d = Describe(c);
+        int* outputs = d.table == ColumnTable::Spectrum  ? m_nDftOutput
+                       : d.table == ColumnTable::Inverse ? m_nIdftOutput
+                                                         : m_nZikoOutput;
+        return outputs[d.number - 1];
+    }
+    int Output(Column c) const { return const_cast<CSettingsRecord*>(this)->Output(c); }
 
     // Calls f(name, value, default) for every value, in the record's order.
     template <class F> void ForEachValue(F&& f);
@@ -27,22 +37,20 @@ struct CSettingsRecord {
 int RecordInt(double value);
 
 template <class F> void CSettingsRecord::ForEachValue(F&& f) {
-    static const char* const kDftNames[11] = {"DFT_output00", "DFT_output01", "DFT_output02",
-                                              "DFT_output03", "DFT_output04", "DFT_output05",
-                                              "DFT_output06", "DFT_output07", "DFT_output08",
-                                              "DFT_output09", "DFT_output10"};
-    static const char* const kIdftNames[3] = {"IDFT_output0", "IDFT_output1", "IDFT_output2"};
-    static const char* const kZikoNames[3] = {"ZIKO_output0", "ZIKO_output1", "ZIKO_output2"};
+    // Each table's column ticks, under their columns' value names.
+    auto outputs = [&](ColumnTable t) {
+        for (int i = 1; i <= ColumnsOf(t); ++i) {
+            const Column c = ColumnOf(t, i);
+            f(Describe(c).recordKey, Output(c), 0);
+        }
+    };
     f("Hz", m_nHz, 0);
     f("cuthi", m_nCutHi, 0);
     f("cutlow", m_nCutLow, 0);
     f("retu", m_nColumn, 1);
-    for (int i = 0; i < 11; ++i)
-        f(kDftNames[i], m_nDftOutput[i], 0);
+    outputs(ColumnTable::Spectrum);
     f("IDFT", m_nIdft, 0);
-    for (int i = 0; i < 3; ++i)
-        f(kIdftNames[i], m_nIdftOutput[i], 0);
+    outputs(ColumnTable::Inverse);
     f("ZIKO", m_nZiko, 0);
-    for (int i = 0; i < 3; ++i)
-        f(kZikoNames[i], m_nZikoOutput[i], 0);
+    outputs(ColumnTable::AutoCorr);
 }

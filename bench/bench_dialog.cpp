@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "ColumnControls.h"
 #include "FFTDlg.h"
 #include "QuavioResources.h"
 #include "WndImpl.h"
@@ -44,13 +45,9 @@ void ShowSettings(CFFTDlg& dlg, const CRunSettings& s) {
     dlg.m_strIFFT = s.m_strIFFT.c_str();
     dlg.m_strZIKO = s.m_strZIKO.c_str();
     dlg.UpdateData(FALSE);
-    auto tick = [&](const int* ids, const bool* on, int count) {
-        for (int i = 0; i < count; ++i)
-            dlg.SendDlgItemMessage(ids[i], BM_SETCHECK, on[i] ? BST_CHECKED : BST_UNCHECKED);
-    };
-    tick(kFftColumnIds, s.m_bFFTColumns, 11);
-    tick(kIfftColumnIds, s.m_bIFFTColumns, 3);
-    tick(kZikoColumnIds, s.m_bZikoColumns, 3);
+    for (const ColumnInfo& c : kColumns)
+        dlg.SendDlgItemMessage(ColumnControl(c.column), BM_SETCHECK,
+                               s.Ticked(c.column) ? BST_CHECKED : BST_UNCHECKED);
     dlg.SendDlgItemMessage(IDC_IFFT_STAGE, BM_SETCHECK, s.m_bIFFT ? BST_CHECKED : BST_UNCHECKED);
     dlg.OnCheckIFFT();
     dlg.SendDlgItemMessage(IDC_ZIKO_STAGE, BM_SETCHECK, s.m_bZiko ? BST_CHECKED : BST_UNCHECKED);

@@ -1,5 +1,4 @@
-// Control numbers of the main dialog's template (102) that code refers to, and the tables of
-// the result columns' checkboxes in the order of the tables and of the settings record.
+// Control numbers of the main dialog's template (102) that code refers to.
 #pragma once
 
 enum : int {
@@ -50,17 +49,10 @@ enum : int {
     IDC_ZIKO_GROUP = 1042,
     IDC_IFFT_GROUP = 1043,
     IDC_PROGRESS = 1044,
-    IDC_GRAPH = 1045,          // グラフ表示: the result view of the last run
+    IDC_GRAPH = 1045, // グラフ表示: the result view of the last run
 
     IDC_FIRST_ITEM = 1000, // the template's numbers run from here ...
     IDC_LAST_ITEM = 1045,  // ... to here
 
     IDM_GRAPH = 0x0100, // the window menu's command for the result view
 };
-
-// The checkboxes of each table's columns, in the table's column order.
-inline constexpr int kFftColumnIds[11] = {
-    IDC_FFT_LINE,  IDC_FFT_HZ,        IDC_FFT_NORM,   IDC_FFT_SQRT,   IDC_FFT_RE,   IDC_FFT_IM,
-    IDC_FFT_POWER, IDC_FFT_AMPLITUDE, IDC_FFT_AMP_RE, IDC_FFT_AMP_IM, IDC_FFT_PHASE};
-inline constexpr int kIfftColumnIds[3] = {IDC_IFFT_LINE, IDC_IFFT_TIME, IDC_IFFT_X};
-inline constexpr int kZikoColumnIds[3] = {IDC_ZIKO_LINE, IDC_ZIKO_LAG, IDC_ZIKO_R};

@@ -334,7 +334,7 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
     const Result r = RunWith(o, [&](CRecordingBatchRun& run) {
         run.atProgress = [&](CRecordingBatchRun& d, int) {
             if (++rows == 50)
-                d.Tick(IDC_FFT_HZ).SetFixed(false); // before row 50's cells
+                d.Tick(Column::FftHz).SetFixed(false); // before row 50's cells
         };
     });
     ASSERT_EQ(r.result, RunResult::Normal);
@@ -426,7 +426,7 @@ TEST_F(RunTablesTest, ThreadsStopAfterTheLastRowAndTakeTicksByBlock) {
     int rows = 0;
     run.atProgress = [&](CRecordingBatchRun& r, int) {
         if (++rows == 10000)
-            r.Tick(IDC_FFT_HZ).SetFixed(false);
+            r.Tick(Column::FftHz).SetFixed(false);
     };
     ASSERT_EQ(run.Run(), RunResult::Normal);
     const Table t = ReadTable(o.m_strFFT);
