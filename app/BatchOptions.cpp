@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <iterator>
 #include <unistd.h>
 
 #ifndef QUAVIO_DATA_FROM_BIN
@@ -73,24 +73,12 @@ bool ParseColumns(const char* text, bool* ticks, int count) {
     return true;
 }
 
-// Options that take a value, and the table each --*-out option names.
-const std::set<std::string> kValueOptions = {
-    "--column",   "--hz",          "--cut-low",      "--cut-high",     "--fft-out", "--ifft-out",
-    "--ziko-out", "--fft-columns", "--ifft-columns", "--ziko-columns", "--jobs",    "-j",
-    "--plot",     "--plot-y",      "--peaks",        "--threads"};
-// The picture's options that take a value.
-const std::set<std::string> kPlotValueOptions = {"--plot-peaks", "--plot-overlay"};
-
 // A picture's file name: PNG or SVG by its extension (any case).
 bool IsPictureName(const std::string& v) {
     std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : "";
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".png" || ext == ".svg";
-}
-
-bool TakesValue(const std::string& arg) {
-    return kValueOptions.count(arg) || kPlotValueOptions.count(arg);
 }
 } // namespace
 
@@ -166,137 +154,353 @@ CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
     return s;
 }
 
+namespace {
+// What the options set: the call, and what its checks after the options need to know.
+struct OptionState {
+    CBatchCall& call;
+    bool cutHighGiven = false;
+};
+
+// Sets what an option asks for from its value ("" for an option without one); name is the
+// option as the messages name it ("-j" or "--jobs"). Run goes on with the next argument.
+using OptionSetter = BatchParse (*)(OptionState& state, const std::string& name,
+                                    const std::string& value, std::string& error);
+
+// One option of the batch program: the parser and the usage text are made from the table.
+struct BatchOption {
+    const char* longName;  // "--column"
+    char shortName;        // 'j' for -j; 0 for none
+    const char* valueName; // "N" in the usage text; nullptr for an option without a value
+    // Its lines in the usage text, the first beside the option; nullptr lists the option on
+    // the line of the one before it, which then describes both.
+    const char* help;
+    OptionSetter set;
+};
+
+BatchParse SetWholeNumber(int& target, int least, const std::string& name, const std::string& v,
+                          std::string& error) {
+    if (!ParseInt(v.c_str(), target) || target < least) {
+        error = name + " needs a whole number of at least " + std::to_string(least) + ", not '" +
+                v + "'";
+        return BatchParse::Error;
+    }
+    return BatchParse::Run;
+}
+
+// --plot and --plot-overlay: a picture's file name.
+BatchParse SetPicture(std::string& target, const std::string& name, const std::string& v,
+                      std::string& error) {
+    if (!IsPictureName(v)) {
+        error = name + " needs a file name ending in .png or .svg, not '" + v + "'";
+        return BatchParse::Error;
+    }
+    target = v;
+    return BatchParse::Run;
+}
+
+// --hz, --cut-low and --cut-high: a finite number, run as the dialog runs it when negative.
+BatchParse SetFrequency(double& target, OptionState& state, const std::string& name,
+                        const std::string& v, std::string& error) {
+    if (!ParseDouble(v.c_str(), target)) {
+        error = name + " needs a number, not '" + v + "'";
+        return BatchParse::Error;
+    }
+    if (!std::isfinite(target)) {
+        error = name + " needs a finite number, not '" + v + "'";
+        return BatchParse::Error;
+    }
+    // The dialog's edits take a negative frequency too and run with it; so does this.
+    if (target < 0)
+        state.call.m_strWarnings += "quavio-batch: warning: " + name + " " + v +
+                                    " is negative; the run goes on with it as the dialog's\n";
+    return BatchParse::Run;
+}
+
+// --fft-columns, --ifft-columns and --ziko-columns: the columns of that table to write.
+BatchParse SetColumnList(CRunSettings& o, const std::string& arg, const std::string& v,
+                         std::string& error) {
+    const bool fft = arg == "--fft-columns", ifft = arg == "--ifft-columns";
+    bool* ticks = fft ? o.m_bFFTColumns : ifft ? o.m_bIFFTColumns : o.m_bZikoColumns;
+    const int count = ColumnsOf(fft    ? ColumnTable::Spectrum
+                                : ifft ? ColumnTable::Inverse
+                                       : ColumnTable::AutoCorr);
+    if (!ParseColumns(v.c_str(), ticks, count)) {
+        error = arg + " needs column numbers from 1 to " + std::to_string(count) +
+                " separated by commas, not '" + v + "'";
+        return BatchParse::Error;
+    }
+    return BatchParse::Run;
+}
+
+// The options in the order of the usage text.
+const BatchOption kOptions[] = {
+    {"--column", 0, "N", "data column, 1-based (default 1)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetWholeNumber(s.call.m_settings.m_nRetu, 1, n, v, e);
+     }},
+    {"--hz", 0, "HZ", "sampling frequency in Hz (default 0)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetFrequency(s.call.m_settings.m_dHz, s, n, v, e);
+     }},
+    {"--cut-low", 0, "HZ", "low cut limit (default 0)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetFrequency(s.call.m_settings.m_dCutLow, s, n, v, e);
+     }},
+    {"--cut-high", 0, "HZ",
+     "high cut limit (default HZ/2, as entering a sampling frequency\n"
+     "proposes)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         s.cutHighGiven = true;
+         return SetFrequency(s.call.m_settings.m_dCutHigh, s, n, v, e);
+     }},
+    {"--ifft", 0, nullptr, "run the band cut and inverse-transform stage",
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_settings.m_bIFFT = true;
+         return BatchParse::Run;
+     }},
+    {"--ziko", 0, nullptr, "run the autocorrelation stage",
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_settings.m_bZiko = true;
+         return BatchParse::Run;
+     }},
+    {"--fft-out", 0, "PATH",
+     "spectrum table (default: INPUT without extension + \"_FFT.d\";\n"
+     "an empty PATH writes none, \"-\" writes it to standard output;\n"
+     "a PATH is for one INPUT only)",
+     [](OptionState& s, const std::string&, const std::string& v, std::string&) {
+         s.call.m_settings.m_strFFT = v, s.call.m_bFFTGiven = true;
+         return BatchParse::Run;
+     }},
+    {"--ifft-out", 0, "PATH", "inverse-transform table (default ... + \"_IFFT.d\")",
+     [](OptionState& s, const std::string&, const std::string& v, std::string&) {
+         s.call.m_settings.m_strIFFT = v, s.call.m_bIFFTGiven = true;
+         return BatchParse::Run;
+     }},
+    {"--ziko-out", 0, "PATH", "autocorrelation table (default ... + \"_FZIKO.d\")",
+     [](OptionState& s, const std::string&, const std::string& v, std::string&) {
+         s.call.m_settings.m_strZIKO = v, s.call.m_bZIKOGiven = true;
+         return BatchParse::Run;
+     }},
+    {"--fft-columns", 0, "LIST",
+     "1-based column numbers of each table to write, e.g. 1,2,8\n"
+     "(default: all; an empty LIST writes empty rows)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetColumnList(s.call.m_settings, n, v, e);
+     }},
+    {"--ifft-columns", 0, "LIST", nullptr,
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetColumnList(s.call.m_settings, n, v, e);
+     }},
+    {"--ziko-columns", 0, "LIST", nullptr,
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetColumnList(s.call.m_settings, n, v, e);
+     }},
+    {"--threads", 0, "N",
+     "threads of a run (default: the cores this process may use,\n"
+     "within its cgroup's CPU limit, at most 8; 1 runs it on one)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetWholeNumber(s.call.m_nThreads, 1, n, v, e);
+     }},
+    {"--jobs", 'j', "N", "run N of the INPUTs at once (default 1)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetWholeNumber(s.call.m_nJobs, 1, n, v, e);
+     }},
+    {"--plot", 0, "PATH", "the spectrum page as a picture, PNG or SVG by the extension",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetPicture(s.call.m_strPlot, n, v, e);
+     }},
+    {"--plot-y", 0, "Q",
+     "its y quantity: amplitude (default), power, norm (|X(k)|^2),\n"
+     "sqrt or phase",
+     [](OptionState& s, const std::string&, const std::string& v, std::string& e) {
+         if (!ParseSpectrumY(v, s.call.m_ePlotY)) {
+             e = "--plot-y needs amplitude, power, norm, sqrt or phase, not '" + v + "'";
+             return BatchParse::Error;
+         }
+         return BatchParse::Run;
+     }},
+    {"--log-x", 0, nullptr, "logarithmic frequency axis; logarithmic or dB y axis",
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_bPlotLogX = true;
+         return BatchParse::Run;
+     }},
+    {"--log-y", 0, nullptr, nullptr,
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_ePlotYScale = EAxisScale::Log;
+         return BatchParse::Run;
+     }},
+    {"--db", 0, nullptr, nullptr,
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_ePlotYScale = EAxisScale::Db;
+         return BatchParse::Run;
+     }},
+    {"--plot-peaks", 0, "N", "the picture's N largest peaks marked with their frequency",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetWholeNumber(s.call.m_nPlotPeaks, 0, n, v, e);
+     }},
+    {"--plot-overlay", 0, "PATH",
+     "the spectra of all INPUTs over one another in one picture,\n"
+     "PNG or SVG, each named after its INPUT in the legend",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetPicture(s.call.m_strPlotOverlay, n, v, e);
+     }},
+    {"--peaks", 0, "N",
+     "the N largest peaks that stand 20 dB over their surroundings\n"
+     "on standard output: frequency and amplitude (interpolated),\n"
+     "bin and the bin's own amplitude, tab-separated, with a header",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetWholeNumber(s.call.m_nPeaks, 1, n, v, e);
+     }},
+    {"--header", 0, nullptr, "a first line in each table naming its columns, after a \"#\"",
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_bHeader = true;
+         return BatchParse::Run;
+     }},
+    {"--quiet", 'q', nullptr, "only errors and warnings on standard error",
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_bQuiet = true;
+         return BatchParse::Run;
+     }},
+    {"--version", 0, nullptr, "the program's version",
+     [](OptionState&, const std::string&, const std::string&, std::string&) {
+         return BatchParse::Version;
+     }},
+    {"--help", 'h', nullptr, "this text",
+     [](OptionState&, const std::string&, const std::string&, std::string&) {
+         return BatchParse::Help;
+     }},
+};
+
+// The option a long name or an unambiguous start of one names, as getopt_long finds it.
+const BatchOption* FindLongOption(const std::string& name, std::string& error) {
+    std::vector<const BatchOption*> found;
+    for (const BatchOption& option : kOptions) {
+        if (name == option.longName)
+            return &option;
+        if (name.size() > 2 && std::strncmp(option.longName, name.c_str(), name.size()) == 0)
+            found.push_back(&option);
+    }
+    if (found.size() == 1)
+        return found.front();
+    if (found.empty()) {
+        error = "unknown option " + name;
+    } else {
+        error = "option " + name + " is ambiguous; possibilities:";
+        for (const BatchOption* option : found)
+            error += std::string(" ") + option->longName;
+    }
+    return nullptr;
+}
+
+const BatchOption* FindShortOption(char name) {
+    for (const BatchOption& option : kOptions)
+        if (option.shortName && option.shortName == name)
+            return &option;
+    return nullptr;
+}
+
+// "-j N, --jobs N": how the usage text names an option.
+std::string OptionLabel(const BatchOption& option) {
+    const std::string value = option.valueName ? std::string(" ") + option.valueName : "";
+    std::string label;
+    if (option.shortName)
+        label = std::string("-") + option.shortName + value + ", ";
+    return label + option.longName + value;
+}
+
+// The usage text's lines of the options, the help beside the names from the 23rd column.
+std::string OptionsHelp() {
+    constexpr std::size_t kHelpColumn = 22;
+    std::string text;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        std::string label = "  " + OptionLabel(kOptions[i]);
+        const char* help = kOptions[i].help;
+        while (i + 1 < std::size(kOptions) && !kOptions[i + 1].help)
+            label += ", " + OptionLabel(kOptions[++i]);
+        text += label;
+        if (label.size() < kHelpColumn)
+            text += std::string(kHelpColumn - label.size(), ' ');
+        else
+            text += "\n" + std::string(kHelpColumn, ' ');
+        for (const char* c = help; *c; ++c)
+            text += *c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, *c);
+        text += "\n";
+    }
+    return text;
+}
+} // namespace
+
+std::vector<std::string> BatchOptionNames() {
+    std::vector<std::string> names;
+    for (const BatchOption& option : kOptions) {
+        if (option.shortName)
+            names.push_back(std::string("-") + option.shortName);
+        names.emplace_back(option.longName);
+    }
+    return names;
+}
+
 BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::string& error) {
     call = CBatchCall();
     CRunSettings& o = call.m_settings;
     o.TickAllColumns();
-    bool haveCutHigh = false, onlyInputs = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string v;
-        bool hasValue = false;
-        if (!onlyInputs && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            v = arg.substr(arg.find('=') + 1); // --opt=value
-            arg = arg.substr(0, arg.find('='));
-            hasValue = true;
-            if (!TakesValue(arg)) {
-                error = "option " + arg + " takes no value";
-                return BatchParse::Error;
-            }
-        } else if (!onlyInputs && arg.size() > 2 && arg.rfind("-j", 0) == 0) {
-            v = arg.substr(2); // -jN
-            arg = "-j";
-            hasValue = true;
+    OptionState state{call};
+    bool onlyInputs = false;
+    // Runs one option; its value is given (after "=" or joined to a short option) or the next
+    // argument.
+    auto run = [&](const BatchOption& option, const std::string& name, const std::string* given,
+                   int& i) {
+        std::string value;
+        if (given && !option.valueName) {
+            error = "option " + name + " takes no value";
+            return BatchParse::Error;
         }
-        if (!onlyInputs && TakesValue(arg) && !hasValue) {
+        if (given) {
+            value = *given;
+        } else if (option.valueName) {
             if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value";
+                error = "option " + name + " needs a value";
                 return BatchParse::Error;
             }
-            v = argv[++i];
+            value = argv[++i];
         }
+        return option.set(state, name, value, error);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        BatchParse parsed = BatchParse::Run;
         if (onlyInputs || arg == "-" || arg.empty() || arg[0] != '-') {
             call.m_inputs.push_back(arg);
         } else if (arg == "--") {
             onlyInputs = true;
-        } else if (arg == "--help" || arg == "-h") {
-            return BatchParse::Help;
-        } else if (arg == "--version") {
-            return BatchParse::Version;
-        } else if (arg == "--plot") {
-            if (!IsPictureName(v)) {
-                error = "--plot needs a file name ending in .png or .svg, not '" + v + "'";
+        } else if (arg.rfind("--", 0) == 0) {
+            const std::size_t equals = arg.find('=');
+            const BatchOption* option = FindLongOption(arg.substr(0, equals), error);
+            if (!option)
                 return BatchParse::Error;
-            }
-            call.m_strPlot = v;
-        } else if (arg == "--plot-y") {
-            if (!ParseSpectrumY(v, call.m_ePlotY)) {
-                error = "--plot-y needs amplitude, power, norm, sqrt or phase, not '" + v + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "--log-x") {
-            call.m_bPlotLogX = true;
-        } else if (arg == "--log-y") {
-            call.m_ePlotYScale = EAxisScale::Log;
-        } else if (arg == "--db") {
-            call.m_ePlotYScale = EAxisScale::Db;
-        } else if (arg == "--peaks") {
-            if (!ParseInt(v.c_str(), call.m_nPeaks) || call.m_nPeaks < 1) {
-                error = "--peaks needs a whole number of at least 1, not '" + v + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "--header") {
-            call.m_bHeader = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            call.m_bQuiet = true;
-        } else if (arg == "--plot-peaks") {
-            if (!ParseInt(v.c_str(), call.m_nPlotPeaks) || call.m_nPlotPeaks < 0) {
-                error = "--plot-peaks needs a whole number of at least 0, not '" + v + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "--plot-overlay") {
-            if (!IsPictureName(v)) {
-                error = "--plot-overlay needs a file name ending in .png or .svg, not '" + v + "'";
-                return BatchParse::Error;
-            }
-            call.m_strPlotOverlay = v;
-        } else if (arg == "--ifft") {
-            o.m_bIFFT = true;
-        } else if (arg == "--ziko") {
-            o.m_bZiko = true;
-        } else if (arg == "--column") {
-            if (!ParseInt(v.c_str(), o.m_nRetu) || o.m_nRetu < 1) {
-                error = "--column needs a whole number of at least 1, not '" + v + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "--threads") {
-            if (!ParseInt(v.c_str(), call.m_nThreads) || call.m_nThreads < 1) {
-                error = "--threads needs a whole number of at least 1, not '" + v + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "-j" || arg == "--jobs") {
-            if (!ParseInt(v.c_str(), call.m_nJobs) || call.m_nJobs < 1) {
-                error = arg + " needs a whole number of at least 1, not '" + v + "'";
-                return BatchParse::Error;
-            }
-        } else if (arg == "--hz" || arg == "--cut-low" || arg == "--cut-high") {
-            double& target = arg == "--hz"        ? o.m_dHz
-                             : arg == "--cut-low" ? o.m_dCutLow
-                                                  : o.m_dCutHigh;
-            if (!ParseDouble(v.c_str(), target)) {
-                error = arg + " needs a number, not '" + v + "'";
-                return BatchParse::Error;
-            }
-            if (!std::isfinite(target)) {
-                error = arg + " needs a finite number, not '" + v + "'";
-                return BatchParse::Error;
-            }
-            // The dialog's edits take a negative frequency too and run with it; so does this.
-            if (target < 0)
-                call.m_strWarnings += "quavio-batch: warning: " + arg + " " + v +
-                                      " is negative; the run goes on with it as the dialog's\n";
-            haveCutHigh = haveCutHigh || arg == "--cut-high";
-        } else if (arg == "--fft-out") {
-            o.m_strFFT = v, call.m_bFFTGiven = true;
-        } else if (arg == "--ifft-out") {
-            o.m_strIFFT = v, call.m_bIFFTGiven = true;
-        } else if (arg == "--ziko-out") {
-            o.m_strZIKO = v, call.m_bZIKOGiven = true;
-        } else if (arg == "--fft-columns" || arg == "--ifft-columns" || arg == "--ziko-columns") {
-            const bool fft = arg == "--fft-columns", ifft = arg == "--ifft-columns";
-            bool* ticks = fft ? o.m_bFFTColumns : ifft ? o.m_bIFFTColumns : o.m_bZikoColumns;
-            const int count = ColumnsOf(fft    ? ColumnTable::Spectrum
-                                        : ifft ? ColumnTable::Inverse
-                                               : ColumnTable::AutoCorr);
-            if (!ParseColumns(v.c_str(), ticks, count)) {
-                error = arg + " needs column numbers from 1 to " + std::to_string(count) +
-                        " separated by commas, not '" + v + "'";
-                return BatchParse::Error;
-            }
+            const std::string value =
+                equals == std::string::npos ? std::string() : arg.substr(equals + 1);
+            parsed =
+                run(*option, option->longName, equals == std::string::npos ? nullptr : &value, i);
         } else {
-            error = "unknown option " + arg;
-            return BatchParse::Error;
+            // Short options, several in one argument (-qj4); the rest after one with a value
+            // is its value.
+            for (std::size_t k = 1; k < arg.size() && parsed == BatchParse::Run; ++k) {
+                const BatchOption* option = FindShortOption(arg[k]);
+                const std::string name = std::string("-") + arg[k];
+                if (!option) {
+                    error = "unknown option " + (k == 1 ? arg : name);
+                    return BatchParse::Error;
+                }
+                const std::string rest = arg.substr(k + 1);
+                const bool joined = option->valueName && !rest.empty();
+                parsed = run(*option, name, joined ? &rest : nullptr, i);
+                if (option->valueName)
+                    break;
+            }
         }
+        if (parsed != BatchParse::Run)
+            return parsed;
     }
     if (call.m_inputs.empty()) {
         error = "no INPUT file given";
@@ -306,7 +510,7 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
         error = "standard input (-) can be read only once";
         return BatchParse::Error;
     }
-    if (!haveCutHigh)
+    if (!state.cutHighGiven)
         o.m_dCutHigh = o.m_dHz * 0.5; // what entering the sampling frequency proposes
     // A table path given for several inputs would be written by each run in turn.
     const std::pair<const std::string*, const char*> given[] = {
@@ -376,42 +580,10 @@ std::string BatchUsage() {
         "once with -j N), each with the table names derived from it; one line per file then\n"
         "tells how its run ended, and the exit code is the highest of the runs' codes.\n"
         "\n"
-        "options (--opt=value works as --opt value):\n"
-        "  --column N          data column, 1-based (default 1)\n"
-        "  --hz HZ             sampling frequency in Hz (default 0)\n"
-        "  --cut-low HZ        low cut limit (default 0)\n"
-        "  --cut-high HZ       high cut limit (default HZ/2, as entering a sampling frequency\n"
-        "                      proposes)\n"
-        "  --ifft              run the band cut and inverse-transform stage\n"
-        "  --ziko              run the autocorrelation stage\n"
-        "  --fft-out PATH      spectrum table (default: INPUT without extension + \"_FFT.d\";\n"
-        "                      an empty PATH writes none, \"-\" writes it to standard output;\n"
-        "                      a PATH is for one INPUT only)\n"
-        "  --ifft-out PATH     inverse-transform table (default ... + \"_IFFT.d\")\n"
-        "  --ziko-out PATH     autocorrelation table (default ... + \"_FZIKO.d\")\n"
-        "  --fft-columns LIST, --ifft-columns LIST, --ziko-columns LIST\n"
-        "                      1-based column numbers of each table to write, e.g. 1,2,8\n"
-        "                      (default: all; an empty LIST writes empty rows)\n"
-        "  --threads N         threads of a run (default: the cores this process may use,\n"
-        "                      within its cgroup's CPU limit, at most 8; 1 runs it on one)\n"
-        "  -j N, --jobs N      run N of the INPUTs at once (default 1)\n"
-        "  --plot PATH         the spectrum page as a picture, PNG or SVG by the extension\n"
-        "  --plot-y Q          its y quantity: amplitude (default), power, norm (|X(k)|^2),\n"
-        "                      sqrt or phase\n"
-        "  --log-x, --log-y, --db\n"
-        "                      logarithmic frequency axis; logarithmic or dB y axis\n"
-        "  --plot-peaks N      the picture's N largest peaks marked with their frequency\n"
-        "  --plot-overlay PATH the spectra of all INPUTs over one another in one picture,\n"
-        "                      PNG or SVG, each named after its INPUT in the legend\n"
-        "  --peaks N           the N largest peaks that stand 20 dB over their surroundings\n"
-        "                      on standard output: frequency and amplitude (interpolated),\n"
-        "                      bin and the bin's own amplitude, tab-separated, with a header\n"
-        "  --header            a first line in each table naming its columns, after a \"#\"\n"
-        "  -q, --quiet         only errors and warnings on standard error\n"
-        "  --version           the program's version\n"
-        "  -h, --help          this text\n"
-        "\n"
-        "exit codes (the final status text of the run):\n";
+        "options (--opt=value works as --opt value):\n";
+    s += OptionsHelp();
+    s += "\n"
+         "exit codes (the final status text of the run):\n";
     char line[256];
     for (const ExitCode& e : kExitCodes) {
         std::snprintf(line, sizeof line, "  %2d  %s\n", e.code, RunResultText(e.result));

@@ -45,6 +45,8 @@ enum class BatchParse { Run, Help, Version, Error };
 
 // Reads the options of argv; on Error, error holds the reason.
 BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::string& error);
+// Every spelling of the options, long and short ("--jobs", "-j"), in the order of --help.
+std::vector<std::string> BatchOptionNames();
 // The text of --help, with the exit codes.
 std::string BatchUsage();
 // The text of --version: the program's name and the version of its version block.
