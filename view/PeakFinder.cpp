@@ -75,7 +75,11 @@ std::vector<int> MaximaOf(const Power& power, size_t count, double prominenceDb,
             const double hi = std::min(std::max(v[0], v[1]), std::max(v[2], v[3]));
             return std::max(std::min(lo, hi), std::min(std::max(lo, hi), v[4]));
         }
-        std::sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+        // Fewer at a short last block: sorted in place (std::sort here trips GCC 12's bounds
+        // warning under the sanitizers).
+        for (size_t i = 1; i < n; ++i)
+            for (size_t j = i; j > 0 && v[j] < v[j - 1]; --j)
+                std::swap(v[j], v[j - 1]);
         return v[n / 2];
     };
     std::vector<double> medians(blocks);
