@@ -1,7 +1,6 @@
 // The batch program's option table: getopt_long's spellings (starts of long options, -j4, --),
 // and --help, the man page, the README and the manual listing the same options.
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 
 #include "../TestSupport.h"
@@ -85,6 +84,34 @@ TEST(BatchOptionsTest, WrongSpellingsAreRefusedWithTheFullOptionsName) {
     }
 }
 
+// The option names in text ("-j", "--fft-out": a dash or two, a letter, letters and dashes),
+// each at the start of text or right after one of the characters of after.
+std::vector<std::string> OptionsIn(const std::string& text, const std::string& after) {
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '-' || (i > 0 && after.find(text[i - 1]) == std::string::npos))
+            continue;
+        std::size_t k = i + 1;
+        if (k < text.size() && text[k] == '-')
+            ++k;
+        if (k >= text.size() || !lower(text[k]))
+            continue;
+        while (k < text.size() && (lower(text[k]) || text[k] == '-'))
+            ++k;
+        names.push_back(text.substr(i, k - i));
+        i = k - 1;
+    }
+    return names;
+}
+
+// text with every from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // The options a listing names: its lines that start with an option at the given indent, each
 // name up to the listing's two spaces before the help ("-j N, --jobs N  run ...").
 std::set<std::string> ListedOptions(const std::string& text, const std::string& first,
@@ -94,14 +121,15 @@ std::set<std::string> ListedOptions(const std::string& text, const std::string& 
     const std::size_t end = text.find(last, begin + first.size());
     std::istringstream lines(text.substr(begin, end - begin));
     std::set<std::string> names;
-    const std::regex option(R"((?:^|, )(--?[a-z][a-z-]*))");
     for (std::string line; std::getline(lines, line);) {
         if (line.size() <= indent || line.compare(0, indent, std::string(indent, ' ')) != 0 ||
             line[indent] != '-')
             continue;
         const std::string label = line.substr(indent, line.find("  ", indent) - indent);
-        for (std::sregex_iterator m(label.begin(), label.end(), option), e; m != e; ++m)
-            names.insert((*m)[1]);
+        // Names open the label or follow ", " ("-j N, --jobs N").
+        for (const std::string& name : OptionsIn(label, " "))
+            if (label.rfind(name, 0) == 0 || label.find(", " + name) != std::string::npos)
+                names.insert(name);
     }
     return names;
 }
@@ -112,14 +140,14 @@ std::set<std::string> ManPageOptions(const std::string& page) {
     EXPECT_NE(begin, std::string::npos);
     std::istringstream lines(page.substr(begin, page.find(".SH", begin + 1) - begin));
     std::set<std::string> names;
-    const std::regex option(R"((?:^|[ "])(--?[a-z][a-z-]*))");
     bool tag = false;
     for (std::string line; std::getline(lines, line);) {
         if (tag) {
-            line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-            line = std::regex_replace(line, std::regex(R"(\\f[RBIP])"), " ");
-            for (std::sregex_iterator m(line.begin(), line.end(), option), e; m != e; ++m)
-                names.insert((*m)[1]);
+            line = Replaced(line, "\\-", "-");
+            for (const char* font : {"\\fR", "\\fB", "\\fI", "\\fP"})
+                line = Replaced(line, font, " ");
+            for (const std::string& name : OptionsIn(line, " \""))
+                names.insert(name);
         }
         tag = line == ".TP";
     }
