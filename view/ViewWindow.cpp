@@ -497,8 +497,9 @@ void CViewWindow::AskExport(EPage page, const QString& filter, bool csv) {
     if (QFileInfo(path).suffix().isEmpty())
         path += filter.mid(filter.indexOf(QLatin1Char('.')), 4);
     QString error;
+    const QPointer<CViewWindow> self(this); // the write lets events run: the window may go
     const int ok = csv ? ExportCsv(page, path, &error) : ExportPicture(page, path, &error);
-    if (!ok)
+    if (!ok && self)
         QMessageBox::warning(this, windowTitle(), error);
 }
 

@@ -414,7 +414,8 @@ TEST(ViewWindow, ExportToAFifoIsCancelledFromItsProgressDialog) {
         EXPECT_FALSE(guard.Fired());
         EXPECT_TRUE(shown);
         EXPECT_EQ(ok, 0);
-        EXPECT_EQ(error, path + QStringLiteral(": stopped before the file was written"));
+        EXPECT_EQ(error.toStdString(),
+                  path.toStdString() + ": stopped before the file was written");
         struct stat st {};
         ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
