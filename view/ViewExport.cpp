@@ -31,36 +31,41 @@ int Fail(QString* error, const QString& path, const QString& why) {
         *error = QStringLiteral("%1: %2").arg(path, why);
     return 0;
 }
+} // namespace
 
 // The bytes of an export through the output writer: whole, or the previous file left; never
 // over the run's input file.
-int WriteExport(const CPlotPage& page, const QString& path, const char* bytes, std::size_t size,
-                QString* error, const std::atomic<int>* stop = nullptr) {
+int WritePlotExport(const std::string& input, const QString& path, const QByteArray& bytes,
+                    QString* error, const std::atomic<int>* stop) {
     const std::string file = path.toStdString();
-    if (page.data && !page.data->strInput.empty() &&
-        FindPathClash(page.data->strInput, {file}).found)
+    if (!input.empty() && FindPathClash(input, {file}).found)
         return Fail(error, path,
                     QStringLiteral("names the input file %1: its data would be lost")
-                        .arg(QString::fromStdString(page.data->strInput)));
+                        .arg(QString::fromStdString(input)));
     COutputFile out;
     out.SetStopFlag(stop);
-    if (!out.WriteWhole(file.c_str(), bytes, size))
+    if (!out.WriteWhole(file.c_str(), bytes.constData(), static_cast<std::size_t>(bytes.size())))
         return Fail(error, path,
                     out.WasStopped() ? QStringLiteral("stopped before the file was written")
                                      : QString::fromLocal8Bit(std::strerror(errno)));
     return 1;
 }
+
+namespace {
+std::string InputOf(const CPlotPage& page) {
+    return page.data ? page.data->strInput : std::string();
+}
 } // namespace
 
-int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
-                    QString* error, const std::vector<CPlotMarker>& markers, double scale,
-                    const std::atomic<int>* stop) {
+int EncodePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
+                      QByteArray* bytes, QString* error, const std::vector<CPlotMarker>& markers,
+                      double scale) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg"))
         return Fail(error, path, QStringLiteral("the extension must be .png or .svg"));
-    // Drawn into memory first: the file is written by the output writer.
-    QByteArray bytes;
-    QBuffer file(&bytes);
+    // Drawn into memory: the file is written by the output writer.
+    bytes->clear();
+    QBuffer file(bytes);
     file.open(QIODevice::WriteOnly);
     if (ext == QLatin1String("png")) {
         if (!RenderPlotImage(page, view, size, markers, scale).save(&file, "PNG"))
@@ -78,13 +83,21 @@ int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString&
         painter.end();
     }
     file.close();
-    return WriteExport(page, path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error,
-                       stop);
+    return 1;
+}
+
+int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
+                    QString* error, const std::vector<CPlotMarker>& markers, double scale,
+                    const std::atomic<int>* stop) {
+    QByteArray bytes;
+    if (!EncodePlotPicture(page, view, path, size, &bytes, error, markers, scale))
+        return 0;
+    return WritePlotExport(InputOf(page), path, bytes, error, stop);
 }
 
 int SavePlotCsv(const CPlotPage& page, const CPlotView& view, const QString& path, QString* error) {
-    const std::string text = PlotCsv(page, view);
-    return WriteExport(page, path, text.data(), text.size(), error);
+    return WritePlotExport(InputOf(page), path, QByteArray::fromStdString(PlotCsv(page, view)),
+                           error);
 }
 
 QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext) {

@@ -2,6 +2,7 @@
 // (the offscreen platform will do); files are written whole or not at all.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -25,6 +26,14 @@ QImage RenderPlotImage(const CPlotPage& page, const CPlotView& view, QSize size,
 int SavePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
                     QString* error = nullptr, const std::vector<CPlotMarker>& markers = {},
                     double scale = 1.0, const std::atomic<int>* stop = nullptr);
+// The picture of SavePlotPicture encoded into bytes without writing it; 1, or 0 with a reason.
+int EncodePlotPicture(const CPlotPage& page, const CPlotView& view, const QString& path, QSize size,
+                      QByteArray* bytes, QString* error = nullptr,
+                      const std::vector<CPlotMarker>& markers = {}, double scale = 1.0);
+// Bytes of an export written to path through the output writer, never over the run's input
+// file (input, empty when none); safe on any thread. 1, or 0 with a reason as above.
+int WritePlotExport(const std::string& input, const QString& path, const QByteArray& bytes,
+                    QString* error = nullptr, const std::atomic<int>* stop = nullptr);
 // The picture's file name proposed for data's page: "<input's base name>_<page>.<ext>" in the
 // input's folder (the working folder when the input has none).
 QString ProposedFileName(const CViewData& data, const QString& page, const QString& ext);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -19,15 +20,19 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 
 #include "PlotWidget.h"
 #include "ViewExport.h"
@@ -62,6 +67,39 @@ void EnableDb(const auto& ui, bool enable) {
             item->setEnabled(enable);
     if (!enable && ui.yScale->currentIndex() == 2)
         ui.yScale->setCurrentIndex(1);
+}
+
+// The bytes of an export written on a thread of their own while the event loop goes on, so that
+// a FIFO without a reader or a full pipe never holds the window. A write that lasts shows a
+// progress dialog whose キャンセル stops it; the window's end stops it too.
+int WriteAside(QWidget* owner, const std::string& input, const QString& path,
+               const QByteArray& bytes, QString* error) {
+    std::atomic<int> stop{0};
+    int ok = 0;
+    QString why;
+    std::unique_ptr<QThread> thread(QThread::create(
+        [&] { ok = WritePlotExport(input, path, bytes, error ? &why : nullptr, &stop); }));
+    QPointer<QProgressDialog> progress = new QProgressDialog(
+        QStringLiteral("%1 に書き込んでいます...").arg(QFileInfo(path).fileName()),
+        QStringLiteral("キャンセル"), 0, 0, owner);
+    progress->setWindowTitle(owner->windowTitle());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoReset(false);
+    // Shown 300 ms from here (the first value starts that count): a regular file is written
+    // before it shows.
+    progress->setMinimumDuration(300);
+    progress->setValue(0);
+    QEventLoop loop;
+    QObject::connect(progress, &QProgressDialog::canceled, &loop, [&stop] { stop = 1; });
+    QObject::connect(owner, &QObject::destroyed, &loop, [&stop] { stop = 1; });
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete progress.data();
+    if (error && !ok)
+        *error = why;
+    return ok;
 }
 } // namespace
 
@@ -417,8 +455,13 @@ int CViewWindow::ExportPicture(EPage page, const QString& path, QString* error) 
     QSize size = plot->size();
     if (size.width() < 320 || size.height() < 220)
         size = plot->sizeHint();
-    // At the screen's pixel ratio, so that the picture is as sharp as the window.
-    return SavePlotPicture(*plot->Page(), plot->View(), path, size, error, {}, PixelRatio());
+    // Drawn here at the screen's pixel ratio, so that the picture is as sharp as the window;
+    // only the write leaves the user-interface thread.
+    QByteArray bytes;
+    if (!EncodePlotPicture(*plot->Page(), plot->View(), path, size, &bytes, error, {},
+                           PixelRatio()))
+        return 0;
+    return Write(*plot->Page(), path, bytes, error);
 }
 
 int CViewWindow::ExportCsv(EPage page, const QString& path, QString* error) const {
@@ -428,10 +471,24 @@ int CViewWindow::ExportCsv(EPage page, const QString& path, QString* error) cons
             *error = QStringLiteral("%1: the page has no data").arg(path);
         return 0;
     }
-    return SavePlotCsv(*plot->Page(), plot->View(), path, error);
+    return Write(*plot->Page(), path,
+                 QByteArray::fromStdString(PlotCsv(*plot->Page(), plot->View())), error);
+}
+
+int CViewWindow::Write(const CPlotPage& page, const QString& path, const QByteArray& bytes,
+                       QString* error) const {
+    const std::string input = page.data ? page.data->strInput : std::string();
+    m_bWriting = true;
+    const QPointer<const CViewWindow> self(this);
+    const int ok = WriteAside(const_cast<CViewWindow*>(this), input, path, bytes, error);
+    if (self)
+        m_bWriting = false;
+    return ok;
 }
 
 void CViewWindow::AskExport(EPage page, const QString& filter, bool csv) {
+    if (m_bWriting) // an export's write goes on: the window waits for its end
+        return;
     const QString ext = filter.mid(filter.indexOf(QLatin1Char('.')) + 1, 3);
     QString path = QFileDialog::getSaveFileName(this, QString(), ProposedName(page, ext), filter);
     if (path.isEmpty())
@@ -440,8 +497,9 @@ void CViewWindow::AskExport(EPage page, const QString& filter, bool csv) {
     if (QFileInfo(path).suffix().isEmpty())
         path += filter.mid(filter.indexOf(QLatin1Char('.')), 4);
     QString error;
+    const QPointer<CViewWindow> self(this); // the write lets events run: the window may go
     const int ok = csv ? ExportCsv(page, path, &error) : ExportPicture(page, path, &error);
-    if (!ok)
+    if (!ok && self)
         QMessageBox::warning(this, windowTitle(), error);
 }
 

@@ -90,6 +90,9 @@ private:
     void FillPeakTable();
     void ApplyAxes(EPage page);
     void AskExport(EPage page, const QString& filter, bool csv);
+    // Bytes of an export written to path off the user-interface thread (see WriteAside).
+    int Write(const CPlotPage& page, const QString& path, const QByteArray& bytes,
+              QString* error) const;
     void CreateCommands();
     // A page of data as this window shows its pages; null when data has nothing for it.
     std::unique_ptr<CPlotPage> MakePage(EPage page, std::shared_ptr<const CViewData> data) const;
@@ -113,5 +116,6 @@ private:
     std::vector<CPeak> m_peaks;
     CPageUi m_ui[3];
     mutable PageFactory m_pending[3];
-    std::vector<EPage> m_tabPages; // the page of each tab
+    std::vector<EPage> m_tabPages;   // the page of each tab
+    mutable bool m_bWriting = false; // an export's write goes on
 };

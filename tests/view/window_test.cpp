@@ -8,14 +8,20 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../TestSupport.h"
 #include "PlotWidget.h"
@@ -351,6 +357,70 @@ TEST(ViewWindow, ExportsTheViewAsPictureAndCsv) {
               plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
     QString error;
     EXPECT_EQ(w->ExportPicture(EPage::AutoCorr, png, &error), 0);
+    EXPECT_EQ(w->findChild<QProgressDialog*>(), nullptr);
+}
+
+// A FIFO without a reader, or with one that does not read, holds no export: the event loop goes
+// on, a progress dialog offers キャンセル, and cancelling ends the write with the writer's
+// message and the FIFO left where it was.
+TEST(ViewWindow, ExportToAFifoIsCancelledFromItsProgressDialog) {
+    struct {
+        const char* name;
+        bool idleReader;
+    } const cases[] = {
+        {"p.png", false}, {"p.svg", false}, {"p.csv", false}, {"p.png", true}, {"p.csv", true}};
+    const auto w = Open(SampleRun());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.idleReader ? " idle reader" : " no reader"));
+        TempDir dir;
+        const std::filesystem::path fifo = dir.path() / c.name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::optional<IdleReader> idle;
+        if (c.idleReader) {
+            idle.emplace(fifo);
+            ASSERT_TRUE(idle->IsOpen());
+        }
+        // Should the write hold on, a reader that drains the FIFO lets it end.
+        int drain = -1;
+        HangGuard guard([&] {
+            if (drain < 0)
+                drain = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buf[4096];
+            while (drain >= 0 && ::read(drain, buf, sizeof buf) > 0) {
+            }
+            if (idle)
+                idle->Drain();
+        });
+        bool shown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* progress = w->findChild<QProgressDialog*>();
+            if (!progress || !progress->isVisible())
+                return;
+            shown = true;
+            for (auto* button : progress->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("キャンセル"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start(10);
+        const QString path = QString::fromStdString(fifo.string());
+        QString error;
+        const int ok = fifo.extension() == ".csv" ? w->ExportCsv(EPage::Spectrum, path, &error)
+                                                  : w->ExportPicture(EPage::Spectrum, path, &error);
+        poll.stop();
+        guard.Disarm();
+        if (drain >= 0)
+            ::close(drain);
+        EXPECT_FALSE(guard.Fired());
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(error.toStdString(),
+                  path.toStdString() + ": stopped before the file was written");
+        struct stat st {};
+        ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(w->findChild<QProgressDialog*>(), nullptr);
+    }
 }
 
 TEST(ResultViews, WindowsOpenSideBySideAndCloseWithTheirOwner) {
