@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh run
-build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel
+build=build/release # the release preset's folder
+cmake --preset release >/dev/null
+cmake --build --preset release --parallel
 echo "Built everything in $build."
 
 out="$build/sample"

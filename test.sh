@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
+# The test preset, in its own folder (build/test) or in QUAVIO_TEST_BUILD_DIR.
 build=${QUAVIO_TEST_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVIO_WERROR=ON >/dev/null
+cmake --preset test -B "$build" >/dev/null
 cmake --build "$build" --parallel
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --no-tests=error --output-on-failure --parallel "$(nproc)" "$@"

@@ -87,7 +87,7 @@ def fmt_time(t):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default="build/release")
+    ap.add_argument("--build", default="build/bench")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--large", action="store_true", help="add 2^24 lines")
     ap.add_argument("--sizes", default="16,18,20,22", help="exponents of the line counts")

@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
-build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUAVIO_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel
+build=build/bench # the bench preset's folder
+cmake --preset bench >/dev/null
+cmake --build --preset bench --parallel
 # Debian's interpreter, which has python3-numpy (another python3 may come first on PATH)
 exec /usr/bin/python3 bench/bench.py --build "$build" "$@"

@@ -1,15 +1,14 @@
-# quavio_area(<target> [DEPS <targets>...] [EXCLUDE <file names>...])
-# Builds every .cpp of the current folder (but those excluded) into one static library, so
-# that adding a source file needs no edit here. An area without sources yet is an interface
-# target.
+# quavio_area(<target> SOURCES <file names>... [DEPS <targets>...])
+# Builds the named .cpp files of the current folder into one static library with the folder as
+# its include path. Every source is named, so a file missing from a list fails the link rather
+# than leaving a target quietly without it. An area without sources is an interface target.
 function(quavio_area target)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(name ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
-  endforeach()
-  if(sources)
-    add_library(${target} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quavio_area(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
   else()
@@ -20,7 +19,8 @@ function(quavio_area target)
 endfunction()
 
 # quavio_tests(<area> <libraries>...)
-# One GoogleTest executable per test folder, every .cpp in it, registered with CTest.
+# One GoogleTest executable per test folder, every .cpp in it, registered with CTest (a glob on
+# purpose: a test file left out of a list would pass unseen, where a missing source fails).
 function(quavio_tests area)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)

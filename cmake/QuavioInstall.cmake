@@ -21,7 +21,22 @@ if(TARGET quavio_batch)
     QUAVIO_DATA_FROM_BIN="${QUAVIO_DATA_FROM_BIN}")
 endif()
 
-if(TARGET quavio)
+# The batch program and what it needs alone (a component of its own: a machine without a
+# desktop installs it without the toolkit). A build without the dialog installs this component
+# and nothing else.
+install(TARGETS quavio-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT batch)
+# The man pages name the installed files with the prefix chosen here.
+set(QUAVIO_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR})
+set(QUAVIO_FULL_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
+set(QUAVIO_FULL_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR})
+configure_file(${PROJECT_SOURCE_DIR}/dist/man/quavio-batch.1.in
+               ${CMAKE_BINARY_DIR}/dist/man/quavio-batch.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/man/quavio-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT batch)
+install(FILES ${PROJECT_SOURCE_DIR}/data/sample.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/quavio
+        COMPONENT batch)
+
+if(QUAVIO_GUI)
   install(TARGETS quavio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dialog)
   install(TARGETS quavio-plot LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quavio COMPONENT dialog)
 
@@ -43,41 +58,28 @@ if(TARGET quavio)
   add_custom_target(quavio-icons ALL DEPENDS ${icon_files})
   install(DIRECTORY ${icon_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
           COMPONENT dialog)
-endif()
-# The batch program and what it needs alone (a component of its own: a machine without a
-# desktop installs it without the toolkit).
-install(TARGETS quavio-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT batch)
 
-configure_file(${PROJECT_SOURCE_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml @ONLY)
-# The man pages name the installed files with the prefix chosen here.
-set(QUAVIO_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR})
-set(QUAVIO_FULL_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
-set(QUAVIO_FULL_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR})
-foreach(page quavio.1 quavio-batch.1)
-  configure_file(${PROJECT_SOURCE_DIR}/dist/man/${page}.in ${CMAKE_BINARY_DIR}/dist/man/${page}
+  configure_file(${PROJECT_SOURCE_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/dist/man/quavio.1.in ${CMAKE_BINARY_DIR}/dist/man/quavio.1
                  @ONLY)
-endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/dist/man/quavio-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT batch)
-install(FILES ${PROJECT_SOURCE_DIR}/data/sample.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/quavio
-        COMPONENT batch)
-install(FILES ${CMAKE_BINARY_DIR}/dist/man/quavio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT dialog)
-install(FILES ${PROJECT_SOURCE_DIR}/dist/${QUAVIO_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT dialog)
-install(FILES ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT dialog)
-# The tables' own MIME type (shared-mime-info), which the desktop entry opens.
-install(FILES ${PROJECT_SOURCE_DIR}/dist/quavio-tables.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME quavio.xml COMPONENT dialog)
-# The pictures lie beside README.md, where the manual's pages find them too.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/screenshot-main.png
-              ${PROJECT_SOURCE_DIR}/docs/screenshot-about.png
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dialog)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
-        COMPONENT dialog)
+  install(FILES ${CMAKE_BINARY_DIR}/dist/man/quavio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT dialog)
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/${QUAVIO_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT dialog)
+  install(FILES ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT dialog)
+  # The tables' own MIME type (shared-mime-info), which the desktop entry opens.
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/quavio-tables.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME quavio.xml COMPONENT dialog)
+  # The pictures lie beside README.md, where the manual's pages find them too.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+                ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/screenshot-main.png
+                ${PROJECT_SOURCE_DIR}/docs/screenshot-about.png
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dialog)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
+          COMPONENT dialog)
+endif()
 
 # The Debian packages: cpack -G DEB in the build folder makes quavio-batch (the batch program,
 # no toolkit in its Depends), quavio (the rest; it depends on quavio-batch) and their -dbgsym
@@ -96,7 +98,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quavio developers <quavio@example.org>"
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL batch dialog)
+# Without the dialog, the batch package alone.
+if(QUAVIO_GUI)
+  set(CPACK_COMPONENTS_ALL batch dialog)
+else()
+  set(CPACK_COMPONENTS_ALL batch)
+endif()
 set(CPACK_DEBIAN_BATCH_PACKAGE_NAME quavio-batch)
 set(CPACK_DEBIAN_DIALOG_PACKAGE_NAME quavio)
 # Stripped programs; their debug symbols in quavio-dbgsym and quavio-batch-dbgsym (.ddeb).

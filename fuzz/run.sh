@@ -14,14 +14,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(textread numscan imgfile ini profile version)
 
-build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUAVIO_WERROR=OFF \
-  -DQUAVIO_FUZZ=ON -DQUAVIO_BENCH=OFF \
-  -DQUAVIO_SANITIZE=fuzzer-no-link,address,undefined,float-cast-overflow \
-  -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all" \
-  -DCMAKE_C_FLAGS=-fno-sanitize-recover=all >/dev/null
-cmake --build "$build" --parallel "${QUAVIO_JOBS:-$(nproc)}" --target fuzzers
+build=build/fuzz # the fuzz preset's folder; the preset builds the target fuzzers
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "${QUAVIO_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

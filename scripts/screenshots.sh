@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 build=${1:-build/release}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --preset release -B "$build" >/dev/null
 fi
 cmake --build "$build" --parallel 6 --target quavio >/dev/null
 
