@@ -4,6 +4,7 @@
 
 #include "FileIo.h"
 #include "IniDocument.h"
+#include "PathClash.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -149,25 +150,6 @@ Load LoadProfile(const std::string& path, CIniDocument& doc, std::string& bytes,
     else if (load == Load::Damaged)
         doc.Parse(Salvage(bytes));
     return load;
-}
-
-// The file that a symbolic link at path leads to, through any chain of links; path itself when
-// it is no link. A loop is left to fail when the file is opened.
-std::string FollowLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        std::vector<char> target(PATH_MAX + 1);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
-        if (n <= 0)
-            break;
-        std::string next(target.data(), static_cast<size_t>(n));
-        if (next[0] != '/')
-            next = path.substr(0, path.rfind('/') + 1) + next;
-        path = std::move(next);
-    }
-    return path;
 }
 
 // How many damaged files are kept: <file>.bad, <file>.bad.1 ... <file>.bad.4.
@@ -339,7 +321,7 @@ BOOL CProfileStore::WriteInt(const char* section, const char* entry, int value) 
         return FALSE;
     FolderLock lock(m_folder);
     // A link at the file's place is followed: the file it leads to is replaced in its own folder.
-    const std::string file = FollowLinks(m_path);
+    const std::string file = FollowPath(m_path.c_str()).path;
     CIniDocument doc;
     std::string bytes, text;
     bool whole = false;
