@@ -42,3 +42,11 @@ Language ProcessLanguage() {
 void SetProcessLanguage(Language language) {
     g_language.store(static_cast<int>(language), std::memory_order_release);
 }
+
+// Placeholder until the catalogs are built: the English text under every language.
+const char* Tr(const char* english) { return english; }
+
+std::string CatalogFolder() {
+    const char* folder = std::getenv("QUAVIO_LOCALEDIR");
+    return folder && *folder ? folder : "";
+}

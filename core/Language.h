@@ -1,6 +1,8 @@
 // The language of the program's texts, chosen once by the rule glibc uses for messages.
 #pragma once
 
+#include <string>
+
 enum class Language { Japanese, English };
 
 // The first of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG that is set and not
@@ -13,7 +15,11 @@ Language LanguageFromEnvironment();
 Language ProcessLanguage();
 void SetProcessLanguage(Language language);
 
-// Picks the text of the process's language.
-inline const char* Localized(const char* japanese, const char* english) {
-    return ProcessLanguage() == Language::Japanese ? japanese : english;
-}
+// A text of the code without Qt in the process's language: english itself, or under Japanese
+// its translation from the message catalog of domain "quavio" (po/ja.po), english when the
+// catalog lacks it. The pointer outlives the process's use of it.
+const char* Tr(const char* english);
+
+// The folder holding <lang>/LC_MESSAGES/quavio.mo: $QUAVIO_LOCALEDIR when set, else the
+// build tree's or the installed one's, found from the program's own path.
+std::string CatalogFolder();
