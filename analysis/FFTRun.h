@@ -15,7 +15,7 @@
 #include "RunSettings.h"
 #include "RunStatus.h"
 #include "TableColumns.h"
-#include "TextReadDblData.h"
+#include "AutoReadDblData.h"
 #include "TextTableRW.h"
 #include "ViewData.h"
 #include "WorkerPool.h"
@@ -104,7 +104,7 @@ public:
     int GetFailedErrno() const { return m_nFailedErrno; }
 
     CRunSettings m_run;
-    CTextReadDblData m_read;
+    CAutoReadDblData m_read;
     CFourierFFTPlusHz m_fft;
     CTextTableRW m_write;
     // Stop flag, shared with whoever may stop the run: 0 while the run may go on.
@@ -124,6 +124,9 @@ protected:
     virtual bool AskStop();
     // The input file's shape, once its lines and columns are counted.
     virtual void OnFileShape(int nLines, int nColumns);
+    // What reading the input found (a refusal's place, the warnings' facts), once a run has
+    // read its column or the file was refused.
+    virtual void OnInputNotes(const CInputNotes& notes);
     // A table just opened on path, before its first row.
     virtual void OnTableOpened(const std::string& path);
     // Fewer threads than asked could be started (nThreads of nAsked, the system's reason an

@@ -21,6 +21,7 @@ bool CFFTRun::AskStop() {
     return true;
 }
 void CFFTRun::OnFileShape(int, int) {}
+void CFFTRun::OnInputNotes(const CInputNotes&) {}
 void CFFTRun::OnFewerThreads(int, int, int) {}
 
 void CFFTRun::NoteFewerThreads(int nThreads, int nErrno) {
@@ -133,6 +134,7 @@ void CFFTRun::RunFourier() {
     m_bFewerThreadsNoted = false;
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
+    m_read.SetInputMode(m_run.m_eInput, m_run.m_strColumnName);
     m_write.SetStopFlag(&m_nStop);
     m_write.SetStopTest([this] { return StopConfirmed(); });
     errno = 0;
@@ -158,6 +160,8 @@ void CFFTRun::RunFourier() {
     }
     if (!counted) {
         m_read.Close();
+        if (m_read.Notes().bRefused)
+            OnInputNotes(m_read.Notes());
         // A stop while the file is counted ends the run as a stop in the spectrum stage.
         EndRun(m_read.WasStopped() ? RunResult::StoppedIDFT : RunResult::BadFile);
         return;
@@ -214,6 +218,7 @@ void CFFTRun::RunFourier() {
         EndRun(stopped ? RunResult::StoppedIDFT : RunResult::ReadError);
         return;
     }
+    OnInputNotes(m_read.Notes());
 
     double dMean = 0.0;
     // Without the engine's series no stage has anything to work on: the run ends here.

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 
 #include "BatchPlot.h"
+#include "Language.h"
 #include "PeakFinder.h"
 
 #include <algorithm>
@@ -465,6 +466,34 @@ void CBatchRun::OnFileShape(int nLines, int nColumns) {
     }
 }
 
+void CBatchRun::WarnLine(const std::string& line) {
+    if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
+        std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
+        m_nBarPos = -1;
+    }
+    std::fputs(line.c_str(), m_pWarn);
+    std::fflush(m_pWarn);
+}
+
+void CBatchRun::OnInputNotes(const CInputNotes& notes) {
+    if (notes.bRefused) {
+        m_strRefusal =
+            "quavio-batch: " + PlacedText(m_strShownInput, RefusalMessage(notes)) + "\n";
+        return;
+    }
+    std::lock_guard lock(m_drawLock);
+    // How the auto rules read the file, among the status texts; the warnings even when quiet.
+    if (const std::string how = AutoRulesSummary(notes); !how.empty() && m_pLog && !m_bFileLine)
+        std::fprintf(m_pLog, "quavio-batch: %s: %s\n", m_strShownInput.c_str(), how.c_str());
+    if (!m_pWarn)
+        return;
+    // The column beyond the file's is told by OnFileShape, as before.
+    for (CInputMessage m : InputWarnings(notes, false)) {
+        m.text = Tr("warning: ") + m.text;
+        WarnLine("quavio-batch: " + PlacedText(m_strShownInput, m) + "\n");
+    }
+}
+
 void CBatchRun::OnFewerThreads(int nThreads, int nAsked, int nErrno) {
     if (!m_pWarn)
         return;
@@ -562,6 +591,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 if (!run.GetFailedFile().empty())
                     failure = "quavio-batch: " + ShownName(run.GetFailedFile(), stdinPath) + ": " +
                               std::strerror(run.GetFailedErrno()) + "\n";
+                failure += run.m_strRefusal;
                 // One write per run, so that the lines of runs at once never mix.
                 const bool said = call.m_bQuiet ? result != RunResult::Normal : several;
                 const std::string end =
