@@ -237,9 +237,9 @@ const BatchOption kOptions[] = {
     {"--column", 0, "N", "data column, 1-based (default 1); with --input auto also\n"
                          "a NAME of the file's header line",
      [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
-         // A whole number is a column number; any other text names a column.
-         int number = 0;
-         if (!v.empty() && !ParseInt(v.c_str(), number)) {
+         // A text that starts like no number names a column.
+         if (!v.empty() && !std::isdigit(static_cast<unsigned char>(v[0])) &&
+             v.find_first_of("+-.", 0) != 0) {
              s.call.m_settings.m_strColumnName = v;
              return BatchParse::Run;
          }

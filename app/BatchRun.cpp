@@ -478,7 +478,7 @@ void CBatchRun::WarnLine(const std::string& line) {
 void CBatchRun::OnInputNotes(const CInputNotes& notes) {
     if (notes.bRefused) {
         m_strRefusal =
-            "quavio-batch: " + PlacedText(m_strShownInput, RefusalMessage(notes)) + "\n";
+            "quavio-batch: " + PlacedText(m_strShownInput, RefusalMessage(notes, Tr("--input auto reads it"))) + "\n";
         return;
     }
     std::lock_guard lock(m_drawLock);

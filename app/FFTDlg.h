@@ -44,6 +44,8 @@ public:
     void OnBrowseZIKO();
     void OnCheckIFFT();
     void OnExecute();
+    // Execute with the input read by the given rules (the window menu's auto reading).
+    void Execute(InputMode input);
     void OnCheckZIKO();
     void OnStop();
     // Opens a result window on the last run's numbers (グラフ表示, and the window menu).
@@ -81,6 +83,8 @@ protected:
     void ShowProgress(int nPos) override;
     void ShowResult(RunResult result) override;
     bool AskStop() override;
+    // What the reading found, for the line below the status and the status line's tooltip.
+    void OnInputNotes(const CInputNotes& notes) override;
 
     HWND Item(int id) const;
 
@@ -108,6 +112,10 @@ private:
     // "path: reason" of the file the last run failed on, or ""; set by the worker at its end.
     std::mutex m_failureLock;
     std::string m_strFailure;
+    // What the last run's reading of its input found: the tooltip's lines and the short line
+    // below the status (set by the worker, under m_failureLock).
+    std::string m_strNotes;
+    std::string m_strNoteLine;
     CString m_strStatusTip; // the text the status line's tooltip points to
 
     DECLARE_MESSAGE_MAP()

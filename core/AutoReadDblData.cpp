@@ -295,11 +295,33 @@ std::string PlacedText(const std::string& name, const CInputMessage& m) {
                        : name + ": " + m.text;
 }
 
-CInputMessage RefusalMessage(const CInputNotes& notes) {
+CInputMessage RefusalMessage(const CInputNotes& notes, const char* readsIt) {
     CInputMessage m{notes.nRefusedLine, notes.strRefusal};
-    if (!notes.strHint.empty())
-        m.text += Format(Tr(" (%s? --input auto reads it)"), notes.strHint.c_str());
+    if (readsIt && !notes.strHint.empty())
+        m.text += Format(" (%s? %s)", notes.strHint.c_str(), readsIt);
     return m;
+}
+
+bool AutoRulesRead(const CInputNotes& notes) {
+    return notes.bShapeKnown && notes.shape.nBadLine == 0 && notes.shape.nDataLines >= 1;
+}
+
+std::vector<std::string> ShapeParts(const CTextShape& s) {
+    std::vector<std::string> parts;
+    if (s.bBom)
+        parts.emplace_back(Tr("byte order mark"));
+    if (s.nCommentLines > 0)
+        parts.push_back(Format(Tr("comment lines: %d (the first on line %d)"), s.nCommentLines,
+                               s.nFirstComment));
+    if (s.nHeaderLine > 0)
+        parts.push_back(Format(Tr("header line %d"), s.nHeaderLine));
+    if (s.cSeparator == '\t')
+        parts.emplace_back(Tr("separator tab"));
+    else if (s.cSeparator)
+        parts.push_back(Format(Tr("separator \"%c\""), s.cSeparator));
+    if (s.bDecimalComma)
+        parts.emplace_back(Tr("decimal comma"));
+    return parts;
 }
 
 std::vector<CInputMessage> InputWarnings(const CInputNotes& notes, bool withColumn) {
@@ -330,19 +352,8 @@ std::string AutoRulesSummary(const CInputNotes& notes) {
         return "";
     const CTextShape& s = notes.shape;
     std::string text = Tr("read by the auto rules:");
-    if (s.bBom)
-        text += Tr(" byte order mark;");
-    if (s.nCommentLines > 0)
-        text += Format(Tr(" comment lines: %d (the first on line %d);"), s.nCommentLines,
-                       s.nFirstComment);
-    if (s.nHeaderLine > 0)
-        text += Format(Tr(" header line %d;"), s.nHeaderLine);
-    if (s.cSeparator == '\t')
-        text += Tr(" separator tab;");
-    else if (s.cSeparator)
-        text += Format(Tr(" separator \"%c\";"), s.cSeparator);
-    if (s.bDecimalComma)
-        text += Tr(" decimal comma;");
+    for (const std::string& part : ShapeParts(s))
+        text += " " + part + ";";
     text += Format(Tr(" data lines: %lld of %d values from line %d"),
                    static_cast<long long>(s.nDataLines), s.nColumns, s.nFirstDataLine);
     if (notes.nColumn >= 1 && notes.nColumn <= static_cast<int>(s.names.size()))
@@ -507,7 +518,7 @@ void CAutoReadDblData::ExplainStrictRefusal(bool noLineEnd) {
     m_notes.shape = ScanTextShape(fd, m_pStop);
     m_notes.bShapeKnown = !m_notes.shape.bStopped;
     const CTextShape& s = m_notes.shape;
-    if (!m_notes.bShapeKnown || s.nBadLine != 0 || s.nDataLines < 1)
+    if (!AutoRulesRead(m_notes))
         return;
     if (line == 1 && s.bBom && word.compare(0, 3, kBom) == 0)
         m_notes.strHint = Tr("a byte order mark");

@@ -66,8 +66,13 @@ struct CInputMessage {
     std::string text;
 };
 
-// The file's refusal: what failed and where, with the hint (in the process's language).
-CInputMessage RefusalMessage(const CInputNotes& notes);
+// The file's refusal: what failed and where (in the process's language), and with readsIt
+// ("--input auto reads it") the hint of what the auto rules would read, when they would.
+CInputMessage RefusalMessage(const CInputNotes& notes, const char* readsIt = nullptr);
+// What the auto rules found beside lines of values ("header line 1", "separator \",\"", ...).
+std::vector<std::string> ShapeParts(const CTextShape& shape);
+// Whether the auto rules read the whole file of a refusal's notes.
+bool AutoRulesRead(const CInputNotes& notes);
 // The warnings of a run that read its input: samples left out by the power-of-two rule, NaN or
 // infinity among the samples, a last line without a line end, a column beyond the file's.
 // withColumn false leaves out the column beyond the file's (for a caller that tells it itself).
