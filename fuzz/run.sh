@@ -12,7 +12,7 @@ scripts/install-deps.sh --fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(textread numscan imgfile ini profile version)
+[ ${#targets[@]} -eq 0 ] && targets=(textread autoread numscan imgfile ini profile version)
 
 build=build/fuzz # the fuzz preset's folder; the preset builds the target fuzzers
 cmake --preset fuzz >/dev/null
@@ -26,7 +26,7 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s" >&2
   options=()
   # The reader keeps its place every 4096 values: its inputs may be long enough to pass some.
-  [ "$t" = textread ] && options+=(-max_len=32768)
+  [ "$t" = textread ] || [ "$t" = autoread ] && options+=(-max_len=32768)
   if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \
       -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" "fuzz/corpus/$t"; then
     failed+=("$t")
