@@ -37,7 +37,8 @@ template <class R> Read ReadAll(R& r, const char* path, int column, int count) {
 bool Same(const Read& a, const Read& b) {
     return a.rcLines == b.rcLines && a.lines == b.lines && a.rcColumns == b.rcColumns &&
            a.columns == b.columns && a.rcRead == b.rcRead && a.values.size() == b.values.size() &&
-           std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0;
+           (a.values.empty() ||
+            std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0);
 }
 
 void MakeMessages(const CInputNotes& n) {
