@@ -432,9 +432,9 @@ void CFFTDlg::OnInputNotes(const CInputNotes& notes) {
             tip.push_back(std::string(Tr("Found: ")) + join(found, ", "));
             tip.emplace_back(Tr("The window menu's \"Execute, reading headers and separators\" "
                                 "reads this file."));
-            line = PlacedText(name, {m.nLine, join(found, ", ")});
+            line = LinedText(m.nLine, join(found, ", "));
         } else {
-            line = PlacedText(name, m);
+            line = LinedText(m.nLine, m.text);
         }
     } else {
         if (const std::string how = AutoRulesSummary(notes); !how.empty())
@@ -442,8 +442,11 @@ void CFFTDlg::OnInputNotes(const CInputNotes& notes) {
         const std::vector<CInputMessage> warnings = InputWarnings(notes);
         for (const CInputMessage& w : warnings)
             tip.push_back(PlacedText(name, w));
+        std::vector<std::string> briefs;
+        for (const CInputMessage& w : warnings)
+            briefs.push_back(w.brief);
         if (!warnings.empty())
-            line = std::string(Tr("Warning: ")) + warnings.front().text;
+            line = std::string(Tr("Warning: ")) + join(briefs, "; ");
         else if (notes.bAutoRules)
             line = std::string(Tr("Read by the auto rules: ")) + join(ShapeParts(notes.shape), ", ");
     }

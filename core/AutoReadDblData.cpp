@@ -251,7 +251,13 @@ bool IsRegularFile(int fd) {
 CTextShape ScanTextShape(int fd, const std::atomic<int>* stop, double* out, int j, int count,
                          int* stored, int* nonFiniteLine) {
     CShapeScan scan(out, j, count);
-    std::vector<char> buf(kBlockBytes);
+    // Blocks of up to kBlockBytes, a small file's size at most.
+    struct stat st;
+    const std::size_t want = fstat(fd, &st) == 0 && st.st_size >= 0 &&
+                                     static_cast<std::uint64_t>(st.st_size) < kBlockBytes
+                                 ? static_cast<std::size_t>(st.st_size) + 1
+                                 : kBlockBytes;
+    std::vector<char> buf(std::max<std::size_t>(want, 4096));
     std::string carry; // the start of a line that the last block cut
     std::int64_t offset = 0;
     bool done = false;
@@ -295,6 +301,10 @@ std::string PlacedText(const std::string& name, const CInputMessage& m) {
                        : name + ": " + m.text;
 }
 
+std::string LinedText(int line, const std::string& text) {
+    return line > 0 ? Format(Tr("Line %d: %s"), line, text.c_str()) : text;
+}
+
 CInputMessage RefusalMessage(const CInputNotes& notes, const char* readsIt) {
     CInputMessage m{notes.nRefusedLine, notes.strRefusal};
     if (readsIt && !notes.strHint.empty())
@@ -328,22 +338,34 @@ std::vector<CInputMessage> InputWarnings(const CInputNotes& notes, bool withColu
     std::vector<CInputMessage> out;
     if (notes.nLines > notes.nAnalysed && notes.nAnalysed > 0) {
         const long long left = notes.nLines - notes.nAnalysed;
-        out.push_back({0, Format(Tr("%lld lines of data; the transform takes the first %d (a "
-                                    "power of two): %lld left out"),
-                                 static_cast<long long>(notes.nLines), notes.nAnalysed, left)});
+        const long long lines = notes.nLines;
+        out.push_back({0,
+                       Format(Tr("%lld lines of data; the transform takes the first %d (a "
+                                 "power of two): %lld left out"),
+                              lines, notes.nAnalysed, left),
+                       Format(Tr("%lld of %lld lines left out"), left, lines)});
     }
-    if (notes.nNonFiniteLine != 0) // -1: in a stream, whose lines are not known
+    if (notes.nNonFiniteLine != 0) { // -1: in a stream, whose lines are not known
+        const char* what = notes.bNonFiniteNaN ? "NaN" : Tr("infinity");
         out.push_back({std::max(0, notes.nNonFiniteLine),
                        Format(Tr("%s in column %d: the mean and every cell of the tables are "
                                  "NaN"),
-                              notes.bNonFiniteNaN ? "NaN" : Tr("infinity"), notes.nColumn)});
+                              what, notes.nColumn),
+                       notes.nNonFiniteLine > 0
+                           ? Format(Tr("%s on line %d"), what, notes.nNonFiniteLine)
+                           : std::string(what)});
+    }
     if (notes.nUnendedLine > 0)
-        out.push_back({notes.nUnendedLine, Tr("the last line has no line end; it is not "
-                                              "counted as a line")});
+        out.push_back({notes.nUnendedLine,
+                       Tr("the last line has no line end; it is not counted as a line"),
+                       Format(Tr("line %d has no line end"), notes.nUnendedLine)});
     if (withColumn && notes.nColumns > 0 && (notes.nColumn > notes.nColumns || notes.nColumn < 1))
-        out.push_back({0, Format(Tr("column %d is beyond the file's %d columns; the series is "
-                                    "read as zeros"),
-                                 notes.nColumn, notes.nColumns)});
+        out.push_back({0,
+                       Format(Tr("column %d is beyond the file's %d columns; the series is "
+                                 "read as zeros"),
+                              notes.nColumn, notes.nColumns),
+                       Format(Tr("column %d is beyond the file's %d"), notes.nColumn,
+                              notes.nColumns)});
     return out;
 }
 

@@ -64,6 +64,7 @@ struct CInputNotes {
 struct CInputMessage {
     int nLine = 0;
     std::string text;
+    std::string brief = {}; // a short form for a narrow line (a warning's); "" for none
 };
 
 // The file's refusal: what failed and where (in the process's language), and with readsIt
@@ -81,6 +82,8 @@ std::vector<CInputMessage> InputWarnings(const CInputNotes& notes, bool withColu
 std::string AutoRulesSummary(const CInputNotes& notes);
 // "name:line: text" (or "name: text" for line 0), the place as compilers give it.
 std::string PlacedText(const std::string& name, const CInputMessage& m);
+// "Line 3: text" (text alone for line 0), for a window that names its file elsewhere.
+std::string LinedText(int line, const std::string& text);
 
 // The auto rules' pass over the file behind fd (a regular file, read from its start): the
 // shape, and, when out is given, the values of 0-based column j of the first count data lines

@@ -56,7 +56,7 @@ const AfxDlgItem kMainItems[] = {
     {1037, "STATIC", "Hz以上", kText, 291, 166, 22, 8},
     {1014, "STATIC", "プログラムは実行していません", kText, 28, 329, 191, 8},
     {1044, "msctls_progress32", "", WS_BORDER | PBS_SMOOTH, 27, 347, 191, 13},
-    {1046, "STATIC", "", kText, 28, 338, 191, 8},
+    {1046, "STATIC", "", kText | SS_NOTIFY, 28, 338, 191, 8},
     {1036, "STATIC", "低周波数カット", kText, 242, 184, 44, 8},
     {1038, "STATIC", "Hz以下", kText, 291, 201, 22, 8},
     {-1, "STATIC", "FFT出力ファイル", kText, 10, 78, 50, 8},

@@ -63,7 +63,7 @@ TEST_F(FailedRunTest, AFileOfAnotherLayoutIsExplainedAndReadByTheWindowMenusComm
     Run();
     EXPECT_EQ(dlg.Text(1014), RunResultText(RunResult::BadFile));
     EXPECT_EQ(ShownBox(), nullptr) << "no message box at a failure";
-    EXPECT_EQ(dlg.Text(1046).rfind("pandas.csv:1: ", 0), 0u) << dlg.Text(1046);
+    EXPECT_EQ(dlg.Text(1046).rfind(LinedText(1, ""), 0), 0u) << dlg.Text(1046);
     EXPECT_NE(dlg.Text(1046).find("\",\""), std::string::npos) << "the separator it found";
     const std::vector<std::string> tip = Lines(ToolTip(1014));
     ASSERT_EQ(tip.size(), 4u) << ToolTip(1014);
