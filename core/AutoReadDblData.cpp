@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 constexpr std::size_t kShownText = 60; // bytes of a line or item quoted in a message
+constexpr std::size_t kMaxLineBytes = std::size_t(16) << 20;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 std::string Format(const char* format, ...) {
@@ -150,6 +151,12 @@ public:
     }
 
     bool Done() const { return s.nBadLine != 0 || (m_pOut && m_nStored >= m_nCount); }
+
+    // A line that grows beyond any line of values (a file of other data): refused, not kept.
+    void TooLong(std::string_view start) {
+        ++m_nLine;
+        Bad(start, Format(Tr("a line of more than %d MiB"), static_cast<int>(kMaxLineBytes >> 20)));
+    }
 
     CTextShape s;
     int m_nStored = 0;
@@ -286,6 +293,10 @@ CTextShape ScanTextShape(int fd, const std::atomic<int>* stop, double* out, int 
         }
         if (!done)
             carry.append(block.substr(start));
+        if (!done && carry.size() > kMaxLineBytes) {
+            scan.TooLong(carry);
+            done = true;
+        }
     }
     if (!done)
         scan.End(carry);

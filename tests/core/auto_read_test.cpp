@@ -320,4 +320,16 @@ TEST_F(AutoReadTest, AStopEndsThePassesOfTheAutoRules) {
     EXPECT_EQ(lines, 200000);
 }
 
+TEST_F(AutoReadTest, ALineLongerThanAnyLineOfValuesIsRefusedWithoutBeingKept) {
+    const std::string path = Write("long.bin", "1 2\n" + std::string((17u << 20), 'x') + "\n");
+    CAutoReadDblData r;
+    r.SetInputMode(InputMode::Auto);
+    ASSERT_NE(r.OpenRead(path.c_str()), nullptr);
+    int lines = 0;
+    EXPECT_EQ(r.CountLines(&lines), 0);
+    r.Close();
+    EXPECT_EQ(RefusalMessage(r.Notes()).nLine, 2);
+    EXPECT_EQ(RefusalMessage(r.Notes()).text, "a line of more than 16 MiB");
+}
+
 } // namespace
