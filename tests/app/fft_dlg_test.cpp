@@ -418,7 +418,7 @@ TEST_F(FFTDlgTest, GraphButtonOpensResultWindowsOfTheLastRun) {
     dlg.Go();
     ASSERT_TRUE(WaitForRun(dlg));
     ASSERT_TRUE(PumpUntil([&] { return graph->isEnabled(); }));
-    const std::shared_ptr<const CViewData> data = dlg.GetViewData();
+    const std::shared_ptr<const CViewData> data = dlg.FFTRun().GetViewData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->nN, 4096);
     EXPECT_EQ(data->spectrum.size(), 2049u);
@@ -438,7 +438,7 @@ TEST_F(FFTDlgTest, GraphButtonOpensResultWindowsOfTheLastRun) {
     EXPECT_EQ(dlg.GetRunResult(), RunResult::CannotOpen);
     QApplication::processEvents();
     EXPECT_FALSE(graph->isEnabled());
-    EXPECT_EQ(dlg.GetViewData(), nullptr);
+    EXPECT_EQ(dlg.FFTRun().GetViewData(), nullptr);
     EXPECT_EQ(dlg.m_views.Count(), 3) << "the windows of the earlier run stay";
 
     dlg.Window()->close();
@@ -530,7 +530,8 @@ TEST_F(FFTDlgTest, CloseWhileReadingAnEndlessFileEndsTheRun) {
     dlg.Window()->close();
     ASSERT_TRUE(PumpUntil([&] { return !dlg.Window()->isVisible(); }));
     EXPECT_FALSE(dlg.IsRunning());
-    EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedCount);
+    EXPECT_EQ(dlg.Statuses().back(), "ユーザによりIDFT計算は停止されました");
     EXPECT_FALSE(fs::exists(dir.path() / "zero_FFT.d"));
 }
 
@@ -592,8 +593,8 @@ TEST_F(FFTDlgTest, StopOrCloseEndsAWriteToAFifoThatIsNotRead) {
                 Answer(box, answer);
                 if (std::string(answer) == "IDNO") {
                     // The run has taken the answer once its stop flag is cleared.
-                    ASSERT_TRUE(
-                        PumpUntil([&] { return ShownBox() == nullptr && dlg.m_nStop == 0; }));
+                    ASSERT_TRUE(PumpUntil(
+                        [&] { return ShownBox() == nullptr && !dlg.FFTRun().StopRequested(); }));
                     EXPECT_TRUE(dlg.IsRunning()) << "No: the table waits on";
                 }
             }
