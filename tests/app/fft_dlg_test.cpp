@@ -665,6 +665,32 @@ TEST_F(DialogTest, WindowDestroyedDuringARunEndsTheRunFirst) {
     EXPECT_EQ(t.rows.size(), 19u);
 }
 
+// Destroying the dialog itself during a run, its window never destroyed first, ends the run
+// before anything it uses goes: its controls' state, its run and the watcher that holds it.
+TEST_F(DialogTest, DialogDestroyedDuringARunEndsTheRunFirst) {
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < 4096; ++i)
+        rows.push_back({static_cast<double>(i % 13)});
+    WriteColumns(input, rows);
+    auto dlg = std::make_unique<CRecordingDlg>();
+    ASSERT_TRUE(dlg->Create(CFFTDlg::IDD));
+    DropFilesOn(dlg->Window(), {QString::fromStdString(input.string())});
+    for (int id : kAllSpectrum)
+        Click(dlg->W(id));
+    dlg->HoldAt("FFT出力中", 20);
+    Click(dlg->W(1013));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->Held(); }));
+    std::thread release([held = dlg.get()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held->Go();
+    });
+    dlg.reset();
+    release.join();
+    const Table t = ReadTable(dir.path() / "wave_FFT.d");
+    EXPECT_TRUE(t.format);
+    EXPECT_EQ(t.rows.size(), 19u);
+}
+
 } // namespace
 
 // A worker that cannot be started (no room for another thread): no run takes place, the
