@@ -125,6 +125,7 @@ public:
     const std::string& GetFailedFile() const { return m_strFailedFile; }
     int GetFailedErrno() const { return m_nFailedErrno; }
 
+private:
     // One cell of the current table row, written only while the column's tick is set (the
     // sink of a stage's rows on the run's own thread).
     void WriteCellDouble(Column c, double value);
@@ -132,7 +133,6 @@ public:
     // Ends the current table row: its cells and "\n", written to the open table at once.
     void EndRow();
 
-private:
     // What a step leaves for the next ones: the input's lines, the size of the transform, the
     // samples read and their mean.
     struct CRunInput {
