@@ -22,7 +22,7 @@ public:
     // Takes the settings of the run (and binds the columns' ticks to them); from now on a stop
     // request stops it.
     void Prepare(const CRunSettings& settings);
-    // One run on the calling thread; its outcome.
+    // One run on the calling thread, after Prepare; its outcome.
     RunResult Run();
     // The analysis run itself: its threads, its view data, its outcome, its stop.
     CFFTRun& FFTRun() { return m_run; }
