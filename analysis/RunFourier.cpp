@@ -1,5 +1,6 @@
-// The run driver: input file to transform size, samples into the engine, mean removal, then
-// the stages in their fixed order; the hooks through which a run is shown and stopped.
+// The run driver: its list of steps (input file to transform size, samples into the engine,
+// mean removal, then the stages in their fixed order), the input steps, and what the run tells
+// its observer (whose defaults are here).
 #include "FFTRun.h"
 
 #include "PowerOfTwo.h"
