@@ -112,8 +112,8 @@ public:
 
 protected:
     // Hooks, called per stage or per row, never per cell, on the thread of the run.
-    // What the run shows: a step's status text (a constant of RunStatus.h, which outlives the
-    // run), the progress position of a table row, the final outcome.
+    // What the run shows: a step's status text (a constant of RunStatus.h through Tr, which
+    // outlives the run), the progress position of a table row, the final outcome.
     virtual void ShowStatus(const char* text);
     virtual void ShowProgress(int nPos);
     virtual void ShowResult(RunResult result);

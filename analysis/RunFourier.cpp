@@ -2,6 +2,7 @@
 // the stages in their fixed order; the hooks through which a run is shown and stopped.
 #include "FFTRun.h"
 
+#include "Language.h"
 #include "MemBuffBase.h"
 #include "PowerOfTwo.h"
 
@@ -89,8 +90,10 @@ void CFFTRun::TickAsSettings() {
 
 void CFFTRun::SetStatus(const char* text) {
     CheckPools();
-    ShowStatus(text);
-    OnRunStatus(text);
+    // Shown in the process's language; the translation outlives the run as the constant does.
+    const char* shown = Tr(text);
+    ShowStatus(shown);
+    OnRunStatus(shown);
 }
 
 void CFFTRun::SetProgress(int nPos) {
