@@ -1,15 +1,17 @@
-// Linked into every test program: the locale of the Japanese texts, set before main (before any
-// thread) whatever the caller's, so that the tests and the programs they start see the texts as
-// specified. A test of the English texts chooses English itself (SetProcessLanguage, or the
-// environment of a program it starts).
+// Linked into every test program: the language of the texts set to Japanese before main (before
+// any thread) whatever the caller's locale, so that the tests and the programs they start show
+// the texts as specified. LANGUAGE=ja decides the rule; LC_MESSAGES=C keeps the C library's own
+// messages (strerror's reasons) in English, which glibc gives under C whatever LANGUAGE says,
+// and the other categories stay C.UTF-8. Tests of the English texts, and of the Japanese ones
+// under ja_JP.UTF-8 itself, give the programs they start an environment of their own.
 #include <cstdlib>
-#include <initializer_list>
 
 namespace {
 [[maybe_unused]] const bool kJapanese = [] {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-        unsetenv(name);
-    setenv("LANG", "ja_JP.UTF-8", 1);
+    unsetenv("LC_ALL");
+    setenv("LANGUAGE", "ja", 1);
+    setenv("LC_MESSAGES", "C", 1);
+    setenv("LANG", "C.UTF-8", 1);
     return true;
 }();
 } // namespace

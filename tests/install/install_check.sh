@@ -33,6 +33,8 @@ expected=(
   share/metainfo/org.example.quavio.metainfo.xml
   share/mime/packages/quavio.xml
   share/man/man1/quavio.1 share/man/man1/quavio-batch.1
+  share/man/ja/man1/quavio.1 share/man/ja/man1/quavio-batch.1
+  share/locale/ja/LC_MESSAGES/quavio.mo
   share/doc/quavio/README.md share/doc/quavio/LICENSE share/doc/quavio/CHANGELOG.md
   share/doc/quavio/screenshot-main.png share/doc/quavio/screenshot-about.png
   share/doc/quavio/html/ja/index.html share/doc/quavio/html/en/index.html
@@ -100,6 +102,23 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 [ "$(ls "$root/share/quavio")" = sample.txt ] || fail "tables written into share/quavio"
 grep -q "go to the current folder" readme.err || fail "not said: $(head -1 readme.err)"
 echo "batch: the installed sample analysed"
+
+# The installed catalog: the status texts in Japanese under a Japanese locale, in English under C;
+# the man pages without a warning, each under its own language.
+for case in "ja_JP.UTF-8:ファイルが開きません" "C:The input data file cannot be opened"; do
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="${case%%:*}" "$root/bin/quavio-batch" \
+    no-such-file.txt 2>lang.err && fail "a missing input ended with 0"
+  grep -qx "${case#*:}" lang.err || fail "under ${case%%:*}: $(tr '\n' ' ' <lang.err)"
+done
+if command -v man >/dev/null; then
+  for page in share/man/man1/*.1:C share/man/ja/man1/*.1:ja_JP.UTF-8; do
+    for f in $root/${page%%:*}; do
+      warnings=$(LANG="${page#*:}" MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null)
+      [ -z "$warnings" ] || fail "man ${f#"$root/"} under ${page#*:}: $(echo "$warnings" | head -2)"
+    done
+  done
+fi
+echo "languages: the catalog found, the man pages read without a warning"
 
 # Setting.ini in the installed data folder names the settings key of the installed dialog,
 # which writes its settings at start.
