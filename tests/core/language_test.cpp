@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "../TestSupport.h"
 #include "Language.h"
+
+using quavio::test::ScopedLanguage;
 
 namespace {
 
@@ -119,18 +122,6 @@ std::vector<std::pair<std::string, std::string>> PoEntries(const std::string& pa
     flush();
     return entries;
 }
-
-// Sets the process's language for one test and restores the one before.
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(Language language) : m_old(ProcessLanguage()) {
-        SetProcessLanguage(language);
-    }
-    ~ScopedLanguage() { SetProcessLanguage(m_old); }
-
-private:
-    Language m_old;
-};
 
 } // namespace
 
