@@ -47,12 +47,15 @@ inline constexpr ColumnInfo kColumns[] = {
     {Column::FftLine, ColumnTable::Spectrum, 1, "DFT_output00", "1.Line", CellKind::Int},
     {Column::FftHz, ColumnTable::Spectrum, 2, "DFT_output01", "2.Hz", CellKind::Double},
     {Column::FftNorm, ColumnTable::Spectrum, 3, "DFT_output02", "3.X(k)**2", CellKind::Double},
-    {Column::FftSqrt, ColumnTable::Spectrum, 4, "DFT_output03", "4.sqrt(X(k)**2)", CellKind::Double},
+    {Column::FftSqrt, ColumnTable::Spectrum, 4, "DFT_output03", "4.sqrt(X(k)**2)",
+     CellKind::Double},
     {Column::FftRe, ColumnTable::Spectrum, 5, "DFT_output04", "5.X(k).re", CellKind::Double},
     {Column::FftIm, ColumnTable::Spectrum, 6, "DFT_output05", "6.X(k).im", CellKind::Double},
     {Column::FftPower, ColumnTable::Spectrum, 7, "DFT_output06", "7.Power", CellKind::Double},
-    {Column::FftAmplitude, ColumnTable::Spectrum, 8, "DFT_output07", "8.Amplitude", CellKind::Double},
-    {Column::FftAmpRe, ColumnTable::Spectrum, 9, "DFT_output08", "9.Amplitude.re", CellKind::Double},
+    {Column::FftAmplitude, ColumnTable::Spectrum, 8, "DFT_output07", "8.Amplitude",
+     CellKind::Double},
+    {Column::FftAmpRe, ColumnTable::Spectrum, 9, "DFT_output08", "9.Amplitude.re",
+     CellKind::Double},
     {Column::FftAmpIm, ColumnTable::Spectrum, 10, "DFT_output09", "10.Amplitude.im",
      CellKind::Double},
     {Column::FftPhase, ColumnTable::Spectrum, 11, "DFT_output10", "11.Phase", CellKind::Double},
@@ -61,7 +64,8 @@ inline constexpr ColumnInfo kColumns[] = {
     {Column::IfftX, ColumnTable::Inverse, 3, "IDFT_output2", "3.x(t)", CellKind::Double},
     {Column::ZikoLine, ColumnTable::AutoCorr, 1, "ZIKO_output0", "1.Line", CellKind::Int},
     {Column::ZikoLag, ColumnTable::AutoCorr, 2, "ZIKO_output1", "2.Lag", CellKind::Double},
-    {Column::ZikoR, ColumnTable::AutoCorr, 3, "ZIKO_output2", "3.Autocorrelation", CellKind::Double},
+    {Column::ZikoR, ColumnTable::AutoCorr, 3, "ZIKO_output2", "3.Autocorrelation",
+     CellKind::Double},
 };
 
 inline constexpr int kColumnCount = static_cast<int>(std::size(kColumns));

@@ -7,7 +7,7 @@
 
 #include "AppFiles.h"
 #include "FFTDlg.h"
-#include "LangUtil.h"
+#include "Language.h"
 #include "ModuleUtil.h"
 #include "MyAboutDlg.h"
 
@@ -82,7 +82,8 @@ void CFFTApp::SaveSettings() {
 }
 
 void CFFTApp::OnHelp() {
-    const CString help = FindHelpIn(GetProgramDir(), IsJapaneseSystem());
+    // The manual in the language of the texts, by the same rule.
+    const CString help = FindHelpIn(GetProgramDir(), ProcessLanguage() == Language::Japanese);
     if (!help.IsEmpty())
         ShellOpenAsync(help);
 }

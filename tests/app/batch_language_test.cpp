@@ -16,9 +16,10 @@ struct Locale {
 
 std::function<void()> InLocale(const Locale& l) {
     return [l] {
-        const std::pair<const char*, const char*> vars[] = {
-            {"LANGUAGE", l.language}, {"LC_ALL", l.lcAll}, {"LC_MESSAGES", l.lcMessages},
-            {"LANG", l.lang}};
+        const std::pair<const char*, const char*> vars[] = {{"LANGUAGE", l.language},
+                                                            {"LC_ALL", l.lcAll},
+                                                            {"LC_MESSAGES", l.lcMessages},
+                                                            {"LANG", l.lang}};
         for (const auto& [name, value] : vars)
             *value ? setenv(name, value, 1) : unsetenv(name);
     };
@@ -71,16 +72,26 @@ bool IsAscii(const std::string& text) {
 }
 
 TEST(BatchLanguageTest, EnglishUnderEveryLocaleThatDoesNotNameJapanese) {
-    const std::vector<std::string> complete = {
-        "Counting the lines", "Reading the data",   "Computing the mean",
-        "Computing the FFT",  "Writing the FFT table", "Cutting the frequency band",
-        "Computing the IFFT", "Writing the IFFT table", "Computing the autocorrelation",
-        "Writing the autocorrelation table", "Finished"};
+    const std::vector<std::string> complete = {"Counting the lines",
+                                               "Reading the data",
+                                               "Computing the mean",
+                                               "Computing the FFT",
+                                               "Writing the FFT table",
+                                               "Cutting the frequency band",
+                                               "Computing the IFFT",
+                                               "Writing the IFFT table",
+                                               "Computing the autocorrelation",
+                                               "Writing the autocorrelation table",
+                                               "Finished"};
     const Locale locales[] = {
-        {"", "", "", "C.UTF-8"},          {"", "", "", "C"},
-        {"", "", "", "POSIX"},            {"", "", "", "en_US.UTF-8"},
-        {"", "", "", "de_DE.UTF-8"},      {"", "", "", ""},
-        {"", "C.UTF-8", "", "ja_JP.UTF-8"}, {"en:ja", "", "", "ja_JP.UTF-8"},
+        {"", "", "", "C.UTF-8"},
+        {"", "", "", "C"},
+        {"", "", "", "POSIX"},
+        {"", "", "", "en_US.UTF-8"},
+        {"", "", "", "de_DE.UTF-8"},
+        {"", "", "", ""},
+        {"", "C.UTF-8", "", "ja_JP.UTF-8"},
+        {"en:ja", "", "", "ja_JP.UTF-8"},
         {"", "", "en_US.UTF-8", "ja_JP.UTF-8"},
     };
     for (const Locale& l : locales) {
@@ -102,10 +113,8 @@ TEST(BatchLanguageTest, EnglishUnderEveryLocaleThatDoesNotNameJapanese) {
 TEST(BatchLanguageTest, TheSpecifiedJapaneseUnderEveryLocaleThatNamesJapanese) {
     // Whether or not the locale is generated, and whatever the C library makes of LANGUAGE.
     const Locale locales[] = {
-        {"", "", "", "ja_JP.UTF-8"},
-        {"", "ja_JP.UTF-8", "", "C.UTF-8"},
-        {"", "", "ja_JP.eucJP", "C"},
-        {"ja", "C", "", ""},
+        {"", "", "", "ja_JP.UTF-8"},      {"", "ja_JP.UTF-8", "", "C.UTF-8"},
+        {"", "", "ja_JP.eucJP", "C"},     {"ja", "C", "", ""},
         {"ja:en", "", "", "de_DE.UTF-8"},
     };
     for (const Locale& l : locales) {

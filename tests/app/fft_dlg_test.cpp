@@ -363,7 +363,8 @@ TEST_F(FFTDlgTest, StopAnsweredNoGoesOn) {
 
 // The message that Execute shows after the input is dropped and path typed into edit (its box
 // answered OK).
-std::string RefusalOf(CRecordingDlg& dlg, const fs::path& input, int edit, const std::string& path) {
+std::string RefusalOf(CRecordingDlg& dlg, const fs::path& input, int edit,
+                      const std::string& path) {
     DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});
     Type(dlg.W(edit), QString::fromStdString(path));
     std::string shown;

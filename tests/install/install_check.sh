@@ -150,7 +150,7 @@ wid=\$(timeout 60 xdotool search --sync --onlyvisible --name '^Quavio\$' | head 
 for _ in \$(seq 300); do [ -e "$tmp/argv" ] && break; sleep 0.1; done
 kill \$app
 SCRIPT
-PATH="$tmp/opener:$PATH" QUAVIO_ARGV_OUT="$tmp/argv" env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 \
+PATH="$tmp/opener:$PATH" QUAVIO_ARGV_OUT="$tmp/argv" env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 \
   XDG_CONFIG_HOME="$tmp/config" xvfb-run -a bash "$tmp/press_f1.sh"
 [ -e "$tmp/argv" ] || fail "F1 asked the desktop for nothing"
 opened=$(tail -n +3 "$tmp/argv" | tr '\0' '\n' | sed -n 2p)
