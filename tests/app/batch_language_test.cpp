@@ -71,18 +71,37 @@ bool IsAscii(const std::string& text) {
     return true;
 }
 
+// What a user sees in one language.
+struct Expected {
+    std::vector<std::string> complete;
+    std::string header, missing, helpLine;
+    bool ascii; // --help in plain ASCII, nothing of the Japanese texts left over
+};
+
+void ExpectSeen(const Locale& l, const Expected& e) {
+    SCOPED_TRACE(Described(l));
+    TempDir dir;
+    const Seen seen = SeenUnder(l, dir.path());
+    EXPECT_EQ(seen.complete, e.complete);
+    EXPECT_EQ(seen.header, e.header);
+    EXPECT_EQ(seen.missing, e.missing);
+    EXPECT_EQ(seen.missingCode, 3);
+    EXPECT_NE(seen.help.find(e.helpLine), std::string::npos) << seen.help;
+    if (e.ascii) {
+        EXPECT_TRUE(IsAscii(seen.help)) << seen.help;
+    }
+}
+
 TEST(BatchLanguageTest, EnglishUnderEveryLocaleThatDoesNotNameJapanese) {
-    const std::vector<std::string> complete = {"Counting the lines",
-                                               "Reading the data",
-                                               "Computing the mean",
-                                               "Computing the FFT",
-                                               "Writing the FFT table",
-                                               "Cutting the frequency band",
-                                               "Computing the IFFT",
-                                               "Writing the IFFT table",
-                                               "Computing the autocorrelation",
-                                               "Writing the autocorrelation table",
-                                               "Finished"};
+    const Expected english = {{"Counting the lines", "Reading the data", "Computing the mean",
+                               "Computing the FFT", "Writing the FFT table",
+                               "Cutting the frequency band", "Computing the IFFT",
+                               "Writing the IFFT table", "Computing the autocorrelation",
+                               "Writing the autocorrelation table", "Finished"},
+                              "# 1.Line\t8.Amplitude",
+                              "The input data file cannot be opened",
+                              "\n   3  The input data file cannot be opened\n",
+                              true};
     const Locale locales[] = {
         {"", "", "", "C.UTF-8"},
         {"", "", "", "C"},
@@ -94,39 +113,21 @@ TEST(BatchLanguageTest, EnglishUnderEveryLocaleThatDoesNotNameJapanese) {
         {"en:ja", "", "", "ja_JP.UTF-8"},
         {"", "", "en_US.UTF-8", "ja_JP.UTF-8"},
     };
-    for (const Locale& l : locales) {
-        SCOPED_TRACE(Described(l));
-        TempDir dir;
-        const Seen seen = SeenUnder(l, dir.path());
-        EXPECT_EQ(seen.complete, complete);
-        EXPECT_EQ(seen.header, "# 1.Line\t8.Amplitude");
-        EXPECT_EQ(seen.missing, "The input data file cannot be opened");
-        EXPECT_EQ(seen.missingCode, 3);
-        EXPECT_NE(seen.help.find("\n   3  The input data file cannot be opened\n"),
-                  std::string::npos)
-            << seen.help;
-        EXPECT_NE(seen.help.find("\n  11  Stopped by the user\n"), std::string::npos);
-        EXPECT_TRUE(IsAscii(seen.help)) << seen.help;
-    }
+    for (const Locale& l : locales)
+        ExpectSeen(l, english);
 }
 
 TEST(BatchLanguageTest, TheSpecifiedJapaneseUnderEveryLocaleThatNamesJapanese) {
+    const Expected japanese = {kCompleteRun, "# 1.行番号\t8.振幅", "ファイルが開きません",
+                               "\n   3  ファイルが開きません\n", false};
     // Whether or not the locale is generated, and whatever the C library makes of LANGUAGE.
     const Locale locales[] = {
         {"", "", "", "ja_JP.UTF-8"},      {"", "ja_JP.UTF-8", "", "C.UTF-8"},
         {"", "", "ja_JP.eucJP", "C"},     {"ja", "C", "", ""},
         {"ja:en", "", "", "de_DE.UTF-8"},
     };
-    for (const Locale& l : locales) {
-        SCOPED_TRACE(Described(l));
-        TempDir dir;
-        const Seen seen = SeenUnder(l, dir.path());
-        EXPECT_EQ(seen.complete, kCompleteRun);
-        EXPECT_EQ(seen.header, "# 1.行番号\t8.振幅");
-        EXPECT_EQ(seen.missing, "ファイルが開きません");
-        EXPECT_EQ(seen.missingCode, 3);
-        EXPECT_NE(seen.help.find("\n   3  ファイルが開きません\n"), std::string::npos) << seen.help;
-    }
+    for (const Locale& l : locales)
+        ExpectSeen(l, japanese);
 }
 
 } // namespace

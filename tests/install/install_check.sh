@@ -5,6 +5,7 @@
 # through the installed data folder.
 # usage: install_check.sh BUILD_DIR ARGV_RECORDER   (KEEP_TMP=1 keeps the temporary folder)
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 build=$(realpath "$1")
 recorder=$(realpath "$2")
 
@@ -103,22 +104,7 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 grep -q "go to the current folder" readme.err || fail "not said: $(head -1 readme.err)"
 echo "batch: the installed sample analysed"
 
-# The installed catalog: the status texts in Japanese under a Japanese locale, in English under C;
-# the man pages without a warning, each under its own language.
-for case in "ja_JP.UTF-8:ファイルが開きません" "C:The input data file cannot be opened"; do
-  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="${case%%:*}" "$root/bin/quavio-batch" \
-    no-such-file.txt 2>lang.err && fail "a missing input ended with 0"
-  grep -qx "${case#*:}" lang.err || fail "under ${case%%:*}: $(tr '\n' ' ' <lang.err)"
-done
-if command -v man >/dev/null; then
-  for page in share/man/man1/*.1:C share/man/ja/man1/*.1:ja_JP.UTF-8; do
-    for f in $root/${page%%:*}; do
-      warnings=$(LANG="${page#*:}" MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null)
-      [ -z "$warnings" ] || fail "man ${f#"$root/"} under ${page#*:}: $(echo "$warnings" | head -2)"
-    done
-  done
-fi
-echo "languages: the catalog found, the man pages read without a warning"
+bash "$here/languages_check.sh" "$root"
 
 # Setting.ini in the installed data folder names the settings key of the installed dialog,
 # which writes its settings at start.

@@ -4,6 +4,7 @@
 # program analyses the installed sample (through EMULATOR when the build is for another machine).
 # usage: install_check_batch.sh BUILD_DIR [EMULATOR...]
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 build=$(realpath "$1")
 shift
 tmp=$(mktemp -d)
@@ -28,20 +29,5 @@ cd "$tmp"
   "$root/share/quavio/sample.txt" 2>batch.err || fail "quavio-batch ended with $? ($(tail -1 batch.err))"
 amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d)
 [ "$amplitudes" = "1.000000 0.500000 0.250000 " ] || fail "amplitudes: $amplitudes"
-# The installed catalog: the status texts in Japanese under a Japanese locale, in English under C;
-# the man pages without a warning, each under its own language.
-for case in "ja_JP.UTF-8:ファイルが開きません" "C:The input data file cannot be opened"; do
-  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="${case%%:*}" "$@" "$root/bin/quavio-batch" \
-    no-such-file.txt 2>lang.err && fail "a missing input ended with 0"
-  grep -qx "${case#*:}" lang.err || fail "under ${case%%:*}: $(tr '\n' ' ' <lang.err)"
-done
-if command -v man >/dev/null; then
-  for page in share/man/man1/*.1:C share/man/ja/man1/*.1:ja_JP.UTF-8; do
-    for f in $root/${page%%:*}; do
-      warnings=$(LANG="${page#*:}" MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null)
-      [ -z "$warnings" ] || fail "man ${f#"$root/"} under ${page#*:}: $(echo "$warnings" | head -2)"
-    done
-  done
-fi
-echo "languages: the catalog found, the man pages read without a warning"
+bash "$here/languages_check.sh" "$root" "$@"
 echo "batch install check passed"
