@@ -7,7 +7,7 @@
 
 #include "AppFiles.h"
 #include "FFTDlg.h"
-#include "Language.h"
+#include "LangUtil.h"
 #include "ModuleUtil.h"
 #include "MyAboutDlg.h"
 
@@ -82,8 +82,7 @@ void CFFTApp::SaveSettings() {
 }
 
 void CFFTApp::OnHelp() {
-    // The manual in the language of the texts, by the same rule.
-    const CString help = FindHelpIn(GetProgramDir(), ProcessLanguage() == Language::Japanese);
+    const CString help = FindHelpIn(GetProgramDir(), IsJapaneseSystem());
     if (!help.IsEmpty())
         ShellOpenAsync(help);
 }

@@ -4,20 +4,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "ColumnControls.h"
 #include "FFTApp.h"
 #include "FileDialog.h"
-#include "Language.h"
 #include "Menu.h"
 #include "MsgBox.h"
 
 namespace {
 // Posted by the worker when a run has ended, for what only the dialog's thread may touch.
 constexpr UINT WM_RUNENDED = WM_APP + 1;
-// Posted by the worker with a status text (a constant or its translation, which outlives the
-// message) for the status line: the worker goes on without waiting for the dialog's thread.
+// Posted by the worker with a status text (a constant, which outlives the message) for the
+// status line: the worker goes on without waiting for the dialog's thread.
 constexpr UINT WM_RUNSTATUS = WM_APP + 2;
 
 // A column's tick in a dialog run: its checkbox, read at each cell in a few loads.
@@ -25,32 +23,18 @@ bool CheckedSource(const void* reader) {
     return static_cast<const CCheckReader*>(reader)->GetCheck() == BST_CHECKED;
 }
 
-// text with each "%s" replaced by the next of args, in order.
-std::string Filled(const char* text, std::initializer_list<const char*> args) {
-    std::string s = text;
-    std::size_t at = 0;
-    for (const char* arg : args) {
-        at = s.find("%s", at);
-        if (at == std::string::npos)
-            break;
-        s.replace(at, 2, arg);
-        at += std::strlen(arg);
-    }
-    return s;
-}
-
 // What the message box at Execute says of a table path that names the input file or another
 // table (0, 1, 2: spectrum, inverse transform, autocorrelation).
 std::string ClashText(const PathClash& clash) {
-    static const char* const kTables[kTableCount] = {"FFT output file", "IFFT output file",
-                                                     "autocorrelation output file"};
-    const char* second = Tr(kTables[clash.second]);
+    static const char* const kTables[kTableCount] = {"FFT出力ファイル", "IFFT出力ファイル",
+                                                     "自己相関出力ファイル"};
+    const std::string second = kTables[clash.second];
     if (clash.first == kClashInput)
-        return Filled(Tr("The %s is the input data file.\n"
-                         "The data would be lost, so the analysis does not start."),
-                      {second});
-    return Filled(Tr("The %s is the same file as the %s.\nPlease choose another file name."),
-                  {second, Tr(kTables[clash.first])});
+        return second + "がインプットデータファイルと同じファイルです。\n"
+                        "データファイルが失われるので実行しません。";
+    return second + "が" + kTables[clash.first] +
+           "と同じファイルです。\n"
+           "別のファイル名を指定してください。";
 }
 
 // What the inverse-transform and autocorrelation checkboxes enable, in this order.
@@ -141,7 +125,7 @@ BOOL CFFTDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The window menu: the result view's command after About, enabled with its button.
     if (CMenu* menu = GetSystemMenu(FALSE)) {
-        menu->InsertMenu(2, MF_BYPOSITION | MF_STRING, IDM_GRAPH, Tr("Show &Graph"));
+        menu->InsertMenu(2, MF_BYPOSITION | MF_STRING, IDM_GRAPH, "グラフ表示(&G)");
         menu->EnableMenuItem(IDM_GRAPH, MF_BYCOMMAND | MF_GRAYED);
     }
     ApplySettings();
@@ -236,8 +220,8 @@ CString GetPathNoExt(const CString& path) {
 
 void CFFTDlg::OnBrowseInput() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    Tr("Input data files (*.*)|*.*|"), this);
-    dlg.m_ofn.lpstrTitle = Tr("Input data file name");
+                    "入力データファイル(*.*)|*.*|", this);
+    dlg.m_ofn.lpstrTitle = "入力データファイル名";
     if (dlg.DoModal() != IDOK)
         return;
     m_strInput = dlg.GetPathName();
@@ -256,17 +240,16 @@ void CFFTDlg::BrowseResult(CString& strPath, const char* suffix, const char* fil
 }
 
 void CFFTDlg::OnBrowseFFT() {
-    BrowseResult(m_strFFT, "_FFT.d", Tr("FFT output files (*.*)|*.*|"), Tr("FFT output file name"));
+    BrowseResult(m_strFFT, "_FFT.d", "DFT出力ファイル(*.*)|*.*|", "DFT出力ファイル名");
 }
 
 void CFFTDlg::OnBrowseIFFT() {
-    BrowseResult(m_strIFFT, "_IFFT.d", Tr("IFFT output files (*.*)|*.*|"),
-                 Tr("IFFT output file name"));
+    BrowseResult(m_strIFFT, "_IFFT.d", "IDFT出力ファイル(*.*)|*.*|", "IDFT出力出力ファイル名");
 }
 
 void CFFTDlg::OnBrowseZIKO() {
-    BrowseResult(m_strZIKO, "_ZIKO.d", Tr("Autocorrelation output files (*.*)|*.*|"),
-                 Tr("Autocorrelation output file name"));
+    BrowseResult(m_strZIKO, "_ZIKO.d", "自己相関関数出力ファイル(*.*)|*.*|",
+                 "自己相関関数出力出力ファイル名");
 }
 
 void CFFTDlg::OnDropFile(CString strPath) {
@@ -409,7 +392,7 @@ BOOL CFFTDlg::OnStatusToolTip(UINT, NMHDR* pNMHDR, LRESULT*) {
 bool CFFTDlg::AskStop() {
     if (m_bClosing)
         return true;
-    const int answer = AfxMessageBox(Tr("Stop the analysis?"), MB_YESNO);
+    const int answer = AfxMessageBox("停止しますか？", MB_YESNO);
     // A close while the question was up ends the run whatever the answer.
     return m_bClosing || answer == IDYES;
 }

@@ -361,27 +361,6 @@ TEST_F(FFTDlgTest, StopAnsweredNoGoesOn) {
     EXPECT_EQ(dlg.Statuses(), kCompleteRun);
 }
 
-// The message that Execute shows after the input is dropped and path typed into edit (its box
-// answered OK).
-std::string RefusalOf(CRecordingDlg& dlg, const fs::path& input, int edit,
-                      const std::string& path) {
-    DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});
-    Type(dlg.W(edit), QString::fromStdString(path));
-    std::string shown;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (QMessageBox* box = ShownBox()) {
-            shown = box->text().toStdString();
-            Answer(box, "IDOK");
-        }
-    });
-    answer.start(10);
-    Click(dlg.W(1013));
-    PumpUntil([&] { return !shown.empty(); });
-    answer.stop();
-    return shown;
-}
-
 // A table path that names the data file (here through a link) or another table of the run is
 // refused at Execute with a message: nothing runs and the data file stays as it was.
 TEST_F(FFTDlgTest, ATableThatNamesTheInputOrAnotherTableIsRefused) {
@@ -403,34 +382,25 @@ TEST_F(FFTDlgTest, ATableThatNamesTheInputOrAnotherTableIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(RefusalOf(dlg, input, c.edit, c.path), c.text);
+        DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});
+        Type(dlg.W(c.edit), QString::fromStdString(c.path));
+        std::string shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (QMessageBox* box = ShownBox()) {
+                shown = box->text().toStdString();
+                Answer(box, "IDOK");
+            }
+        });
+        answer.start(10);
+        Click(dlg.W(1013));
+        PumpUntil([&] { return !shown.empty(); });
+        answer.stop();
+        EXPECT_EQ(shown, c.text);
         EXPECT_FALSE(dlg.IsRunning());
         EXPECT_EQ(dlg.Text(1014), "プログラムは実行していません");
         EXPECT_TRUE(dlg.W(1013)->isEnabled());
         EXPECT_EQ(ReadFile(input), data);
-    }
-}
-
-// The same refusals in English, as a process under an English locale shows them.
-TEST_F(FFTDlgTest, TheRefusalsOfATableNameInEnglish) {
-    SetUpRun();
-    ScopedLanguage english(Language::English);
-    const struct {
-        int edit;
-        std::string path;
-        std::string text;
-    } cases[] = {
-        {1019, input.string(),
-         "The FFT output file is the input data file.\n"
-         "The data would be lost, so the analysis does not start."},
-        {1021, (dir.path() / "wave_FFT.d").string(),
-         "The IFFT output file is the same file as the FFT output file.\n"
-         "Please choose another file name."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(RefusalOf(dlg, input, c.edit, c.path), c.text);
-        EXPECT_FALSE(dlg.IsRunning());
     }
 }
 
