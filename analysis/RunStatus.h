@@ -3,7 +3,7 @@
 
 // Texts of the steps, in the order in which a complete run shows them: the English texts, which
 // the run shows through Tr (core/Language.h), so Japanese under a Japanese locale (po/ja.po).
-inline constexpr const char kStatusIdle[] = "No analysis is running";
+inline constexpr const char kStatusIdle[] = "Not running";
 inline constexpr const char kStatusCountLines[] = "Counting the lines";
 inline constexpr const char kStatusReadData[] = "Reading the data";
 inline constexpr const char kStatusMean[] = "Computing the mean";

@@ -98,7 +98,7 @@ TEST(BatchLanguageTest, EnglishUnderEveryLocaleThatDoesNotNameJapanese) {
                                "Cutting the frequency band", "Computing the IFFT",
                                "Writing the IFFT table", "Computing the autocorrelation",
                                "Writing the autocorrelation table", "Finished"},
-                              "# 1.Line\t8.Amplitude",
+                              "# 1.Line no.\t8.Amplitude",
                               "The input data file cannot be opened",
                               "\n   3  The input data file cannot be opened\n",
                               true};
