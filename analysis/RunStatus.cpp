@@ -3,10 +3,21 @@
 
 #include "Language.h"
 
+RunResult ToldAs(RunResult result) {
+    switch (result) {
+    case RunResult::StoppedOpen:
+    case RunResult::StoppedCount:
+    case RunResult::StoppedRead:
+        return RunResult::StoppedIDFT;
+    default:
+        return result;
+    }
+}
+
 namespace {
 // The English text of an outcome, the msgid of its translation.
 const char* EnglishText(RunResult result) {
-    switch (result) {
+    switch (ToldAs(result)) {
     case RunResult::None:
         return "";
     case RunResult::Normal:
@@ -31,6 +42,10 @@ const char* EnglishText(RunResult result) {
         return "Stopped by the user";
     case RunResult::StoppedZiko:
         return "Autocorrelation stopped by the user";
+    case RunResult::StoppedOpen: // told as StoppedIDFT
+    case RunResult::StoppedCount:
+    case RunResult::StoppedRead:
+        break;
     }
     return "";
 }
