@@ -443,11 +443,11 @@ void CFFTDlg::ShowInputNotes(const CInputNotes& notes) {
         const std::vector<CInputMessage> warnings = InputWarnings(notes);
         for (const CInputMessage& w : warnings)
             tip.push_back(PlacedText(name, w));
-        std::vector<std::string> briefs;
-        for (const CInputMessage& w : warnings)
-            briefs.push_back(w.brief);
+        // The first in short, and how many more the tooltip holds: the line is narrow.
         if (!warnings.empty())
-            line = std::string(Tr("Warning: ")) + join(briefs, "; ");
+            line = std::string(Tr("Warning: ")) + warnings.front().brief;
+        if (warnings.size() > 1)
+            line += MoreText(static_cast<int>(warnings.size()) - 1);
         else if (notes.bAutoRules)
             line = std::string(Tr("Read by the auto rules: ")) + join(ShapeParts(notes.shape), ", ");
     }

@@ -316,6 +316,10 @@ std::string LinedText(int line, const std::string& text) {
     return line > 0 ? Format(Tr("Line %d: %s"), line, text.c_str()) : text;
 }
 
+std::string MoreText(int more) {
+    return Format(Tr(" (%d more)"), more);
+}
+
 CInputMessage RefusalMessage(const CInputNotes& notes, const char* readsIt) {
     CInputMessage m{notes.nRefusedLine, notes.strRefusal};
     if (readsIt && !notes.strHint.empty())

@@ -84,6 +84,8 @@ std::string AutoRulesSummary(const CInputNotes& notes);
 std::string PlacedText(const std::string& name, const CInputMessage& m);
 // "Line 3: text" (text alone for line 0), for a window that names its file elsewhere.
 std::string LinedText(int line, const std::string& text);
+// " (2 more)": how many messages a short line leaves to its tooltip.
+std::string MoreText(int more);
 
 // The auto rules' pass over the file behind fd (a regular file, read from its start): the
 // shape, and, when out is given, the values of 0-based column j of the first count data lines
