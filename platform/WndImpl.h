@@ -96,6 +96,8 @@ public:
 
     // Shows the progress position of m_state (queued by a worker's new position).
     void ApplyProgress();
+    // Moves the top-level window with the mouse from globalPos on (SC_MOVE, a caption drag).
+    void StartMove(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,7 +119,6 @@ private:
     bool DispatchNative(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
     void NotifyParent(UINT code);
     void UpdateFastFlags();
-    void StartMove(const QPoint& globalPos);
 
     QPointer<QWidget> m_widget;
     std::atomic<CWnd*> m_wnd{nullptr}; // read by workers (FromHandle)
