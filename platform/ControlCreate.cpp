@@ -133,37 +133,31 @@ QStyle* WindowsLookStyleInstance() {
     }
     return style;
 }
-} // namespace
 
-AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD style, int id,
-                                    const QRect& rect, QWidget* parent) {
-    const AfxKind kind = KindOf(cls, style);
-    QWidget* w = nullptr;
+QWidget* WithWindowsLook(QWidget* w) {
+    w->setStyle(WindowsLookStyleInstance());
+    return w;
+}
+
+// The widget of a control of that kind, with what its style fixes of it.
+QWidget* NewControlWidget(AfxKind kind, DWORD style, QWidget* parent) {
     switch (kind) {
     case AfxKind::PushButton: {
         auto* b = new QPushButton(parent);
         b->setAutoDefault(false);
-        w = b;
-        break;
+        return b;
     }
     case AfxKind::CheckBox:
-        w = new QCheckBox(parent);
-        w->setStyle(WindowsLookStyleInstance());
-        break;
+        return WithWindowsLook(new QCheckBox(parent));
     case AfxKind::RadioButton:
-        w = new QRadioButton(parent);
-        w->setStyle(WindowsLookStyleInstance());
-        break;
+        return WithWindowsLook(new QRadioButton(parent));
     case AfxKind::GroupBox:
-        w = new QGroupBox(parent);
-        w->setStyle(WindowsLookStyleInstance());
-        break;
+        return WithWindowsLook(new QGroupBox(parent));
     case AfxKind::Edit: {
         auto* e = new QLineEdit(parent);
         e->setFrame((style & WS_BORDER) != 0);
         e->setReadOnly((style & ES_READONLY) != 0);
-        w = e;
-        break;
+        return e;
     }
     case AfxKind::Static: {
         auto* l = new QLabel(parent);
@@ -172,21 +166,25 @@ AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD sty
                                         : type == SS_RIGHT ? Qt::AlignRight
                                                            : Qt::AlignLeft));
         l->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
-        w = l;
-        break;
+        return l;
     }
     case AfxKind::Progress: {
         auto* p = new QProgressBar(parent);
         p->setRange(0, 100);
         p->setValue(0);
         p->setTextVisible(false);
-        w = p;
-        break;
+        return p;
     }
     default:
-        w = new QWidget(parent);
-        break;
+        return new QWidget(parent);
     }
+}
+} // namespace
+
+AfxWindow* AfxWindow::CreateControl(const char* cls, const char* text, DWORD style, int id,
+                                    const QRect& rect, QWidget* parent) {
+    const AfxKind kind = KindOf(cls, style);
+    QWidget* w = NewControlWidget(kind, style, parent);
     auto* a = new AfxWindow(w, kind, id, style | WS_CHILD, 0);
     w->setGeometry(rect);
     // Group boxes and plain statics let the mouse through to the dialog, as on Windows.

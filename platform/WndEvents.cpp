@@ -273,6 +273,19 @@ bool AfxWindow::FilterKey(QEvent* event) {
             return true;
     }
     const bool plain = !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (FilterSystemKey(vk, alt, plain, topWnd))
+        return true;
+    if (vk && !alt && DispatchNative(WM_KEYDOWN, vk, 1))
+        return true;
+    if (topWnd && topWnd->m_kind == AfxKind::Dialog && plain && FilterDialogKey(vk, topWnd))
+        return true;
+    const char32_t ch = CharOf(k);
+    if (ch && !alt && ch != 13 && ch != 27)
+        return DispatchNative(WM_CHAR, ch, 1);
+    return false;
+}
+
+bool AfxWindow::FilterSystemKey(UINT vk, bool alt, bool plain, AfxWindow* topWnd) {
     if (vk == VK_F1) {
         // F1 is the help command to the main window, unless a modifier key is held.
         if (plain) {
@@ -284,46 +297,42 @@ bool AfxWindow::FilterKey(QEvent* event) {
         return true;
     }
     if (alt && vk == VK_SPACE && topWnd) {
-        AfxShowSystemMenu(topWnd, top->mapToGlobal(QPoint(0, 0)));
+        AfxShowSystemMenu(topWnd, m_widget->window()->mapToGlobal(QPoint(0, 0)));
         return true;
     }
     if (alt && vk == VK_F4 && topWnd) {
         topWnd->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     }
-    if (vk && !alt && DispatchNative(WM_KEYDOWN, vk, 1))
-        return true;
+    return false;
+}
+
+bool AfxWindow::FilterDialogKey(UINT vk, AfxWindow* topWnd) {
     // The dialog keys: Esc is IDCANCEL, Enter the focused or default push button (or IDOK).
-    if (topWnd && topWnd->m_kind == AfxKind::Dialog && plain) {
-        if (vk == VK_ESCAPE) {
-            topWnd->Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            return true;
-        }
-        if (vk == VK_RETURN) {
-            int id = IDOK;
-            HWND control = nullptr;
-            if (m_kind == AfxKind::PushButton) {
-                id = m_id, control = Handle();
-            } else {
-                for (QPushButton* b : top->findChildren<QPushButton*>()) {
-                    AfxWindow* bw = FromWidget(b);
-                    if (bw && (bw->m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-                        id = bw->m_id, control = bw->Handle();
-                        break;
-                    }
-                }
+    if (vk == VK_ESCAPE) {
+        topWnd->Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    }
+    if (vk != VK_RETURN)
+        return false;
+    int id = IDOK;
+    HWND control = nullptr;
+    if (m_kind == AfxKind::PushButton) {
+        id = m_id, control = Handle();
+    } else {
+        for (QPushButton* b : topWnd->Widget()->findChildren<QPushButton*>()) {
+            AfxWindow* bw = FromWidget(b);
+            if (bw && (bw->m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                id = bw->m_id, control = bw->Handle();
+                break;
             }
-            AfxWindow* bw = FromHandle(control);
-            if (!bw || (bw->Widget() && bw->Widget()->isEnabled()))
-                topWnd->Send(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(control));
-            return true;
         }
     }
-    const char32_t ch = CharOf(k);
-    if (ch && !alt && ch != 13 && ch != 27)
-        return DispatchNative(WM_CHAR, ch, 1);
-    return false;
+    AfxWindow* bw = FromHandle(control);
+    if (!bw || (bw->Widget() && bw->Widget()->isEnabled()))
+        topWnd->Send(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+    return true;
 }
 
 namespace {
@@ -347,111 +356,109 @@ void SetPaletteRole(QWidget* w, QPalette::ColorRole role, std::optional<QColor> 
     if (changed)
         w->setPalette(pal);
 }
-} // namespace
 
-bool AfxWindow::FilterPaint(QEvent*) {
-    QWidget* w = m_widget;
-    // Owner-drawn buttons are painted by their parent's WM_DRAWITEM.
-    if (m_kind == AfxKind::PushButton && (m_style & BS_TYPEMASK) == BS_OWNERDRAW) {
-        AfxWindow* parent = FromWidget(w->parentWidget());
-        if (!parent)
-            return false;
-        QPainter painter(w);
-        CDC* dc = AfxCreatePainterDC(&painter);
-        auto* b = static_cast<QPushButton*>(w);
-        DRAWITEMSTRUCT dis;
-        dis.CtlType = ODT_BUTTON;
-        dis.CtlID = static_cast<UINT>(m_id);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (b->isDown() ? ODS_SELECTED : 0) | (b->hasFocus() ? ODS_FOCUS : 0) |
-                        (b->isEnabled() ? 0 : ODS_DISABLED);
-        dis.hwndItem = Handle();
-        dis.hDC = dc->m_hDC;
-        dis.rcItem = {0, 0, w->width(), w->height()};
-        parent->Send(WM_DRAWITEM, static_cast<WPARAM>(m_id), reinterpret_cast<LPARAM>(&dis));
-        AfxDeletePainterDC(dc);
-        return true;
-    }
-    // A window whose map paints, or one with a retained picture.
-    LRESULT dummy = 0;
-    (void)dummy;
-    if (m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
-        if (m_retained) {
-            QPainter painter(w);
-            painter.drawImage(0, 0, *m_retained);
-            return true;
-        }
-    }
-    // Colour requests: the dialog's own background, statics, checkboxes and group boxes.
-    UINT request = 0;
-    AfxWindow* asked = nullptr;
-    switch (m_kind) {
+// The colour request a control sends before it paints (0 for none).
+UINT ColourRequestOf(AfxKind kind, const QWidget* w) {
+    switch (kind) {
     case AfxKind::Dialog:
-        request = WM_CTLCOLORDLG, asked = this;
-        break;
+        return WM_CTLCOLORDLG;
     case AfxKind::Static:
     case AfxKind::CheckBox:
     case AfxKind::RadioButton:
     case AfxKind::GroupBox:
-        request = WM_CTLCOLORSTATIC;
-        break;
+        return WM_CTLCOLORSTATIC;
     case AfxKind::Edit:
-        request = (w->isEnabled() && !static_cast<QLineEdit*>(w)->isReadOnly()) ? WM_CTLCOLOREDIT
-                                                                                : WM_CTLCOLORSTATIC;
-        break;
+        return (w->isEnabled() && !static_cast<const QLineEdit*>(w)->isReadOnly())
+                   ? WM_CTLCOLOREDIT
+                   : WM_CTLCOLORSTATIC;
     case AfxKind::PushButton:
-        request = WM_CTLCOLORBTN;
-        break;
+        return WM_CTLCOLORBTN;
     default:
-        break;
+        return 0;
     }
-    if (!asked && request)
-        asked = w->isWindow() ? nullptr : FromWidget(w->parentWidget());
-    if (asked && request) {
-        QPainter painter(w);
-        CDC* dc = AfxCreatePainterDC(&painter);
-        const COLORREF textBefore = dc->GetTextColor();
-        HBRUSH brush = reinterpret_cast<HBRUSH>(asked->Send(
-            request, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(Handle())));
-        bool system = true;
-        const COLORREF fill = AfxBrushColor(brush, &system);
-        const COLORREF text = dc->GetTextColor();
-        AfxDeletePainterDC(dc);
-        const bool ownFill = brush && !system && request != WM_CTLCOLORBTN;
-        const QColor fillColor(GetRValue(fill), GetGValue(fill), GetBValue(fill));
-        if (m_kind == AfxKind::Edit) {
-            // An edit keeps the colour only while the request gives it one: back on a system
-            // brush (enabled again) it shows the colours it inherits.
-            SetPaletteRole(w, QPalette::Base, ownFill ? std::optional(fillColor) : std::nullopt);
-        } else if (m_kind == AfxKind::GroupBox) {
-            // Only the title sits on the brush; the inside shows what lies behind the box.
-            SetPaletteRole(w, QPalette::Window, ownFill ? std::optional(fillColor) : std::nullopt);
-        } else if (ownFill) {
-            painter.fillRect(w->rect(), fillColor);
-        }
-        if (m_kind != AfxKind::Dialog) {
-            const std::optional<QColor> c =
-                text != textBefore
-                    ? std::optional(QColor(GetRValue(text), GetGValue(text), GetBValue(text)))
-                    : std::nullopt;
-            SetPaletteRole(w, m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText, c,
-                           false);
-            SetPaletteRole(w, QPalette::ButtonText, c, false);
-        }
+}
+} // namespace
+
+bool AfxWindow::FilterPaint(QEvent*) {
+    // Owner-drawn buttons are painted by their parent's WM_DRAWITEM.
+    if (m_kind == AfxKind::PushButton && (m_style & BS_TYPEMASK) == BS_OWNERDRAW)
+        return PaintOwnerDrawn();
+    const bool window = m_kind == AfxKind::Window || m_kind == AfxKind::Dialog;
+    // A window with a retained picture shows it.
+    if (window && m_retained) {
+        QPainter painter(m_widget);
+        painter.drawImage(0, 0, *m_retained);
+        return true;
     }
-    if (m_kind == AfxKind::Window || m_kind == AfxKind::Dialog) {
-        // WM_PAINT when the map has a handler; otherwise Qt paints.
-        QPointer<AfxWindow> self(this);
-        NativeScope scope{WM_PAINT};
-        NativeScope* saved = m_native;
-        m_native = &scope;
-        Wnd()->WindowProc(WM_PAINT, 0, 0);
-        if (!self)
-            return true;
-        m_native = saved;
-        return !scope.defaulted;
+    PaintColours();
+    // WM_PAINT when the map has a handler; otherwise Qt paints.
+    return window && DispatchNative(WM_PAINT, 0, 0);
+}
+
+bool AfxWindow::PaintOwnerDrawn() {
+    QWidget* w = m_widget;
+    AfxWindow* parent = FromWidget(w->parentWidget());
+    if (!parent)
+        return false;
+    QPainter painter(w);
+    CDC* dc = AfxCreatePainterDC(&painter);
+    auto* b = static_cast<QPushButton*>(w);
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = static_cast<UINT>(m_id);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = (b->isDown() ? ODS_SELECTED : 0) | (b->hasFocus() ? ODS_FOCUS : 0) |
+                    (b->isEnabled() ? 0 : ODS_DISABLED);
+    dis.hwndItem = Handle();
+    dis.hDC = dc->m_hDC;
+    dis.rcItem = {0, 0, w->width(), w->height()};
+    parent->Send(WM_DRAWITEM, static_cast<WPARAM>(m_id), reinterpret_cast<LPARAM>(&dis));
+    AfxDeletePainterDC(dc);
+    return true;
+}
+
+void AfxWindow::PaintColours() {
+    // Colour requests: the dialog asks itself for its background; statics, checkboxes, group
+    // boxes, edits and buttons ask their parent.
+    QWidget* w = m_widget;
+    const UINT request = ColourRequestOf(m_kind, w);
+    if (!request)
+        return;
+    AfxWindow* asked = m_kind == AfxKind::Dialog ? this
+                       : w->isWindow()           ? nullptr
+                                                 : FromWidget(w->parentWidget());
+    if (!asked)
+        return;
+    QPainter painter(w);
+    CDC* dc = AfxCreatePainterDC(&painter);
+    const COLORREF textBefore = dc->GetTextColor();
+    HBRUSH brush = reinterpret_cast<HBRUSH>(asked->Send(
+        request, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(Handle())));
+    bool system = true;
+    const COLORREF fill = AfxBrushColor(brush, &system);
+    const COLORREF text = dc->GetTextColor();
+    AfxDeletePainterDC(dc);
+    const bool ownFill = brush && !system && request != WM_CTLCOLORBTN;
+    const QColor fillColor(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+    if (m_kind == AfxKind::Edit) {
+        // An edit keeps the colour only while the request gives it one: back on a system
+        // brush (enabled again) it shows the colours it inherits.
+        SetPaletteRole(w, QPalette::Base, ownFill ? std::optional(fillColor) : std::nullopt);
+    } else if (m_kind == AfxKind::GroupBox) {
+        // Only the title sits on the brush; the inside shows what lies behind the box.
+        SetPaletteRole(w, QPalette::Window, ownFill ? std::optional(fillColor) : std::nullopt);
+    } else if (ownFill) {
+        painter.fillRect(w->rect(), fillColor);
     }
-    return false;
+    if (m_kind != AfxKind::Dialog) {
+        const std::optional<QColor> c =
+            text != textBefore
+                ? std::optional(QColor(GetRValue(text), GetGValue(text), GetBValue(text)))
+                : std::nullopt;
+        SetPaletteRole(w, m_kind == AfxKind::Edit ? QPalette::Text : QPalette::WindowText, c,
+                       false);
+        SetPaletteRole(w, QPalette::ButtonText, c, false);
+    }
 }
 
 bool AfxWindow::FilterDrop(QEvent* event) {

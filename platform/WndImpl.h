@@ -113,7 +113,11 @@ public:
 private:
     bool FilterMouse(QEvent* event);
     bool FilterKey(QEvent* event);
+    bool FilterSystemKey(UINT vk, bool alt, bool plain, AfxWindow* topWnd);
+    bool FilterDialogKey(UINT vk, AfxWindow* topWnd);
     bool FilterPaint(QEvent* event);
+    bool PaintOwnerDrawn();
+    void PaintColours();
     bool FilterDrop(QEvent* event);
     bool FilterToolTip(QEvent* event);
     bool DispatchNative(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
