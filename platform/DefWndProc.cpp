@@ -321,10 +321,10 @@ LRESULT OnGetPos(AfxWindow& a, QWidget*, UINT, WPARAM, LPARAM) {
 
 // PBM_SETRANGE packs two 16-bit bounds in lParam; PBM_SETRANGE32 gives them whole.
 LRESULT OnSetRange(AfxWindow& a, QWidget* w, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int lo = message == PBM_SETRANGE ? static_cast<short>(LOWORD(lParam))
-                                           : static_cast<int>(wParam);
-    const int hi = message == PBM_SETRANGE ? static_cast<short>(HIWORD(lParam))
-                                           : static_cast<int>(lParam);
+    const int lo =
+        message == PBM_SETRANGE ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(wParam);
+    const int hi =
+        message == PBM_SETRANGE ? static_cast<short>(HIWORD(lParam)) : static_cast<int>(lParam);
     const LRESULT old = MAKELPARAM(static_cast<WORD>(a.m_state->lower.load()),
                                    static_cast<WORD>(a.m_state->upper.load()));
     a.m_state->lower.store(lo);

@@ -79,8 +79,8 @@ TEST(DefWndProc, TextIntoAShortBufferEndsAtAWholeCharacter) {
     struct Case {
         int size;
         std::string text;
-    } const cases[] = {{64, "振幅A"}, {8, "振幅A"}, {7, "振幅"}, {6, "振"}, {4, "振"},
-                       {3, ""},      {1, ""},      {0, ""}};
+    } const cases[] = {{64, "振幅A"}, {8, "振幅A"}, {7, "振幅"}, {6, "振"},
+                       {4, "振"},     {3, ""},      {1, ""},     {0, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         EXPECT_EQ(TextOf(edit, c.size), c.text);
@@ -90,7 +90,9 @@ TEST(DefWndProc, TextIntoAShortBufferEndsAtAWholeCharacter) {
 TEST(DefWndProc, EditSelectionLimitAndReadOnly) {
     CDialog dlg(102);
     ASSERT_TRUE(dlg.Create(102));
-    auto* edit = static_cast<CEdit*>(dlg.GetDlgItem(1012));
+    CEdit control;
+    ASSERT_TRUE(control.SubclassDlgItem(1012, &dlg));
+    CEdit* edit = &control;
     auto* e = static_cast<QLineEdit*>(WidgetOf(edit));
     edit->SetWindowText("abcdef");
     struct Case {
@@ -118,8 +120,11 @@ TEST(DefWndProc, EditSelectionLimitAndReadOnly) {
 TEST(DefWndProc, ButtonStateStyleAndClick) {
     CClickDlg dlg;
     ASSERT_TRUE(dlg.Create(102));
-    auto* check = static_cast<CButton*>(dlg.GetDlgItem(1002));
-    auto* push = static_cast<CButton*>(dlg.GetDlgItem(1013));
+    CButton checkControl, pushControl;
+    ASSERT_TRUE(checkControl.SubclassDlgItem(1002, &dlg));
+    ASSERT_TRUE(pushControl.SubclassDlgItem(1013, &dlg));
+    CButton* check = &checkControl;
+    CButton* push = &pushControl;
     EXPECT_EQ(check->GetState() & BST_CHECKED, 0u);
     check->SetCheck(BST_CHECKED);
     EXPECT_EQ(check->GetState() & BST_CHECKED, static_cast<UINT>(BST_CHECKED));
@@ -156,8 +161,7 @@ TEST(DefWndProc, ProgressRangesAnswerTheOldRangeAndBoundThePosition) {
         EXPECT_EQ(bar->SendMessage(PBM_GETPOS), c.kept);
         EXPECT_EQ(p->value(), c.kept);
     }
-    EXPECT_EQ(bar->SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(-5), 70000),
-              MAKELPARAM(10, 20));
+    EXPECT_EQ(bar->SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(-5), 70000), MAKELPARAM(10, 20));
     EXPECT_EQ(p->minimum(), -5);
     EXPECT_EQ(p->maximum(), 70000);
 }
@@ -172,9 +176,10 @@ TEST(DefWndProc, IconsFontsAndColourRequestsHaveTheirDefaults) {
     EXPECT_EQ(dlg.SendMessage(WM_GETICON, ICON_SMALL), reinterpret_cast<LRESULT>(big));
     EXPECT_EQ(dlg.SendMessage(WM_GETICON, ICON_BIG), 0);
 
-    CStatic* status = static_cast<CStatic*>(dlg.GetDlgItem(1014));
-    status->SetIcon(big);
-    EXPECT_FALSE(static_cast<QLabel*>(WidgetOf(status))->pixmap().isNull());
+    CStatic status;
+    ASSERT_TRUE(status.SubclassDlgItem(1014, &dlg));
+    status.SetIcon(big);
+    EXPECT_FALSE(static_cast<QLabel*>(WidgetOf(&status))->pixmap().isNull());
 
     CFont font;
     ASSERT_TRUE(font.CreatePointFont(200, "IPAPGothic"));
