@@ -23,21 +23,30 @@ bool CFFTRun::AskStop() {
 void CFFTRun::OnFileShape(int, int) {}
 void CFFTRun::OnFewerThreads(int, int, int) {}
 
-void CFFTRun::NoteFewerThreads(int nThreads, int nErrno) {
-    if (m_bFewerThreadsNoted || nThreads >= m_nThreads)
-        return;
-    m_bFewerThreadsNoted = true;
-    OnFewerThreads(nThreads, m_nThreads, nErrno);
+void CFFTRun::LendPool() {
+    CWorkerPool* pool = m_pSharedPool;
+    if (!pool && m_nThreads > 1) {
+        if (!m_pPool || m_pPool->AskedThreads() != m_nThreads) {
+            m_pPool.reset();
+            try {
+                m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+            } catch (const std::bad_alloc&) {
+                // No memory for a pool: everything on the run's own thread.
+            }
+        }
+        pool = m_pPool.get();
+    }
+    m_pool = CPoolShare(pool, m_nThreads);
+    m_read.SetPool(m_pool);
+    m_fft.SetPool(m_pool);
 }
 
 void CFFTRun::CheckPools() {
-    auto check = [this](const CWorkerPool* pool, int nBeside) {
-        if (pool && pool->StartError())
-            NoteFewerThreads(pool->Threads() + nBeside, pool->StartError());
-    };
-    check(m_read.GetPool(), 0);
-    check(m_fft.GetPool(), 0);
-    check(m_pPool.get(), 1); // the formatters work beside the run's own thread, which writes
+    const CWorkerPool* pool = m_pSharedPool ? m_pSharedPool : m_pPool.get();
+    if (m_bFewerThreadsNoted || !pool || !pool->StartError() || m_pool.Threads() >= m_nThreads)
+        return;
+    m_bFewerThreadsNoted = true;
+    OnFewerThreads(m_pool.Threads(), m_nThreads, pool->StartError());
 }
 
 void CFFTRun::NoteFailure(const std::string& path, int error) {
@@ -145,6 +154,7 @@ void CFFTRun::RunFourier() {
         EndRun(RunResult::CannotOpen);
         return;
     }
+    LendPool();
     int nLines = 0, nColumns = 0;
     bool counted = false;
     try {

@@ -522,6 +522,13 @@ int RunBatchProgram(const CBatchCall& call) {
         // The machine's cores, shared among the runs at once.
         const int threads = call.m_nThreads > 0 ? call.m_nThreads
                                                 : std::max(1, CWorkerPool::DefaultThreads() / jobs);
+        // Runs at once share one pool, of no more threads than the cores the process may use
+        // (beside the runs' own); a run alone has a pool of its own.
+        std::unique_ptr<CWorkerPool> shared;
+        if (jobs > 1 && threads > 1)
+            shared = std::make_unique<CWorkerPool>(1 + static_cast<int>(std::min<long long>(
+                                                           CWorkerPool::Cores(),
+                                                           jobs * (threads - 1LL))));
         std::atomic<std::size_t> next{0};
         std::vector<int> codes(runs.size(), kBatchExitInternal);
         const bool overlay = !call.m_strPlotOverlay.empty();
@@ -542,7 +549,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.Prepare(runs[i]);
                 const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0;
                 run.KeepViewData(presented || overlay);
-                run.SetThreads(threads);
+                run.SetThreads(threads, shared.get());
                 if (!signals.Add(&run)) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
