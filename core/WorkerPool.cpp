@@ -47,13 +47,8 @@ CWorkerPool::CTaskGroup* CWorkerPool::FindReady() const {
 
 void CWorkerPool::Work() {
     std::unique_lock lock(m_lock);
-    CTaskGroup* group = nullptr;
     for (;;) {
-        // The group of the task just ended first: its tasks stay on the threads that have
-        // their data, and a thread freed under a group's `most` takes its next task at once.
-        if (!group || !group->HasReady())
-            group = FindReady();
-        if (group) {
+        if (CTaskGroup* group = FindReady()) {
             group->RunTaken(group->m_nNext++, lock);
             continue;
         }
@@ -120,7 +115,9 @@ void CWorkerPool::CTaskGroup::RunTaken(std::int64_t i, std::unique_lock<std::mut
     lock.lock();
     if (error && !m_error)
         m_error = error;
-    --m_nRunning;
+    // A group held at its `most` has room again: a thread that waits may take the next task.
+    if (m_nRunning-- == m_nMost && m_nNext < m_nAdded && m_pPool->m_nIdle > 0)
+        m_pPool->m_wake.notify_one();
     if (m_nWindow > 0)
         m_ended[static_cast<std::size_t>(i % m_nWindow)] = i;
     if (m_nWanted == i || (m_nWanted == -1 && m_nRunning == 0))

@@ -115,8 +115,8 @@ TEST_F(BatchThreadsTest, RunsStartNoMoreThreadsThanTheirPools) {
         {"9", {"--threads", "8"}, 1, ""},
         // the signal thread, the jobs' 7 and the shared pool's, at most one a core
         {std::to_string(CWorkerPool::Cores() + 9), {"--threads", "8", "-j", "8"}, 8, ""},
-        {"2:1", {"--threads", "4", "-j", "3"}, 3,
-         "only 1 of 4 threads could be started (Resource temporarily unavailable); the run goes "
+        {"2:1", {"--threads", "2", "-j", "2"}, 3,
+         "only 1 of 2 threads could be started (Resource temporarily unavailable); the run goes "
          "on with 1"},
     };
     for (const Case& c : cases) {
