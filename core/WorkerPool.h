@@ -32,9 +32,10 @@ public:
 
     // Tasks task(0), task(1) ... of one owner, added as they are ready; the pool's threads take
     // them in that order, beside the tasks of other groups. At most `most` threads at once run
-    // them, the owner's included (0: any number). Wait and Collect run on the owner the tasks
-    // no pool thread has begun, so a group ends on a pool without threads too. A task never
-    // waits for another task, only for a group it owns. task must outlive the group.
+    // them, the owner's included (0: any number). Wait runs on the owner the tasks no pool
+    // thread has begun, Collect the one it waits for, so a group ends on a pool without threads
+    // too. A task never waits for another task, only for a group it owns. task must outlive
+    // the group.
     class CTaskGroup {
     public:
         // window: how many added tasks may be waiting to be collected (0: Collect is not used);
