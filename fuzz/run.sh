@@ -25,7 +25,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts"
   echo "== $t: ${seconds} s" >&2
   options=()
-  # The reader keeps its place every 4096 values: its inputs may be long enough to pass some.
+  # The reader reads 4096 values at a time: its inputs may be long enough to pass that.
   [ "$t" = textread ] && options+=(-max_len=32768)
   if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \
       -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" "fuzz/corpus/$t"; then
