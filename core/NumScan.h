@@ -71,13 +71,14 @@ private:
     int NextByFullRules(double* value);
 
     int m_fd;
+    std::size_t m_nReadSize; // the bytes a read asks for (the buffer grows only for long items)
     std::vector<char> m_buf; // m_buf[m_nEnd] is a zero byte, which ends any run of blanks
     std::size_t m_nBeg = 0;
     std::size_t m_nEnd = 0;
     std::int64_t m_nBufOffset; // file offset of m_buf[0]
     std::int64_t m_nNewlines = 0;
     std::int64_t m_nFailStart = -1;
-    std::int64_t m_nLimit = -1; // the offset the input ends at; -1: the end of the file
+    std::int64_t m_nLimit; // the offset the input ends at; -1: the end of the file
     bool m_bEof = false;
     bool m_bEndedEarly = false;
     bool m_bSequential = false; // the fd cannot seek: read(), not pread()
