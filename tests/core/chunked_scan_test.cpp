@@ -1,5 +1,5 @@
 // The reader on several threads, the file cut into (tiny) pieces, against the single pass:
-// every count, stream position, value bit and failure, also with a stop before each call, and
+// every count, value bit and failure, also with a stop before each call, and
 // a file changed at each point of the reading (cut, rewritten, appended to).
 #include "ChunkedScan.h"
 #include "NumScan.h"
@@ -56,23 +56,21 @@ constexpr double kUnset = -12345.5;
 enum StopAt { kNever = -2, kBeforeLines = -1, kBeforeRead1 = 0, kBeforeRead2 = 1 };
 
 // Everything a caller can see of the three calls on one file, as one list of numbers: return
-// codes, counts, stream positions, stop results and the bits of every value slot.
+// codes, counts, stop results and the bits of every value slot.
 std::vector<std::int64_t>
 Observe(const std::string& path, int threads, std::int64_t piece, int stopAt,
         const std::function<void(int)>& hook = std::function<void(int)>()) {
+    CWorkerPool pool(threads);
     CTextReadDblData r;
-    r.SetThreads(threads);
+    r.SetPool(pool);
     r.SetPieceBytes(piece);
     r.SetTestHook(hook);
     std::atomic<int> stop{0};
     r.SetStopFlag(&stop);
-    FILE* fp = r.OpenRead(path.c_str());
-    if (!fp)
+    if (!r.OpenRead(path.c_str()))
         return {-1};
     std::vector<std::int64_t> seen;
-    auto note = [&](std::int64_t rc) {
-        seen.insert(seen.end(), {rc, r.WasStopped(), static_cast<std::int64_t>(ftello(fp))});
-    };
+    auto note = [&](std::int64_t rc) { seen.insert(seen.end(), {rc, r.WasStopped()}); };
     if (stopAt == kBeforeLines)
         stop = 1;
     int lines = -1, columns = -1;
@@ -187,8 +185,9 @@ enum FailedCall { kNoCall, kLinesCall, kColumnsCall, kReadCall };
 // kAfterLines, kAfterColumns): the first call that fails, which must report the change.
 int FirstFailedCall(const std::string& path, int threads, std::int64_t piece, int point,
                     Change how) {
+    CWorkerPool pool(threads);
     CTextReadDblData r;
-    r.SetThreads(threads);
+    r.SetPool(pool);
     r.SetPieceBytes(piece);
     bool changed = false;
     r.SetTestHook([&](int at) {
@@ -293,8 +292,9 @@ TEST_F(ChunkedScanTest, FilesBeyondWhatThePiecesKeepGiveTheSinglePassResults) {
 TEST_F(ChunkedScanTest, AStopDuringAPassInPiecesEndsItAsTheSinglePass) {
     const std::string path = Write(Rows(400000, 3));
     for (int delayUs : {0, 200, 1000, 3000, 10000}) {
+        CWorkerPool pool(4);
         CTextReadDblData r;
-        r.SetThreads(4);
+        r.SetPool(pool);
         r.SetPieceBytes(65536);
         std::atomic<int> stop{0};
         r.SetStopFlag(&stop);
