@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Dc.h"
+#include "Translation.h"
 #include "WndImpl.h"
 
 #include "Profile.h"
@@ -125,7 +126,7 @@ int AfxWinMain(int argc, char** argv) {
     __argc = argc;
     __argv = argv;
     AfxInitPlatform();
-    AfxInstallQtTranslations(QLocale::system());
+    AfxInstallTranslators();
     CWinApp* theApp = AfxGetApp();
     if (!theApp)
         return 1;

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Language.h"
+
 namespace quavio::test {
 
 class TempDir {
@@ -61,12 +63,21 @@ public:
             ::setenv(name, value->c_str(), 1);
         else
             ::unsetenv(name);
+        FollowLanguage();
     }
     ~EnvGuard() {
         if (m_old)
             ::setenv(m_name.c_str(), m_old->c_str(), 1);
         else
             ::unsetenv(m_name.c_str());
+        FollowLanguage();
+    }
+    // A change of a language variable chooses the process's language anew, as a program
+    // started with that environment would.
+    void FollowLanguage() const {
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            if (m_name == v)
+                SetProcessLanguage(LanguageFromEnvironment());
     }
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
