@@ -4,9 +4,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -107,15 +104,6 @@ static CString ExecutableBaseName(const char* argv0) {
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     const QString file = n > 0 ? QString::fromUtf8(path, static_cast<int>(n)) : AfxQ(argv0);
     return AfxC(QFileInfo(file).completeBaseName());
-}
-
-QTranslator* AfxInstallQtTranslations(const QLocale& locale) {
-    auto translator = std::make_unique<QTranslator>(qApp);
-    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator.get()))
-        return nullptr;
-    return translator.release();
 }
 
 int __argc = 0;
