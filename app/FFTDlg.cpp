@@ -29,11 +29,10 @@ bool CheckedSource(const void* reader) {
 std::string ClashText(const PathClash& clash) {
     static const char* const kTables[kTableCount] = {"FFT output file", "IFFT output file",
                                                      "autocorrelation output file"};
-    std::string text = clash.first == kClashInput
-                           ? Tr("The %1 is the input data file.\n"
-                                "Nothing runs: the data file would be lost.")
-                           : Tr("The %1 is the same file as the %2.\n"
-                                "Please choose another file name.");
+    std::string text = clash.first == kClashInput ? Tr("The %1 is the input data file.\n"
+                                                       "Nothing runs: the data file would be lost.")
+                                                  : Tr("The %1 is the same file as the %2.\n"
+                                                       "Please choose another file name.");
     // %1 and %2 each stand once in every language's text.
     auto put = [&text](const char* mark, const char* table) {
         if (const size_t at = text.find(mark); at != std::string::npos)

@@ -146,8 +146,9 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
         errno = 0;
         const double v = s.empty() ? 0.0 : std::strtod(s.c_str(), &end);
         if (s.empty() || end != s.c_str() + s.size() || (errno == ERANGE && std::isinf(v))) {
-            AfxMessageBox(AfxC(QCoreApplication::translate("CDataExchange", "Please enter a number.")),
-                          MB_OK | MB_ICONEXCLAMATION);
+            AfxMessageBox(
+                AfxC(QCoreApplication::translate("CDataExchange", "Please enter a number.")),
+                MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }
         value = v;

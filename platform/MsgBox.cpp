@@ -2,8 +2,8 @@
 #include "MsgBox.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -109,18 +109,24 @@ CAnswerBox* MakeBox(const char* text, UINT type, QWidget* owner, Qt::WindowModal
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
         box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)->setObjectName("IDOK");
-        box->setEscapeButton(box->addButton(Text("Cancel"), QMessageBox::RejectRole));
+        box->setEscapeButton(box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "Cancel")),
+                                            QMessageBox::RejectRole));
         box->escapeButton()->setObjectName("IDCANCEL");
         break;
     case MB_YESNOCANCEL:
-        box->addButton(Text("&Yes"), QMessageBox::YesRole)->setObjectName("IDYES");
-        box->addButton(Text("&No"), QMessageBox::NoRole)->setObjectName("IDNO");
-        box->setEscapeButton(box->addButton(Text("Cancel"), QMessageBox::RejectRole));
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&Yes")), QMessageBox::YesRole)
+            ->setObjectName("IDYES");
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&No")), QMessageBox::NoRole)
+            ->setObjectName("IDNO");
+        box->setEscapeButton(box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "Cancel")),
+                                            QMessageBox::RejectRole));
         box->escapeButton()->setObjectName("IDCANCEL");
         break;
     case MB_YESNO:
-        box->addButton(Text("&Yes"), QMessageBox::YesRole)->setObjectName("IDYES");
-        box->addButton(Text("&No"), QMessageBox::NoRole)->setObjectName("IDNO");
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&Yes")), QMessageBox::YesRole)
+            ->setObjectName("IDYES");
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&No")), QMessageBox::NoRole)
+            ->setObjectName("IDNO");
         break;
     default:
         box->setEscapeButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));

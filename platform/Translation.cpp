@@ -47,8 +47,8 @@ QString AfxTranslationsFolder() {
     if (!env.isEmpty())
         return env;
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString installed =
-        QDir::cleanPath(QFileInfo(exe).dir().filePath(QStringLiteral(QUAVIO_TRANSLATIONS_FROM_BIN)));
+    const QString installed = QDir::cleanPath(
+        QFileInfo(exe).dir().filePath(QStringLiteral(QUAVIO_TRANSLATIONS_FROM_BIN)));
     if (QFileInfo(installed + QStringLiteral("/quavio_ja.qm")).isFile())
         return installed;
     return QString::fromUtf8(QUAVIO_BUILD_TRANSLATIONS);

@@ -80,9 +80,9 @@ int WriteAside(QWidget* owner, const std::string& input, const QString& path,
     QString why;
     std::unique_ptr<QThread> thread(QThread::create(
         [&] { ok = WritePlotExport(input, path, bytes, error ? &why : nullptr, &stop); }));
-    QPointer<QProgressDialog> progress = new QProgressDialog(
-        CViewWindow::tr("Writing %1...").arg(QFileInfo(path).fileName()), CViewWindow::tr("Cancel"),
-        0, 0, owner);
+    QPointer<QProgressDialog> progress =
+        new QProgressDialog(CViewWindow::tr("Writing %1...").arg(QFileInfo(path).fileName()),
+                            CViewWindow::tr("Cancel"), 0, 0, owner);
     progress->setWindowTitle(owner->windowTitle());
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoReset(false);
@@ -118,8 +118,7 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
                [this] { return MakeSpectrumPage(m_data, m_eY, m_bPhaseDegrees); });
     }
     if (!m_data->series.empty())
-        AddTab(EPage::Series, tr("Time series"), false,
-               [this] { return MakeSeriesPage(m_data); });
+        AddTab(EPage::Series, tr("Time series"), false, [this] { return MakeSeriesPage(m_data); });
     if (!m_data->autocorr.empty())
         AddTab(EPage::AutoCorr, tr("Autocorrelation"), false,
                [this] { return MakeAutoCorrPage(m_data); });
@@ -237,8 +236,7 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     ui.logX = new QCheckBox(tr("Log x"));
     bar->addWidget(ui.logX);
     ui.yScale = new QComboBox;
-    ui.yScale->addItems(
-        {tr("Linear y"), tr("Log y"), QStringLiteral("dB")});
+    ui.yScale->addItems({tr("Linear y"), tr("Log y"), QStringLiteral("dB")});
     EnableDb(ui, yDb);
     bar->addWidget(ui.yScale);
     connect(ui.logX, &QCheckBox::toggled, this, [this, page] { ApplyAxes(page); });
@@ -266,8 +264,7 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
             });
         }
         if (others->isEmpty())
-            others->addAction(tr("No other result windows"))
-                ->setEnabled(false);
+            others->addAction(tr("No other result windows"))->setEnabled(false);
     });
     bar->addStretch(1);
     const QString png = QStringLiteral("PNG (*.png)"), svg = QStringLiteral("SVG (*.svg)");
@@ -343,9 +340,8 @@ QWidget* CViewWindow::CreateSpectrumSide() {
 
     m_peakTable = new QTableWidget(0, 4);
     const bool hz = m_data->dHz != 0.0;
-    m_peakTable->setHorizontalHeaderLabels(
-        {hz ? tr("Frequency [Hz]") : tr("Frequency [bin]"),
-         tr("Amplitude"), tr("Bin"), tr("Bin value")});
+    m_peakTable->setHorizontalHeaderLabels({hz ? tr("Frequency [Hz]") : tr("Frequency [bin]"),
+                                            tr("Amplitude"), tr("Bin"), tr("Bin value")});
     m_peakTable->horizontalHeaderItem(1)->setToolTip(tr("Amplitude interpolated between the bins"));
     m_peakTable->horizontalHeaderItem(3)->setToolTip(
         tr("The bin's own amplitude (the spectrum table's value)"));
@@ -593,8 +589,7 @@ void CViewWindow::CreateCommands() {
         if (!image.isNull())
             QApplication::clipboard()->setImage(image);
     });
-    add("copyData", tr("Copy the shown data"),
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+    add("copyData", tr("Copy the shown data"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
         [this] { QApplication::clipboard()->setText(PageCsv(CurrentPage())); });
 }
 
@@ -614,8 +609,7 @@ void CViewWindow::AskLimits() {
     QLineEdit* edits[4];
     const double now[4] = {shown(v.xScale, v.x0), shown(v.xScale, v.x1), shown(v.yScale, v.y0),
                            shown(v.yScale, v.y1)};
-    const QString labels[4] = {tr("X minimum"), tr("X maximum"),
-                               tr("Y minimum"), tr("Y maximum")};
+    const QString labels[4] = {tr("X minimum"), tr("X maximum"), tr("Y minimum"), tr("Y maximum")};
     for (int i = 0; i < 4; ++i) {
         edits[i] = new QLineEdit(QString::number(now[i], 'g', 10));
         form->addRow(labels[i], edits[i]);

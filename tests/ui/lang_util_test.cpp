@@ -23,7 +23,7 @@ TEST(LangUtil, JapaneseFollowsTheProcessLanguageOfTheEnvironment) {
         {{}, "ja_JP.eucJP", {}, true},
         {{}, {}, "ja", true},
         {{}, {}, "ja_JP@mod", true},
-        {"", "", "JA_jp.SJIS", false}, // glibc's locale names are case-sensitive
+        {"", "", "JA_jp.SJIS", false},             // glibc's locale names are case-sensitive
         {"en_US.UTF-8", {}, "ja_JP.UTF-8", false}, // LC_ALL decides
         {{}, "de_DE.UTF-8", "ja_JP.UTF-8", false}, // then LC_MESSAGES
         {"", {}, "ja_JP.UTF-8", true},             // empty values do not count
