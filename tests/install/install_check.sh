@@ -35,6 +35,7 @@ expected=(
   share/man/man1/quavio.1 share/man/man1/quavio-batch.1
   share/doc/quavio/README.md share/doc/quavio/LICENSE share/doc/quavio/CHANGELOG.md
   share/doc/quavio/screenshot-main.png share/doc/quavio/screenshot-about.png
+  share/doc/quavio/screenshot-main-en.png
   share/doc/quavio/html/ja/index.html share/doc/quavio/html/en/index.html
   share/doc/quavio/html/manual.css
   share/quavio/sample.txt
