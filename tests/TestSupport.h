@@ -54,6 +54,15 @@ private:
 };
 
 // Sets (or, with nullopt, unsets) a variable for the scope and restores the old state.
+// The process's language for the lifetime of the object.
+struct LanguageScope {
+    Language old = ProcessLanguage();
+    explicit LanguageScope(Language language) { SetProcessLanguage(language); }
+    ~LanguageScope() { SetProcessLanguage(old); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
 class EnvGuard {
 public:
     EnvGuard(const char* name, std::optional<std::string> value) : m_name(name) {

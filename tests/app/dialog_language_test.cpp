@@ -16,13 +16,6 @@ using namespace quavio::test;
 
 namespace {
 
-// The process's language for the lifetime of the object.
-struct LanguageScope {
-    Language old = ProcessLanguage();
-    explicit LanguageScope(Language language) { SetProcessLanguage(language); }
-    ~LanguageScope() { SetProcessLanguage(old); }
-};
-
 class EnglishDialogTest : public DialogTest {
 protected:
     LanguageScope english{Language::English};

@@ -132,13 +132,16 @@ TEST(FileDialog, QtsOwnTextsFollowTheSystemLanguage) {
         t.undo = menu->actions().value(0)->text();
         return t;
     };
-    const Language old = ProcessLanguage();
-    SetProcessLanguage(Language::English);
-    const Texts english = shown();
+    Texts english, japanese;
+    {
+        quavio::test::LanguageScope scope(Language::English);
+        english = shown();
+    }
     EXPECT_EQ(english.lookIn, QStringLiteral("Look in:"));
-    SetProcessLanguage(Language::Japanese);
-    const Texts japanese = shown();
-    SetProcessLanguage(old);
+    {
+        quavio::test::LanguageScope scope(Language::Japanese);
+        japanese = shown();
+    }
     for (const auto& [en, jp] :
          {std::pair{english.lookIn, japanese.lookIn}, std::pair{english.cancel, japanese.cancel},
           std::pair{english.undo, japanese.undo}}) {

@@ -2,7 +2,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include "Language.h"
+#include "../TestSupport.h"
 #include "TestUtil.h"
 
 namespace {
@@ -130,9 +130,8 @@ TEST(Menu, StandardItemsFollowTheLanguage) {
                   "", "閉じる(&C)\tAlt+F4"}},
                 {Language::English,
                  {"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "", "&Close\tAlt+F4"}}};
-    const Language old = ProcessLanguage();
     for (const auto& r : rows) {
-        SetProcessLanguage(r.language);
+        quavio::test::LanguageScope scope(r.language);
         CMenuDlg dlg;
         ASSERT_TRUE(dlg.Create(102));
         CMenu* m = dlg.GetSystemMenu(FALSE);
@@ -145,5 +144,4 @@ TEST(Menu, StandardItemsFollowTheLanguage) {
         }
         EXPECT_EQ(texts, r.texts);
     }
-    SetProcessLanguage(old);
 }

@@ -169,9 +169,8 @@ TEST(MsgBox, ButtonCaptionsFollowTheLanguage) {
         const char *yes, *no, *cancel;
     } rows[] = {{Language::Japanese, "はい(&Y)", "いいえ(&N)", "キャンセル"},
                 {Language::English, "&Yes", "&No", "Cancel"}};
-    const Language old = ProcessLanguage();
     for (const auto& r : rows) {
-        SetProcessLanguage(r.language);
+        quavio::test::LanguageScope scope(r.language);
         QTimer::singleShot(50, [&] {
             QMessageBox* box = ShownBox();
             ASSERT_NE(box, nullptr);
@@ -182,5 +181,4 @@ TEST(MsgBox, ButtonCaptionsFollowTheLanguage) {
         });
         EXPECT_EQ(AfxMessageBox("?", MB_YESNOCANCEL), IDNO);
     }
-    SetProcessLanguage(old);
 }

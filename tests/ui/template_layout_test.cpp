@@ -11,19 +11,15 @@
 #include <tuple>
 #include <vector>
 
+#include "../TestSupport.h"
 #include "Dialog.h"
 #include "Language.h"
 #include "UiTestUtil.h"
 #include "WndImpl.h"
 
-namespace {
-// The process's language for the lifetime of the object.
-struct LanguageScope {
-    Language old = ProcessLanguage();
-    explicit LanguageScope(Language language) { SetProcessLanguage(language); }
-    ~LanguageScope() { SetProcessLanguage(old); }
-};
+using quavio::test::LanguageScope;
 
+namespace {
 struct Placed {
     int id;
     QString text;

@@ -528,9 +528,8 @@ TEST(ViewWindow, TextsFollowTheLanguage) {
                  "時系列", "周波数 [Hz]", "振幅", "全体表示", "周波数 [Hz]", "閉じる"},
                 {Language::English, "sample.txt - column 2 - 1024 Hz - N = 4096", "Spectrum",
                  "Time series", "Frequency [Hz]", "Amplitude", "Home", "Frequency [Hz]", "Close"}};
-    const Language old = ProcessLanguage();
     for (const auto& r : rows) {
-        SetProcessLanguage(r.language);
+        LanguageScope scope(r.language);
         const auto w = Open(SampleRun());
         EXPECT_EQ(w->windowTitle().toStdString(), r.title);
         EXPECT_EQ(w->Tabs()->tabText(0).toStdString(), r.spectrum);
@@ -549,5 +548,4 @@ TEST(ViewWindow, TextsFollowTheLanguage) {
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->text().toStdString(), r.close);
     }
-    SetProcessLanguage(old);
 }
