@@ -184,7 +184,7 @@
         <translation>突出度</translation>
     </message>
     <message>
-        <source>Height above the median of the bins around</source>
+        <source>Height above the median of the surrounding bins</source>
         <translation>周囲のビンの中央値からの高さ</translation>
     </message>
     <message>

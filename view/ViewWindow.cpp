@@ -323,7 +323,7 @@ QWidget* CViewWindow::CreateSpectrumSide() {
     m_peakProminence->setDecimals(0);
     m_peakProminence->setSuffix(QStringLiteral(" dB"));
     m_peakProminence->setValue(m_rule.dProminenceDb);
-    m_peakProminence->setToolTip(tr("Height above the median of the bins around"));
+    m_peakProminence->setToolTip(tr("Height above the median of the surrounding bins"));
     rule->addWidget(m_peakProminence);
     auto* copy = new QPushButton(tr("Copy"));
     rule->addWidget(copy);
