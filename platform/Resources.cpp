@@ -34,18 +34,20 @@ template <typename T> const T* Find(const std::vector<std::span<const T>>& table
 }
 } // namespace
 
-void AfxRegisterDialogTemplates(const AfxDlgTemplate* templates, int count) {
+namespace {
+void RegisterDialogs(const AfxDlgTemplate* templates, int count, int language) {
     if (!templates || count <= 0)
         return;
     std::lock_guard g(g_lock);
-    g_dialogs.emplace_back(std::span(templates, static_cast<std::size_t>(count)), -1);
+    g_dialogs.emplace_back(std::span(templates, static_cast<std::size_t>(count)), language);
+}
+} // namespace
+
+void AfxRegisterDialogTemplates(const AfxDlgTemplate* templates, int count) {
+    RegisterDialogs(templates, count, -1);
 }
 void AfxRegisterDialogTemplates(const AfxDlgTemplate* templates, int count, Language language) {
-    if (!templates || count <= 0)
-        return;
-    std::lock_guard g(g_lock);
-    g_dialogs.emplace_back(std::span(templates, static_cast<std::size_t>(count)),
-                           static_cast<int>(language));
+    RegisterDialogs(templates, count, static_cast<int>(language));
 }
 void AfxRegisterAcceleratorTables(const AfxAccelTable* tables, int count) {
     Register(g_accelerators, tables, count);
