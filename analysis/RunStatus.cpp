@@ -1,8 +1,19 @@
 // The final status text of each outcome of a run.
 #include "RunStatus.h"
 
-const char* RunResultText(RunResult result) {
+RunResult ToldAs(RunResult result) {
     switch (result) {
+    case RunResult::StoppedOpen:
+    case RunResult::StoppedCount:
+    case RunResult::StoppedRead:
+        return RunResult::StoppedIDFT;
+    default:
+        return result;
+    }
+}
+
+const char* RunResultText(RunResult result) {
+    switch (ToldAs(result)) {
     case RunResult::None:
         return "";
     case RunResult::Normal:
@@ -27,6 +38,10 @@ const char* RunResultText(RunResult result) {
         return "ユーザによりIDFT計算は停止されました";
     case RunResult::StoppedZiko:
         return "ユーザにより自己相関関数計算は停止されました";
+    case RunResult::StoppedOpen: // told as StoppedIDFT
+    case RunResult::StoppedCount:
+    case RunResult::StoppedRead:
+        break;
     }
     return "";
 }

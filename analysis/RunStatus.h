@@ -14,7 +14,8 @@ inline constexpr const char kStatusIFFTOutput[] = "IFFT出力中";
 inline constexpr const char kStatusZikoCalc[] = "自己相関関数計算中";
 inline constexpr const char kStatusZikoOutput[] = "自己相関出力中";
 
-// How a run ended. Each outcome has its final status text (RunResultText).
+// How a run ended, named after when it ended. Each outcome has its final status text
+// (RunResultText); the stops before the spectrum stage are told as StoppedIDFT.
 enum class RunResult {
     None,           // no run has ended yet
     Normal,         // "正常終了"
@@ -28,7 +29,13 @@ enum class RunResult {
     ZikoWriteError, // the autocorrelation table is missing or incomplete
     StoppedIDFT,    // a stop noticed after the spectrum and inverse stages
     StoppedZiko,    // a stop noticed after the autocorrelation stage
+    StoppedOpen,    // a stop while the input waited to be opened (a FIFO without a writer)
+    StoppedCount,   // a stop while the input's lines and columns were counted
+    StoppedRead,    // a stop while the data column was read
 };
 
+// The outcome a user is told of result as (its status text, the batch's exit code): itself,
+// or StoppedIDFT for the stops before the spectrum stage.
+RunResult ToldAs(RunResult result);
 // The final status text of an outcome; "" for None.
 const char* RunResultText(RunResult result);

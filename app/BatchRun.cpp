@@ -97,7 +97,7 @@ private:
             m_bStopped = true;
             m_nStopped = 1;
             for (CFFTRun* run : m_runs)
-                run->m_nStop = 1;
+                run->RequestStop();
         }
     }
 
@@ -237,7 +237,7 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
 // The peaks and the picture of a run that kept its numbers; false when one of them failed. A
 // stop (the signals' flag) ends the picture's wait for a FIFO's reader or a pipe's room.
 bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::atomic<int>* stop) {
-    const std::shared_ptr<const CViewData> data = run.GetViewData();
+    const std::shared_ptr<const CViewData> data = run.FFTRun().GetViewData();
     if (!data) {
         // The run ended before its spectrum: nothing to show, and its status says why.
         if (code == 0)
@@ -308,10 +308,11 @@ bool DrawOverlay(const CBatchCall& call,
 } // namespace
 
 void CBatchRun::Prepare(const CRunSettings& settings) {
-    m_run = settings;
+    m_run.SetSettings(settings);
     if (m_strShownInput.empty())
         m_strShownInput = settings.m_strInput;
-    TickAsSettings();
+    m_run.TickAsSettings();
+    m_run.ClearStop();
 }
 
 namespace {
@@ -331,14 +332,12 @@ long long IOCounter(const char* name) {
 } // namespace
 
 RunResult CBatchRun::Run() {
-    m_nStop = 0;
     {
         std::jthread watch;
         if (m_pLog && m_bBar)
             watch = std::jthread([this](std::stop_token stop) { WatchIO(stop); });
-        RunFourier();
+        m_run.Run();
     }
-    m_nStop = 1;
     if (m_pLog && m_bFileLine) {
         std::fputs("\r\033[K", m_pLog); // the run's end line takes its place
         std::fflush(m_pLog);
@@ -346,18 +345,27 @@ RunResult CBatchRun::Run() {
         std::fputc('\n', m_pLog);
     }
     m_nBarPos = -1;
-    return GetRunResult();
+    return m_run.GetRunResult();
 }
 
 void CBatchRun::OnRunStatus(const char* text) {
+    ShowStatus(text);
+}
+
+void CBatchRun::OnRunResult(RunResult result) {
+    ShowStatus(RunResultText(result));
+}
+
+void CBatchRun::ShowStatus(const char* text) {
     if (!m_pLog)
         return;
+    const CRunSettings& settings = m_run.Settings();
     std::lock_guard lock(m_drawLock);
     m_pStage = text;
     m_nStageIO = -1;
     struct stat st = {};
     if (m_bBar && (text == kStatusCountLines || text == kStatusReadData) &&
-        ::stat(m_run.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
+        ::stat(settings.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
         m_nStageIO = IOCounter("rchar");
         m_nStageBytes = st.st_size;
     } else if (m_bBar && text == kStatusIFFTOutput && m_nIFFTBytes > 0) {
@@ -420,48 +428,52 @@ void CBatchRun::WatchIO(std::stop_token stop) {
     }
 }
 
-void CBatchRun::OnTableOpened(const std::string& path) {
+void CBatchRun::OnTableOpened(ColumnTable table, const std::string&) {
     if (!m_bHeader)
         return;
     // The columns' labels, for the columns this table holds.
-    const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
-    const ColumnTable table = fft    ? ColumnTable::Spectrum
-                              : ifft ? ColumnTable::Inverse
-                                     : ColumnTable::AutoCorr;
     std::string line = "#";
     for (int i = 1; i <= ColumnsOf(table); ++i) {
         const Column c = ColumnOf(table, i);
-        if (m_run.Ticked(c))
+        if (m_run.Settings().Ticked(c))
             line += std::string(line.size() > 1 ? "\t" : " ") + Describe(c).header;
     }
     line += '\n';
-    m_write.WriteText(line.data(), line.size());
+    m_run.WriteTableText(line);
 }
 
-void CBatchRun::OnFileShape(int nLines, int nColumns) {
+void CBatchRun::OnFileShape(int nLines, int) {
     {
         // The inverse-transform table: a row per sample of the power of two, its ticked cells
         // of 18 characters and a tab each, and the line feed.
         long long n = 1;
         while (n < nLines)
             n *= 2;
-        const long long cells =
-            std::count(std::begin(m_run.m_bIFFTColumns), std::end(m_run.m_bIFFTColumns), true);
+        const bool* ticks = m_run.Settings().m_bIFFTColumns;
+        const long long cells = std::count(ticks, ticks + kIfftColumns, true);
         std::lock_guard lock(m_drawLock);
         m_nIFFTBytes = n * (19 * cells + 1);
     }
-    // The run goes on as specified (a column beyond the file reads as zeros), but says so,
-    // on a line of its own below a progress bar.
-    if (m_pWarn && m_run.m_nRetu > nColumns) {
-        std::lock_guard lock(m_drawLock);
-        if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
-            std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
-            m_nBarPos = -1;
-        }
+}
+
+void CBatchRun::OnRunWarning(const RunWarning& warning) {
+    if (!m_pWarn)
+        return;
+    // The run goes on, but says so, on a line of its own below a progress bar.
+    std::lock_guard lock(m_drawLock);
+    if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
+        std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
+        m_nBarPos = -1;
+    }
+    switch (warning.kind) {
+    case RunWarning::Kind::ColumnBeyondFile:
+        // As specified, a column beyond the file reads as zeros.
         std::fprintf(m_pWarn,
-                     "quavio-batch: %s: warning: column %d is beyond the file's %d "
+                     "quavio-batch: %s: warning: column %d is beyond the file's %lld "
                      "column%s; the series is read as zeros\n",
-                     m_strShownInput.c_str(), m_run.m_nRetu, nColumns, nColumns == 1 ? "" : "s");
+                     m_strShownInput.c_str(), warning.nColumn, warning.nCount,
+                     warning.nCount == 1 ? "" : "s");
+        break;
     }
 }
 
@@ -493,12 +505,12 @@ int RunBatchProgram(const CBatchCall& call) {
             if (s.m_strInput == "-") {
                 stdinPath = stdinFile.Take([&signals] { return signals.Stopped(); });
                 if (stdinFile.WasStopped()) {
-                    // A stop before any run began: the status of a stop in the spectrum stage.
+                    // A stop before any run began, while standard input was read.
                     const std::string text =
                         std::string(call.m_inputs.size() > 1 ? "standard input: " : "") +
-                        RunResultText(RunResult::StoppedIDFT) + "\n";
+                        RunResultText(RunResult::StoppedRead) + "\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
-                    return BatchExitCode(RunResult::StoppedIDFT);
+                    return BatchExitCode(RunResult::StoppedRead);
                 }
                 if (stdinPath.empty()) {
                     std::fprintf(stderr, "quavio-batch: standard input: %s\n",
@@ -541,27 +553,27 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.m_bHeader = call.m_bHeader;
                 run.Prepare(runs[i]);
                 const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0;
-                run.KeepViewData(presented || overlay);
-                run.SetThreads(threads);
-                if (!signals.Add(&run)) {
+                run.FFTRun().KeepViewData(presented || overlay);
+                run.FFTRun().SetThreads(threads);
+                if (!signals.Add(&run.FFTRun())) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
                     continue;
                 }
                 const RunResult result = run.Run();
-                signals.Remove(&run);
+                signals.Remove(&run.FFTRun());
                 codes[i] = BatchExitCode(result);
-                if (presented && run.KeepsViewData() &&
+                if (presented && run.FFTRun().KeepsViewData() &&
                     !Present(call, run, codes[i], signals.Flag()))
                     codes[i] = std::max(codes[i], kBatchExitInternal);
                 names[i] = run.m_strShownInput;
                 if (overlay && codes[i] == 0)
-                    spectra[i] = run.GetViewData();
+                    spectra[i] = run.FFTRun().GetViewData();
                 // After the final status text: the file and the system's reason, if any.
                 std::string failure;
-                if (!run.GetFailedFile().empty())
-                    failure = "quavio-batch: " + ShownName(run.GetFailedFile(), stdinPath) + ": " +
-                              std::strerror(run.GetFailedErrno()) + "\n";
+                if (const CFFTRun& done = run.FFTRun(); !done.GetFailedFile().empty())
+                    failure = "quavio-batch: " + ShownName(done.GetFailedFile(), stdinPath) + ": " +
+                              std::strerror(done.GetFailedErrno()) + "\n";
                 // One write per run, so that the lines of runs at once never mix.
                 const bool said = call.m_bQuiet ? result != RunResult::Normal : several;
                 const std::string end =
