@@ -3,6 +3,7 @@
 // its observer (whose defaults are here).
 #include "FFTRun.h"
 
+#include "Language.h"
 #include "PowerOfTwo.h"
 
 #include <cerrno>
@@ -97,7 +98,8 @@ void CFFTRun::TickAsSettings() {
 
 void CFFTRun::SetStatus(const char* text) {
     CheckPools();
-    Observer().OnRunStatus(text);
+    // In the process's language; the translation outlives the run as the constant does.
+    Observer().OnRunStatus(Tr(text));
 }
 
 void CFFTRun::SetProgress(int nPos) {

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 
 #include "BatchPlot.h"
+#include "Language.h"
 #include "PeakFinder.h"
 
 #include <algorithm>
@@ -364,11 +365,12 @@ void CBatchRun::ShowStatus(const char* text) {
     m_pStage = text;
     m_nStageIO = -1;
     struct stat st = {};
-    if (m_bBar && (text == kStatusCountLines || text == kStatusReadData) &&
+    // The texts come translated (Tr), each msgid's translation always at the same address.
+    if (m_bBar && (text == Tr(kStatusCountLines) || text == Tr(kStatusReadData)) &&
         ::stat(settings.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
         m_nStageIO = IOCounter("rchar");
         m_nStageBytes = st.st_size;
-    } else if (m_bBar && text == kStatusIFFTOutput && m_nIFFTBytes > 0) {
+    } else if (m_bBar && text == Tr(kStatusIFFTOutput) && m_nIFFTBytes > 0) {
         m_nStageIO = IOCounter("wchar");
         m_nStageBytes = m_nIFFTBytes;
     }
@@ -419,7 +421,7 @@ void CBatchRun::WatchIO(std::stop_token stop) {
         std::lock_guard lock(m_drawLock);
         if (m_nStageIO < 0)
             continue;
-        const bool reading = m_pStage != kStatusIFFTOutput;
+        const bool reading = m_pStage != Tr(kStatusIFFTOutput);
         const long long done = IOCounter(reading ? "rchar" : "wchar") - m_nStageIO;
         // At most 99 until the stage ends: the bytes expected are an estimate.
         const int pos = static_cast<int>(std::clamp(done * 100 / m_nStageBytes, 0LL, 99LL));
@@ -436,7 +438,7 @@ void CBatchRun::OnTableOpened(ColumnTable table, const std::string&) {
     for (int i = 1; i <= ColumnsOf(table); ++i) {
         const Column c = ColumnOf(table, i);
         if (m_run.Settings().Ticked(c))
-            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(c).header;
+            line += std::string(line.size() > 1 ? "\t" : " ") + Tr(Describe(c).header);
     }
     line += '\n';
     m_run.WriteTableText(line);
