@@ -42,7 +42,9 @@ size_t SnapSample(const CPlotPage& page, const CPlotCurve& c, const CPlotView& v
     const CAxisMap xm = PlotXMap(view, area);
     const double x = AxisValue(view.xScale, xm.PixelToCoord(pos.x()));
     const size_t nearest = NearestSample(c, x);
-    const auto [i0, i1] = VisibleRange(c, view);
+    // Plain names, not a structured binding: clang before 16 cannot capture one in a lambda.
+    const auto range = VisibleRange(c, view);
+    const size_t i0 = range.first, i1 = range.second;
     if (i1 - i0 <= static_cast<size_t>(area.width()) || !(c.dXStep > 0.0))
         return nearest;
     // The samples of pixel column col: as ColumnEdges counts them.
