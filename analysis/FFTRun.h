@@ -66,6 +66,16 @@ public:
     // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
     int CalcIFFT(double dMean);
     int CalcAutoCorrelation();
+    // After the mean is removed: zero padding's own mean and the window on the series (as
+    // m_run.m_spectral asks); the mean the inverse stage adds back.
+    double ShapeSeries(double dMean);
+    // The averaged spectrum and spectrogram tables: 1 when written (or not asked for), -1
+    // when a table could not be written.
+    int CalcAverages();
+    // The samples of the series (the rest of N is padding) and the divisor of the amplitude
+    // columns (N, or the sum of the window's values).
+    int SeriesSamples() const { return m_nSamples; }
+    double AmplitudeDivisor() const { return m_dAmplitudeDivisor; }
 
     // Whether a run keeps a copy of its numbers for the result view (as its stages compute
     // them); off unless asked for.
@@ -129,6 +139,9 @@ protected:
     // Fewer threads than asked could be started (nThreads of nAsked, the system's reason an
     // errno value): the run goes on with them. At most once a run.
     virtual void OnFewerThreads(int nThreads, int nAsked, int nErrno);
+    // An averaged spectrum or spectrogram asked for could not be made: the series of nSamples
+    // is shorter than a segment of nSegment. The run goes on without that table.
+    virtual void OnAveragesSkipped(int nSegment, int nSamples);
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);
@@ -174,6 +187,9 @@ private:
     std::string m_strFailedFile;
     int m_nFailedErrno = 0;
     bool m_bKeepView = false;
+    int m_nSamples = 0;                 // samples read (below N when padded)
+    double m_dAmplitudeDivisor = 0.0;   // N, or the window's sum over the samples
+    std::vector<double> m_averageInput; // the mean-free samples the averaged spectra take
     bool m_bOpenStopped = false;                  // the last OpenTable was ended by a stop
     std::shared_ptr<CViewData> m_pView;           // the running run's copies
     std::shared_ptr<const CViewData> m_pLastView; // the last ended run's, under m_viewLock

@@ -164,7 +164,11 @@ void CFFTRun::RunFourier() {
     }
     OnFileShape(nLines, nColumns);
     int exponent = 0;
-    const int n = IsPowerOfTwo(nLines, exponent) ? nLines : PowerOfTwo(exponent);
+    const bool exact = IsPowerOfTwo(nLines, exponent);
+    // Zero padding takes every line: the next power of two above them, zeros after.
+    const bool pad = m_run.m_spectral.bZeroPad && !exact && exponent < 30;
+    const int n = exact ? nLines : PowerOfTwo(pad ? exponent + 1 : exponent);
+    m_nSamples = pad ? nLines : n;
 
     // Kept for the view, the samples are read straight into the view's own vector (when
     // there is memory for it); else into a buffer of the run's.
@@ -200,7 +204,7 @@ void CFFTRun::RunFourier() {
             }
         }
         try {
-            read = m_read.ReadColumn(data, m_run.m_nRetu, n);
+            read = m_read.ReadColumn(data, m_run.m_nRetu, m_nSamples);
         } catch (const std::bad_alloc&) {
             storage = {};
             m_read.Close();
@@ -231,8 +235,8 @@ void CFFTRun::RunFourier() {
     }
     samples.Free();
     KeepSeries(std::move(kept), n);
-    dMean = SubtractMean();
-    if (CalcFFT() < 0) {
+    dMean = ShapeSeries(SubtractMean());
+    if (CalcFFT() < 0 || CalcAverages() < 0) {
         EndRun(RunResult::FFTWriteError);
         return;
     }

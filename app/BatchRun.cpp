@@ -3,7 +3,9 @@
 #include "BatchRun.h"
 
 #include "BatchPlot.h"
+#include "Language.h"
 #include "PeakFinder.h"
+#include "PowerOfTwo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -179,7 +181,8 @@ std::string ShownName(const std::string& path, const std::string& stdinPath) {
 
 // The table paths of a run as its writer takes them: "-" is standard output.
 void ResolveStdout(CRunSettings& s) {
-    for (std::string* path : {&s.m_strFFT, &s.m_strIFFT, &s.m_strZIKO})
+    for (std::string* path : {&s.m_strFFT, &s.m_strIFFT, &s.m_strZIKO, &s.m_spectral.strPsd,
+                              &s.m_spectral.strSpectrogram})
         if (*path == "-")
             *path = kStdout;
 }
@@ -218,6 +221,13 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
             tables.push_back(*path);
             options.emplace_back(option);
         }
+    for (const CRunSettings& s : runs)
+        for (const auto& [path, option] : {std::pair{&s.m_spectral.strPsd, "--psd-out"},
+                                           {&s.m_spectral.strSpectrogram, "--spectrogram-out"}})
+            if (!path->empty()) {
+                tables.push_back(*path);
+                options.emplace_back(option);
+            }
     auto table = [&](int i) {
         const std::size_t at = static_cast<size_t>(i);
         return options[at] + " " + ShownName(tables[at], "");
@@ -247,7 +257,7 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::
     bool ok = true;
     if (call.m_nPeaks > 0) {
         const std::string text =
-            FormatPeaks(FindPeaks(data->spectrum, data->nN, data->dHz, call.m_nPeaks));
+            FormatPeaks(FindPeaks(*data, PeakRuleOf(*data, call.m_nPeaks)));
         ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
              std::fflush(stdout) == 0;
         if (!ok)
@@ -423,6 +433,13 @@ void CBatchRun::WatchIO(std::stop_token stop) {
 void CBatchRun::OnTableOpened(const std::string& path) {
     if (!m_bHeader)
         return;
+    if (path == m_run.m_spectral.strPsd || path == m_run.m_spectral.strSpectrogram) {
+        const std::string line = path == m_run.m_spectral.strPsd
+                                     ? "# frequency\tdensity\tamplitude\n"
+                                     : "# time\tfrequency\tdensity\n";
+        m_write.WriteText(line.data(), line.size());
+        return;
+    }
     // The columns' labels, for the columns this table holds.
     const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
     const ColumnTable table = fft    ? ColumnTable::Spectrum
@@ -449,6 +466,12 @@ void CBatchRun::OnFileShape(int nLines, int nColumns) {
             std::count(std::begin(m_run.m_bIFFTColumns), std::end(m_run.m_bIFFTColumns), true);
         std::lock_guard lock(m_drawLock);
         m_nIFFTBytes = n * (19 * cells + 1);
+    }
+    if (m_pWarn && m_run.m_spectral.bZeroPad && m_pLog) {
+        int exponent = 0;
+        if (!IsPowerOfTwo(nLines, exponent) && exponent < 30)
+            std::fprintf(m_pLog, Tr("quavio-batch: %s: N = %d: %d samples padded with zeros\n"),
+                         m_strShownInput.c_str(), PowerOfTwo(exponent + 1), nLines);
     }
     // The run goes on as specified (a column beyond the file reads as zeros), but says so,
     // on a line of its own below a progress bar.
@@ -477,6 +500,20 @@ void CBatchRun::OnFewerThreads(int nThreads, int nAsked, int nErrno) {
                  "the run goes on with %d\n",
                  m_strShownInput.c_str(), nThreads, nAsked, std::strerror(nErrno), nThreads);
     std::fflush(m_pWarn);
+}
+
+void CBatchRun::OnAveragesSkipped(int nSegment, int nSamples) {
+    if (!m_pWarn)
+        return;
+    std::lock_guard lock(m_drawLock);
+    if (m_pWarn == m_pLog && m_nBarPos >= 0) {
+        std::fputc('\n', m_pLog);
+        m_nBarPos = -1;
+    }
+    std::fprintf(m_pWarn,
+                 Tr("quavio-batch: %s: warning: the series of %d samples is shorter than a "
+                    "segment of %d; no averaged spectrum or spectrogram written\n"),
+                 m_strShownInput.c_str(), nSamples, nSegment);
 }
 
 int RunBatchProgram(const CBatchCall& call) {

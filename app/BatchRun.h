@@ -37,6 +37,7 @@ protected:
     void OnFileShape(int nLines, int nColumns) override;
     void OnTableOpened(const std::string& path) override;
     void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
+    void OnAveragesSkipped(int nSegment, int nSamples) override;
 
 private:
     // Draws the bar at nPos (under m_drawLock).

@@ -343,7 +343,7 @@ std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count) {
     std::vector<CPlotMark> marks;
     if (count <= 0 || !page.data || page.data->spectrum.empty() || !page.bMagnitude)
         return marks;
-    for (const CPeak& p : FindPeaks(page.data->spectrum, page.data->nN, page.data->dHz, count))
+    for (const CPeak& p : FindPeaks(*page.data, PeakRuleOf(*page.data, count)))
         marks.push_back(PeakMark(page, p));
     return marks;
 }

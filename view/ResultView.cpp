@@ -103,5 +103,5 @@ int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
 }
 
 std::string SpectrumPeaksText(const CViewData& data, int count) {
-    return FormatPeaks(FindPeaks(data.spectrum, data.nN, data.dHz, count));
+    return FormatPeaks(FindPeaks(data, PeakRuleOf(data, count)));
 }
