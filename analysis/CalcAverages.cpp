@@ -47,6 +47,7 @@ double CFFTRun::ShapeSeries(double dMean) {
     if (m_pView) {
         m_pView->nSamples = l;
         m_pView->window = o.window;
+        m_pView->dAmplitudeDivisor = m_dAmplitudeDivisor;
     }
     return dMean;
 }

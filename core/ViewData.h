@@ -17,6 +17,11 @@ struct CViewData {
     int nN = 0;           // transform size N
     int nSamples = 0;     // the samples read, below N when padded with zeros; 0 means N
     CWindowSpec window;   // the window the spectrum was taken through (rect: none)
+    // What the amplitude divides |X(k)| by, 2 |X(k)| / divisor: N, or with a window or zero
+    // padding the window's sum over the samples; 0 means N.
+    double dAmplitudeDivisor = 0.0;
+    double AmplitudeDivisor() const { return dAmplitudeDivisor > 0.0 ? dAmplitudeDivisor : nN; }
+    int Samples() const { return nSamples > 0 && nSamples < nN ? nSamples : nN; }
 
     // X(k) for k = 0 ... N/2 (N/2 + 1 bins; the rest mirrors them), the unnormalised forward
     // transform of the mean-free series. Empty when the spectrum was not computed.

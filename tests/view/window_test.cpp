@@ -67,9 +67,11 @@ TEST(ViewWindow, PagesAndTitleFollowTheRunsData) {
     {
         const auto w = Open(d);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("sample.txt - 列 2 - 1024 Hz - N = 4096"));
-        ASSERT_EQ(w->Tabs()->count(), 2);
+        ASSERT_EQ(w->Tabs()->count(), 4);
         EXPECT_EQ(w->Tabs()->tabText(0), QStringLiteral("スペクトル"));
         EXPECT_EQ(w->Tabs()->tabText(1), QStringLiteral("時系列"));
+        EXPECT_EQ(w->Tabs()->tabText(2), QStringLiteral("平均スペクトル"));
+        EXPECT_EQ(w->Tabs()->tabText(3), QStringLiteral("スペクトログラム"));
         EXPECT_EQ(w->Plot(EPage::AutoCorr), nullptr);
         EXPECT_FALSE(w->isModal());
         EXPECT_TRUE(w->isWindow());
@@ -80,7 +82,7 @@ TEST(ViewWindow, PagesAndTitleFollowTheRunsData) {
     full->reconstructed = full->series;
     full->autocorr.assign(full->nN / 2 + 1, 0.5);
     const auto w = Open(full);
-    ASSERT_EQ(w->Tabs()->count(), 3);
+    ASSERT_EQ(w->Tabs()->count(), 5);
     EXPECT_EQ(w->Tabs()->tabText(2), QStringLiteral("自己相関"));
     EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 2u);
     // Without a sampling frequency: bins and samples.
