@@ -355,6 +355,11 @@ const BatchOption kOptions[] = {
          s.call.m_settings.m_spectral.strSpectrogram = v;
          return BatchParse::Run;
      }},
+    {"--spectrogram", 0, "PATH",
+     "the spectrogram page as a picture, PNG or SVG by the extension",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetPicture(s.call.m_strSpectrogramPicture, n, v, e);
+     }},
     {"--threads", 0, "N",
      "threads of a run (default: the cores this process may use,\n"
      "within its cgroup's CPU limit, at most 8; 1 runs it on one)",
@@ -601,8 +606,9 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
                               Tr("note: with --window the inverse-transform table holds the "
                                  "windowed series") +
                               "\n";
-    if ((!call.m_strPlot.empty() || call.m_nPeaks > 0) && call.m_inputs.size() > 1) {
-        error = "--plot and --peaks are for one INPUT only";
+    if ((!call.m_strPlot.empty() || call.m_nPeaks > 0 || !call.m_strSpectrogramPicture.empty()) &&
+        call.m_inputs.size() > 1) {
+        error = "--plot, --peaks and --spectrogram are for one INPUT only";
         return BatchParse::Error;
     }
     return BatchParse::Run;

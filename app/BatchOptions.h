@@ -27,6 +27,8 @@ struct CBatchCall {
     bool m_bPlotLogX = false;
     EAxisScale m_ePlotYScale = EAxisScale::Linear;
     int m_nPeaks = 0; // 0 for none
+    // The spectrogram page as a picture (one INPUT); empty for none.
+    std::string m_strSpectrogramPicture;
     // The picture's largest peaks marked with their frequency; 0 for none.
     int m_nPlotPeaks = 0;
     // The spectra of all INPUTs over one another in one picture; empty for none.

@@ -206,7 +206,8 @@ void HoldClosedStandardDescriptors() {
 // data lost) or be written twice; "" when none does. Checked across every run of the call (the
 // picture is of the one input it is allowed with, the overlay picture of them all).
 std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath,
-                        const std::string& plot, const std::string& overlay) {
+                        const std::string& plot, const std::string& overlay,
+                        const std::string& spectrogram) {
     static const char* const kOptions[kTableCount] = {"--fft-out", "--ifft-out", "--ziko-out"};
     std::vector<std::string> tables, options;
     for (const CRunSettings& s : runs) {
@@ -216,7 +217,8 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
             options.emplace_back(kOptions[i % kTableCount]);
         }
     }
-    for (const auto& [path, option] : {std::pair{&plot, "--plot"}, {&overlay, "--plot-overlay"}})
+    for (const auto& [path, option] : {std::pair{&plot, "--plot"}, {&overlay, "--plot-overlay"},
+                                       {&spectrogram, "--spectrogram"}})
         if (!path->empty()) {
             tables.push_back(*path);
             options.emplace_back(option);
@@ -262,6 +264,17 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::
              std::fflush(stdout) == 0;
         if (!ok)
             std::fprintf(stderr, "quavio-batch: standard output: %s\n", std::strerror(errno));
+    }
+    if (!call.m_strSpectrogramPicture.empty()) {
+        const CSpectralOptions& o = call.m_settings.m_spectral;
+        std::string why;
+        if (!PlotSpectrogram(data, call.m_strSpectrogramPicture, o.nSegment, o.dOverlap,
+                             WindowName(o.AveragingWindow()), stop, why)) {
+            if (why.find(call.m_strSpectrogramPicture) == std::string::npos)
+                why = call.m_strSpectrogramPicture + ": " + why;
+            std::fprintf(stderr, "quavio-batch: %s\n", why.c_str());
+            ok = false;
+        }
     }
     if (!call.m_strPlot.empty()) {
         std::string why;
@@ -548,7 +561,8 @@ int RunBatchProgram(const CBatchCall& call) {
             runs.push_back(std::move(s));
         }
         if (const std::string clash =
-                FindClashes(runs, stdinPath, call.m_strPlot, call.m_strPlotOverlay);
+                FindClashes(runs, stdinPath, call.m_strPlot, call.m_strPlotOverlay,
+                            call.m_strSpectrogramPicture);
             !clash.empty()) {
             std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", clash.c_str());
             return kBatchExitUsage;
@@ -577,7 +591,8 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.m_bBar = run.m_pLog && terminal;
                 run.m_bHeader = call.m_bHeader;
                 run.Prepare(runs[i]);
-                const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0;
+                const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0 ||
+                                       !call.m_strSpectrogramPicture.empty();
                 run.KeepViewData(presented || overlay);
                 run.SetThreads(threads);
                 if (!signals.Add(&run)) {

@@ -158,6 +158,30 @@ TEST_F(BatchSpectralTest, AveragedSpectrumAndSpectrogramTables) {
     EXPECT_NE(err.find("shorter than a segment of 8192"), std::string::npos) << err;
 }
 
+// --spectrogram draws the page as PNG or SVG; a picture for several inputs is refused.
+TEST_F(BatchSpectralTest, SpectrogramPicture) {
+    WriteColumn(input, Tones(1 << 14, 1024, {{100.0, 1.0}}));
+    const fs::path png = dir.path() / "sg.png", svg = dir.path() / "sg.svg";
+    std::string err;
+    ASSERT_EQ(RunBatchExe({"--fft-out", "", "--spectrogram", png.string(), input.string()}, &err),
+              0)
+        << err;
+    const std::string identify = "identify -format '%m %w %h' '" + png.string() + "' > '" +
+                                 (dir.path() / "id.txt").string() + "'";
+    ASSERT_EQ(std::system(identify.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.path() / "id.txt"), "PNG 1000 600");
+    ASSERT_EQ(RunBatchExe({"--fft-out", "", "--welch", "256", "--window", "kaiser:6",
+                           "--spectrogram", svg.string(), input.string()},
+                          &err),
+              0)
+        << err;
+    EXPECT_EQ(std::system(("xmllint --noout '" + svg.string() + "'").c_str()), 0);
+    EXPECT_NE(ReadFile(svg).find("kaiser:6"), std::string::npos);
+    EXPECT_EQ(RunBatchExe({"--spectrogram", png.string(), input.string(), input.string()}, &err),
+              2);
+    EXPECT_EQ(RunBatchExe({"--spectrogram", "x.jpg", input.string()}, &err), 2);
+}
+
 TEST_F(BatchSpectralTest, WrongValuesAreRefused) {
     WriteColumn(input, Tones(64, 64, {{3.0, 1.0}}));
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
