@@ -1,6 +1,7 @@
 // Periodic window functions, their gains, and the kernel's gain between the bins.
 #include "WindowFunction.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <complex>
@@ -20,12 +21,19 @@ constexpr NamedWindow kNames[] = {
 constexpr char kKaiser[] = "kaiser:";
 
 // The zeroth-order modified Bessel function of the first kind, by its power series (every
-// term positive, so the sum is accurate to the last bits for the betas windows use).
+// term positive, so the sum is accurate to the last bits for the betas windows use); the
+// terms' divisors 1/k^2 from a table, as multiplications.
 double BesselI0(double x) {
+    static const std::array<double, 512> inverse = [] {
+        std::array<double, 512> t{};
+        for (std::size_t k = 1; k < t.size(); ++k)
+            t[k] = 1.0 / (static_cast<double>(k) * static_cast<double>(k));
+        return t;
+    }();
     const double q = x * x / 4.0;
     double term = 1.0, sum = 1.0;
-    for (int k = 1; k < 500; ++k) {
-        term *= q / (static_cast<double>(k) * k);
+    for (std::size_t k = 1; k < inverse.size(); ++k) {
+        term *= q * inverse[k];
         sum += term;
         if (term < sum * 1e-17)
             break;
@@ -96,24 +104,47 @@ std::vector<double> MakeWindow(const CWindowSpec& spec, int n) {
     std::vector<double> w(static_cast<std::size_t>(n > 0 ? n : 0), 1.0);
     if (n <= 0 || spec.IsRect())
         return w;
+    // Even around n/2: w(i) = w(n - i); the first half is computed, the rest mirrored.
+    const int half = n / 2;
     if (spec.kind == WindowKind::Kaiser) {
-        const double half = n / 2.0, norm = BesselI0(spec.beta);
-        for (int i = 0; i < n; ++i) {
-            const double r = (i - half) / half;
+        const double middle = n / 2.0, norm = BesselI0(spec.beta);
+        for (int i = 0; i <= half; ++i) {
+            const double r = (i - middle) / middle;
             w[static_cast<std::size_t>(i)] =
                 BesselI0(spec.beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
         }
-        return w;
+    } else {
+        // As general_cosine does it, the angle from -pi in n steps of 2 pi / n; cos(k angle)
+        // by the recurrence cos(k a) = 2 cos(a) cos((k-1) a) - cos((k-2) a).
+        // cos of the angle by a rotation of 2 pi / n, started exactly every 256 samples (its
+        // round-off stays below 1e-13).
+        const std::vector<double> a = CosineCoefficients(spec.kind);
+        const double stepCos = std::cos(2.0 * std::numbers::pi / n);
+        const double stepSin = std::sin(2.0 * std::numbers::pi / n);
+        double rc = 1.0, rs = 0.0;
+        for (int i = 0; i <= half; ++i) {
+            if (i % 256 == 0) {
+                const double angle = -std::numbers::pi + 2.0 * std::numbers::pi * i / n;
+                rc = std::cos(angle);
+                rs = std::sin(angle);
+            } else {
+                const double c0 = rc;
+                rc = c0 * stepCos - rs * stepSin;
+                rs = rs * stepCos + c0 * stepSin;
+            }
+            const double c = rc;
+            double before = 1.0, now = c, v = a[0] + a[1] * c;
+            for (std::size_t k = 2; k < a.size(); ++k) {
+                const double next = 2.0 * c * now - before;
+                before = now;
+                now = next;
+                v += a[k] * now;
+            }
+            w[static_cast<std::size_t>(i)] = v;
+        }
     }
-    // As general_cosine does it: the angle runs from -pi in n steps of 2 pi / n.
-    const std::vector<double> a = CosineCoefficients(spec.kind);
-    for (int i = 0; i < n; ++i) {
-        const double angle = -std::numbers::pi + 2.0 * std::numbers::pi * i / n;
-        double v = 0.0;
-        for (std::size_t k = 0; k < a.size(); ++k)
-            v += a[k] * std::cos(static_cast<double>(k) * angle);
-        w[static_cast<std::size_t>(i)] = v;
-    }
+    for (int i = half + 1; i < n; ++i)
+        w[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(n - i)];
     return w;
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "PeakFinder.h"
@@ -93,6 +94,24 @@ std::unique_ptr<CPlotPage> MakeSpectrogramPage(std::shared_ptr<const CViewData> 
     for (float v : gram->density)
         top = std::max(top, v);
     page->dHeatTopDb = top > 0.0f ? std::ceil(10.0 * std::log10(top)) : 0.0;
+    // Levels of pairs merged, down to a few hundred rows.
+    const CSpectrogram* below = gram.get();
+    while (below->nSegments > 256) {
+        auto level = std::make_shared<CSpectrogram>(*below);
+        level->nSegments = (below->nSegments + 1) / 2;
+        level->nStep = below->nStep * 2;
+        const std::size_t bins = static_cast<std::size_t>(below->nBins);
+        level->density.assign(level->nSegments * bins, 0.0f);
+        for (std::size_t r = 0; r < level->nSegments; ++r) {
+            const float* a = below->density.data() + 2 * r * bins;
+            const float* b = 2 * r + 1 < below->nSegments ? a + bins : a;
+            float* out = level->density.data() + r * bins;
+            for (std::size_t k = 0; k < bins; ++k)
+                out[k] = std::max(a[k], b[k]);
+        }
+        page->heatLevels.push_back(level);
+        below = level.get();
+    }
     page->heat = std::move(gram);
     page->data = std::move(data);
     return page;
@@ -135,9 +154,23 @@ void PaintHeat(QPainter& p, const QRect& area, const CPlotPage& page, const CAxi
                const CAxisMap& ym) {
     if (!page.heat || area.width() < 2 || area.height() < 2)
         return;
-    const CSpectrogram& g = *page.heat;
     const int w = area.width(), h = area.height();
-    const double t0 = g.Time(0), dt = g.nSegments > 1 ? g.Time(1) - g.Time(0) : 1.0;
+    // The level whose merged rows are at most half a pixel column each: no maximum is lost,
+    // and a column reads a few rows rather than thousands.
+    const CSpectrogram* level = page.heat.get();
+    const double dt0 = level->nSegments > 1 ? level->Time(1) - level->Time(0) : 1.0;
+    const double perColumn =
+        std::fabs(xm.PixelToValue(area.left() + w) - xm.PixelToValue(area.left())) / dt0 / w;
+    double merged = 1.0;
+    for (const auto& l : page.heatLevels) {
+        if (merged * 4.0 > perColumn)
+            break;
+        level = l.get();
+        merged *= 2.0;
+    }
+    const CSpectrogram& g = *level;
+    // A merged row's centre: that of its first segment plus half the merged span.
+    const double dt = dt0 * merged, t0 = page.heat->Time(0) + dt0 * (merged - 1.0) / 2.0;
     const double f0 = 0.0, df = g.Freq(1);
     // The pixel rows' bins, then per pixel column the largest density of each bin over the
     // column's segments, then per row the largest over its bins.
@@ -158,6 +191,14 @@ void PaintHeat(QPainter& p, const QRect& area, const CPlotPage& page, const CAxi
     std::vector<QRgb> palette(256);
     for (int i = 0; i < 256; ++i)
         palette[i] = HeatColour(i / 255.0);
+    // The densities where the colour steps up: a level is the count of them at or below the
+    // value (no logarithm per pixel).
+    std::array<float, 255> steps{};
+    for (int i = 0; i < 255; ++i)
+        steps[static_cast<std::size_t>(i)] = static_cast<float>(
+            std::pow(10.0, (top - depth + depth * (i + 0.5) / 255.0) / 10.0));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int x = 0; x < w && k1 > k0; ++x) {
         const auto [s0, s1] = Cells(xm.PixelToValue(area.left() + x),
                                     xm.PixelToValue(area.left() + x + 1.0), t0, dt, g.nSegments);
@@ -177,10 +218,8 @@ void PaintHeat(QPainter& p, const QRect& area, const CPlotPage& page, const CAxi
             float v = 0.0f;
             for (std::size_t k = a; k < b; ++k)
                 v = std::max(v, column[k]);
-            const double db = v > 0.0f ? 10.0 * std::log10(v) : top - depth;
-            const int level =
-                static_cast<int>(std::clamp((db - (top - depth)) / depth * 255.0, 0.0, 255.0));
-            image.setPixel(x, y, palette[static_cast<std::size_t>(level)]);
+            const auto level = std::upper_bound(steps.begin(), steps.end(), v) - steps.begin();
+            reinterpret_cast<QRgb*>(bits + y * stride)[x] = palette[static_cast<std::size_t>(level)];
         }
     }
     p.drawImage(area.topLeft(), image);
