@@ -155,7 +155,12 @@ QString ViewTitle(const CViewData& d) {
     const QString file = QFileInfo(QString::fromStdString(d.strInput)).fileName();
     const QString hz = d.dHz != 0.0 ? QStringLiteral("%1 Hz").arg(d.dHz, 0, 'g', 10)
                                     : QStringLiteral("サンプリング周波数なし");
-    return QStringLiteral("%1 - 列 %2 - %3 - N = %4").arg(file).arg(d.nColumn).arg(hz).arg(d.nN);
+    QString title =
+        QStringLiteral("%1 - 列 %2 - %3 - N = %4").arg(file).arg(d.nColumn).arg(hz).arg(d.nN);
+    // Padded with zeros: the samples the series has, L.
+    if (d.Samples() < d.nN)
+        title += QStringLiteral(" (L = %1)").arg(d.Samples());
+    return title;
 }
 
 namespace {

@@ -182,6 +182,24 @@ TEST_F(BatchSpectralTest, SpectrogramPicture) {
     EXPECT_EQ(RunBatchExe({"--spectrogram", "x.jpg", input.string()}, &err), 2);
 }
 
+// Standard error says N and L of a padded run, and that a window reaches the inverse table.
+TEST_F(BatchSpectralTest, NotesOfPaddingAndWindowedInverse) {
+    WriteColumn(input, Tones(1000, 1024, {{64.0, 1.0}}));
+    std::string err;
+    ASSERT_EQ(RunBatchExe({"--zero-pad", "--window", "hann", "--ifft", input.string()}, &err), 0)
+        << err;
+    EXPECT_NE(err.find("N = 1024: 1000 samples padded with zeros"), std::string::npos) << err;
+    EXPECT_NE(err.find("the inverse-transform table holds the windowed series"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(RunBatchExe({"--zero-pad", input.string()}, &err), 0);
+    EXPECT_EQ(err.find("windowed series"), std::string::npos) << err;
+    // Without --zero-pad nothing is said and 512 samples are taken.
+    ASSERT_EQ(RunBatchExe({input.string()}, &err), 0);
+    EXPECT_EQ(err.find("padded"), std::string::npos) << err;
+    EXPECT_EQ(ReadTable(dir.path() / "wave_FFT.d").rows.size(), 256u);
+}
+
 TEST_F(BatchSpectralTest, WrongValuesAreRefused) {
     WriteColumn(input, Tones(64, 64, {{3.0, 1.0}}));
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
