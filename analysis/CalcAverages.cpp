@@ -2,14 +2,12 @@
 // series before the transform, then the averaged spectrum and spectrogram tables.
 #include "FFTRun.h"
 
-#include "Language.h"
 #include "SpectralAverage.h"
 
 #include <new>
 
-void CFFTRun::OnAveragesSkipped(int, int) {}
-
-double CFFTRun::ShapeSeries(double dMean) {
+RunResult CFFTRun::ShapeSeries(CRunInput& input) {
+    double& dMean = input.dMean;
     const CSpectralOptions& o = m_run.m_spectral;
     const int n = m_fft.m_bufIn.m_nCount;
     const int l = m_nSamples > 0 && m_nSamples < n ? m_nSamples : n;
@@ -49,7 +47,7 @@ double CFFTRun::ShapeSeries(double dMean) {
         m_pView->window = o.window;
         m_pView->dAmplitudeDivisor = m_dAmplitudeDivisor;
     }
-    return dMean;
+    return kGoOn;
 }
 
 namespace {
@@ -63,10 +61,15 @@ CSegmentRule AveragingRule(const CSpectralOptions& o, std::size_t count) {
 }
 } // namespace
 
-int CFFTRun::CalcAverages() {
+RunResult CFFTRun::CalcAverages(CRunInput&) {
     const CSpectralOptions& o = m_run.m_spectral;
     if (!o.Averages() || m_nStop == 1)
-        return 1;
+        return kGoOn;
+    auto skipped = [this](int segment, std::size_t samples) {
+        Observer().OnRunWarning({.kind = RunWarning::Kind::SeriesShorterThanSegment,
+                                 .nCount = static_cast<long long>(samples),
+                                 .nSegment = segment});
+    };
     const CSegmentRule rule = AveragingRule(o, m_averageInput.size());
     const double* x = m_averageInput.data();
     const std::size_t count = m_averageInput.size();
@@ -75,11 +78,11 @@ int CFFTRun::CalcAverages() {
         m_write.WriteText(text, static_cast<std::size_t>(FormatCellDouble(text, v)));
     };
     if (!o.strPsd.empty()) {
-        SetStatus(Tr("Writing the averaged spectrum"));
+        SetStatus("Writing the averaged spectrum");
         CWelchSpectrum welch;
         if (WelchSpectrum(x, count, m_run.m_dHz, rule, welch)) {
-            if (!OpenTable(o.strPsd))
-                return m_bOpenStopped ? 1 : -1;
+            if (!OpenTable(ColumnTable::Spectrum, o.strPsd))
+                return m_bOpenStopped ? kGoOn : RunResult::FFTWriteError;
             for (std::size_t k = 0; k < welch.freq.size() && !StopConfirmed(); ++k) {
                 cell(welch.freq[k]);
                 cell(welch.density[k]);
@@ -87,17 +90,17 @@ int CFFTRun::CalcAverages() {
                 m_write.WriteText("\n", 1);
             }
             if (!CloseTable(o.strPsd))
-                return -1;
+                return RunResult::FFTWriteError;
         } else {
-            OnAveragesSkipped(rule.nSegment, static_cast<int>(count));
+            skipped(rule.nSegment, count);
         }
     }
     if (!o.strSpectrogram.empty() && m_nStop != 1) {
-        SetStatus(Tr("Writing the spectrogram"));
+        SetStatus("Writing the spectrogram");
         CSpectrogram gram;
         if (ComputeSpectrogram(x, count, m_run.m_dHz, rule, gram)) {
-            if (!OpenTable(o.strSpectrogram))
-                return m_bOpenStopped ? 1 : -1;
+            if (!OpenTable(ColumnTable::Spectrum, o.strSpectrogram))
+                return m_bOpenStopped ? kGoOn : RunResult::FFTWriteError;
             bool stopped = false;
             for (std::size_t s = 0; s < gram.nSegments && !stopped; ++s) {
                 stopped = StopConfirmed();
@@ -109,10 +112,10 @@ int CFFTRun::CalcAverages() {
                 }
             }
             if (!CloseTable(o.strSpectrogram))
-                return -1;
+                return RunResult::FFTWriteError;
         } else {
-            OnAveragesSkipped(rule.nSegment, static_cast<int>(count));
+            skipped(rule.nSegment, count);
         }
     }
-    return 1;
+    return kGoOn;
 }

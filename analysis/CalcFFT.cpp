@@ -3,17 +3,10 @@
 
 #include <cmath>
 
-int CFFTRun::CalcFFT() {
+RunResult CFFTRun::CalcFFT(CRunInput&) {
     SetStatus(kStatusFFTCalc);
     m_fft.ForwardHz(m_run.m_dHz);
     KeepSpectrum();
-    if (m_nStop == 1)
-        return 1;
-    SetStatus(kStatusFFTOutput);
-    if (m_run.m_strFFT.empty())
-        return 0;
-    if (!OpenTable(m_run.m_strFFT))
-        return m_bOpenStopped ? 0 : -1; // stopped: no table, and the stop ends the run
 
     const int n = m_fft.m_bufOut.m_nCount;
     const double dN = n;
@@ -40,9 +33,10 @@ int CFFTRun::CalcFFT() {
         sink.WriteCellDouble(Column::FftPhase, x.Phase());
         sink.EndRow();
     };
-    WriteRows(1, n / 2, kFftColumns, row, [&](int k) {
-        SetProgress(static_cast<int>(200LL * k / n));
-        return !StopConfirmed();
-    });
-    return CloseTable(m_run.m_strFFT) ? 1 : -1;
+    // No path writes no table, and the run goes on.
+    return WriteTable(ColumnTable::Spectrum, kStatusFFTOutput, m_run.m_strFFT, kGoOn,
+                      RunResult::FFTWriteError, 1, n / 2, row, [&](int k) {
+                          SetProgress(static_cast<int>(200LL * k / n));
+                          return !StopConfirmed();
+                      });
 }

@@ -7,17 +7,15 @@ void CFFTRun::CutFrequency() {
     m_fft.CopyOutputToInput();
 }
 
-int CFFTRun::CalcIFFT(double dMean) {
+RunResult CFFTRun::CalcIFFT(CRunInput& in) {
+    if (!m_run.m_bIFFT)
+        return kGoOn;
+    if (m_run.m_dHz != 0.0)
+        CutFrequency();
     SetStatus(kStatusIFFTCalc);
     m_fft.Inverse();
+    const double dMean = in.dMean;
     KeepReconstructed(dMean);
-    if (m_nStop == 1)
-        return 1;
-    SetStatus(kStatusIFFTOutput);
-    if (m_run.m_strIFFT.empty())
-        return 0;
-    if (!OpenTable(m_run.m_strIFFT))
-        return m_bOpenStopped ? 1 : 0; // stopped: as a stop before the table
 
     // Once begun, this table is always written in full: no progress, no stop test.
     const int n = m_fft.m_bufOut.m_nCount;
@@ -28,6 +26,8 @@ int CFFTRun::CalcIFFT(double dMean) {
         sink.WriteCellDouble(Column::IfftX, out[i].re + dMean);
         sink.EndRow();
     };
-    WriteRows(0, n - 1, kIfftColumns, row, [](int) { return true; });
-    return CloseTable(m_run.m_strIFFT) ? 1 : 0;
+    // The stage is asked for its table: without a path it fails.
+    return WriteTable(ColumnTable::Inverse, kStatusIFFTOutput, m_run.m_strIFFT,
+                      RunResult::IFFTWriteError, RunResult::IFFTWriteError, 0, n - 1, row,
+                      [](int) { return true; });
 }

@@ -1,10 +1,12 @@
-// The analysis run as a class of its own: input file to transform size, samples into the
-// engine, the spectrum stage and the two optional stages, their tables and status texts.
-// A dialog and the batch program each are a CFFTRun and watch it through its hooks.
+// The analysis run as a component: input file to transform size, samples into the engine, the
+// spectrum stage and the two optional stages, their tables and status texts, told to the
+// observer its owner gives it.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +14,8 @@
 
 #include "CellFormat.h"
 #include "FourierFFTPlusHz.h"
+#include "MemBuffBase.h"
+#include "RunObserver.h"
 #include "RunSettings.h"
 #include "RunStatus.h"
 #include "TableColumns.h"
@@ -48,34 +52,23 @@ private:
     std::atomic<bool> m_bFixed{false};
 };
 
+// One analysis run. Its owner (the dialog, the batch program, a test) holds it, gives it the
+// settings fixed at Execute and an observer, runs it on a thread of its choice and asks it for
+// the outcome; the run's state is its own.
 class CFFTRun {
 public:
     CFFTRun() = default;
     CFFTRun(const CFFTRun&) = delete;
     CFFTRun& operator=(const CFFTRun&) = delete;
-    virtual ~CFFTRun() = default;
+    ~CFFTRun() = default;
 
-    // ---- The run and its stages (on the thread that runs it) ----
-    void RunFourier();
-    double SubtractMean();
-    // 1: ended normally (also after a stop); 0: no path, or a stop while the table waited to be
-    // opened, nothing written; -1: the table was asked for but could not be created or written
-    // completely.
-    int CalcFFT();
-    void CutFrequency();
-    // 1: ended normally (also after a stop); 0: no table, or an incomplete one.
-    int CalcIFFT(double dMean);
-    int CalcAutoCorrelation();
-    // After the mean is removed: zero padding's own mean and the window on the series (as
-    // m_run.m_spectral asks); the mean the inverse stage adds back.
-    double ShapeSeries(double dMean);
-    // The averaged spectrum and spectrogram tables: 1 when written (or not asked for), -1
-    // when a table could not be written.
-    int CalcAverages();
-    // The samples of the series (the rest of N is padding) and the divisor of the amplitude
-    // columns (N, or the sum of the window's values).
-    int SeriesSamples() const { return m_nSamples; }
-    double AmplitudeDivisor() const { return m_dAmplitudeDivisor; }
+    // ---- What the owner gives it (between runs) ----
+    // The settings of the next runs.
+    void SetSettings(const CRunSettings& settings) { m_run = settings; }
+    const CRunSettings& Settings() const { return m_run; }
+    // Who sees the runs (status, progress, the stop question...); null: nobody, every stop
+    // question answered Yes. It must outlive every run it watches.
+    void SetObserver(IRunObserver* observer) { m_pObserver = observer; }
 
     // Whether a run keeps a copy of its numbers for the result view (as its stages compute
     // them); off unless asked for.
@@ -93,19 +86,41 @@ public:
         m_fft.SetThreads(m_nThreads);
     }
     int GetThreads() const { return m_nThreads; }
-
-    // One cell of the current table row, written only while the column's tick is set.
-    void WriteCellDouble(Column c, double value);
-    void WriteCellInt(Column c, int value);
-    // Ends the current table row: its cells and "\n", written to the open table at once.
-    void EndRow();
+    // The divisor of the amplitude columns of the last run: N, or with a window or zero
+    // padding the sum of the window's values over the samples.
+    double AmplitudeDivisor() const { return m_dAmplitudeDivisor; }
 
     // The reader of a column's tick.
     CTickReader& Tick(Column c) { return m_ticks[ColumnIndex(c)]; }
     bool IsTicked(Column c) const { return m_ticks[ColumnIndex(c)].IsTicked(); }
-    // Binds every column's tick to the fixed value of m_run.
+    // Binds every column's tick to the fixed value of the settings.
     void TickAsSettings();
 
+    // For tests: the reader cuts every file into pieces of this many bytes on several threads,
+    // and calls hook at the points of its reading that CTextReadDblData::SetTestHook names.
+    void SetReadPiecesForTests(std::int64_t bytes, std::function<void(int point)> hook);
+
+    // ---- The run ----
+    // One run on the calling thread, its steps in their order; its outcome. The observer is
+    // told each step and, last, the outcome. A run ends with a stop requested.
+    RunResult Run();
+    // Ends a run that its owner could not start (no thread for it) with result, told to the
+    // observer as the end of a run.
+    void EndUnstarted(RunResult result) { EndRun(result); }
+    // Writes text into the table that has just opened, ahead of its rows (from the observer's
+    // OnTableOpened, on the run's thread).
+    void WriteTableText(const std::string& text) { m_write.WriteText(text.data(), text.size()); }
+
+    // ---- The stop, from any thread ----
+    // Asks the run to stop: at its next stop test, after the stop question before a table
+    // row.
+    void RequestStop() { m_nStop = 1; }
+    // Withdraws a stop request (a run goes on until it is asked to stop): before a run, and
+    // after a stop question answered No.
+    void ClearStop() { m_nStop = 0; }
+    bool StopRequested() const { return m_nStop == 1; }
+
+    // ---- Its outcome ----
     // The outcome of the last run that ended.
     RunResult GetRunResult() const { return m_nRunResult.load(); }
     // The file that the last run could not open or write, and the system's reason (an errno
@@ -113,35 +128,46 @@ public:
     const std::string& GetFailedFile() const { return m_strFailedFile; }
     int GetFailedErrno() const { return m_nFailedErrno; }
 
-    CRunSettings m_run;
-    CTextReadDblData m_read;
-    CFourierFFTPlusHz m_fft;
-    CTextTableRW m_write;
-    // Stop flag, shared with whoever may stop the run: 0 while the run may go on.
-    std::atomic<int> m_nStop{1};
+private:
+    // One cell of the current table row, written only while the column's tick is set (the
+    // sink of a stage's rows on the run's own thread).
+    void WriteCellDouble(Column c, double value);
+    void WriteCellInt(Column c, int value);
+    // Ends the current table row: its cells and "\n", written to the open table at once.
+    void EndRow();
 
-protected:
-    // Hooks, called per stage or per row, never per cell, on the thread of the run.
-    // What the run shows: a step's status text (a constant of RunStatus.h, which outlives the
-    // run), the progress position of a table row, the final outcome.
-    virtual void ShowStatus(const char* text);
-    virtual void ShowProgress(int nPos);
-    virtual void ShowResult(RunResult result);
-    // Observers of every status text (final one included) and progress position.
-    virtual void OnRunStatus(const char* text);
-    virtual void OnRunProgress(int nPos);
-    // The stop question, asked when a stop was requested before a table row: true to stop.
-    virtual bool AskStop();
-    // The input file's shape, once its lines and columns are counted.
-    virtual void OnFileShape(int nLines, int nColumns);
-    // A table just opened on path, before its first row.
-    virtual void OnTableOpened(const std::string& path);
-    // Fewer threads than asked could be started (nThreads of nAsked, the system's reason an
-    // errno value): the run goes on with them. At most once a run.
-    virtual void OnFewerThreads(int nThreads, int nAsked, int nErrno);
-    // An averaged spectrum or spectrogram asked for could not be made: the series of nSamples
-    // is shorter than a segment of nSegment. The run goes on without that table.
-    virtual void OnAveragesSkipped(int nSegment, int nSamples);
+    // What a step leaves for the next ones: the input's lines, the size of the transform, the
+    // samples read and their mean.
+    struct CRunInput {
+        int nLines = 0;
+        int n = 0;
+        // Kept for the view, the samples are read straight into the view's own vector (when
+        // there is memory for it); else into a buffer of the run's.
+        std::vector<double> kept;
+        CMemBuffBase<double> samples;
+        double* data = nullptr;
+        double dMean = 0.0;
+    };
+    // A step's result when the run goes on (no outcome yet); any other ends the run with it.
+    static constexpr RunResult kGoOn = RunResult::None;
+
+    // The steps, in the order of Run.
+    RunResult OpenInput(CRunInput& in);
+    RunResult CountInput(CRunInput& in);
+    RunResult ReadInput(CRunInput& in);
+    RunResult StartEngine(CRunInput& in);
+    RunResult SubtractMean(CRunInput& in);
+    // After the mean is removed: zero padding's own mean and the window on the series (as
+    // m_run.m_spectral asks), in.dMean the mean the inverse stage adds back.
+    RunResult ShapeSeries(CRunInput& in);
+    RunResult CalcFFT(CRunInput& in);
+    // The averaged spectrum and spectrogram tables, when asked for (CalcAverages.cpp).
+    RunResult CalcAverages(CRunInput& in);
+    RunResult CalcIFFT(CRunInput& in);
+    RunResult CalcAutoCorrelation(CRunInput& in);
+    // Before the first step: the outcome and failure of the last run forgotten, the stop bound.
+    void BeginRun();
+    void CutFrequency();
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);
@@ -153,10 +179,19 @@ protected:
     // run); CheckPools looks at every pool the run has.
     void NoteFewerThreads(int nThreads, int nErrno);
     void CheckPools();
+    // A stage's table on path, once its numbers are computed: none at a stop (kGoOn: the stop
+    // ends the run after the stage); else its output status, then none for an empty path (the
+    // outcome `missing`), else opened, its rows first to last written by WriteRows, and
+    // closed. kGoOn when complete or ended by a confirmed stop; `failed` when it could not be
+    // created or written completely.
+    template <class Row, class Before>
+    RunResult WriteTable(ColumnTable table, const char* status, const std::string& path,
+                         RunResult missing, RunResult failed, int first, int last, Row row,
+                         Before before);
     // Opens and closes a table, noting the file and the reason when that fails. An open that a
     // confirmed stop ended notes nothing and leaves m_bOpenStopped true (the stop flag set); a
     // close after a write that a confirmed stop ended (a pipe's reader idle) is true.
-    bool OpenTable(const std::string& path);
+    bool OpenTable(ColumnTable table, const std::string& path);
     bool CloseTable(const std::string& path);
     void NoteFailure(const std::string& path, int error);
     // Copies for the result view, each when its stage has computed it. KeepSeries takes the
@@ -176,7 +211,15 @@ protected:
     template <class Row, class Before>
     void WriteRows(int first, int last, int nCells, Row row, Before before);
 
-private:
+    CRunSettings m_run;
+    CTextReadDblData m_read;
+    CFourierFFTPlusHz m_fft;
+    CTextTableRW m_write;
+    // Stop flag, shared with whoever may stop the run: 0 while the run may go on.
+    std::atomic<int> m_nStop{1};
+    IRunObserver* m_pObserver = nullptr;
+    IRunObserver& Observer() const; // m_pObserver, or one that does nothing
+
     CTickReader m_ticks[kColumnCount];
 
     // The current table row: its cells are gathered here and written with its line feed.

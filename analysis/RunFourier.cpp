@@ -1,8 +1,9 @@
-// The run driver: input file to transform size, samples into the engine, mean removal, then
-// the stages in their fixed order; the hooks through which a run is shown and stopped.
+// The run driver: its list of steps (input file to transform size, samples into the engine,
+// mean removal, then the stages in their fixed order), the input steps, and what the run tells
+// its observer (whose defaults are here).
 #include "FFTRun.h"
 
-#include "MemBuffBase.h"
+#include "Language.h"
 #include "PowerOfTwo.h"
 
 #include <cerrno>
@@ -12,22 +13,32 @@
 #include <utility>
 #include <vector>
 
-void CFFTRun::ShowStatus(const char*) {}
-void CFFTRun::ShowProgress(int) {}
-void CFFTRun::ShowResult(RunResult) {}
-void CFFTRun::OnRunStatus(const char*) {}
-void CFFTRun::OnRunProgress(int) {}
-bool CFFTRun::AskStop() {
+void IRunObserver::OnRunStatus(const char*) {}
+void IRunObserver::OnRunProgress(int) {}
+void IRunObserver::OnRunResult(RunResult) {}
+bool IRunObserver::AskStop() {
     return true;
 }
-void CFFTRun::OnFileShape(int, int) {}
-void CFFTRun::OnFewerThreads(int, int, int) {}
+void IRunObserver::OnFileShape(int, int) {}
+void IRunObserver::OnTableOpened(ColumnTable, const std::string&) {}
+void IRunObserver::OnFewerThreads(int, int, int) {}
+void IRunObserver::OnRunWarning(const RunWarning&) {}
+
+namespace {
+// The observer of a run that nobody watches.
+class CNoObserver final : public IRunObserver {};
+CNoObserver g_noObserver;
+} // namespace
+
+IRunObserver& CFFTRun::Observer() const {
+    return m_pObserver ? *m_pObserver : g_noObserver;
+}
 
 void CFFTRun::NoteFewerThreads(int nThreads, int nErrno) {
     if (m_bFewerThreadsNoted || nThreads >= m_nThreads)
         return;
     m_bFewerThreadsNoted = true;
-    OnFewerThreads(nThreads, m_nThreads, nErrno);
+    Observer().OnFewerThreads(nThreads, m_nThreads, nErrno);
 }
 
 void CFFTRun::CheckPools() {
@@ -47,14 +58,12 @@ void CFFTRun::NoteFailure(const std::string& path, int error) {
     }
 }
 
-void CFFTRun::OnTableOpened(const std::string&) {}
-
-bool CFFTRun::OpenTable(const std::string& path) {
+bool CFFTRun::OpenTable(ColumnTable table, const std::string& path) {
     m_bOpenStopped = false;
     for (;;) {
         errno = 0;
         if (m_write.OpenWrite(path.c_str())) {
-            OnTableOpened(path);
+            Observer().OnTableOpened(table, path);
             return true;
         }
         if (!m_write.WasStopped())
@@ -89,19 +98,18 @@ void CFFTRun::TickAsSettings() {
 
 void CFFTRun::SetStatus(const char* text) {
     CheckPools();
-    ShowStatus(text);
-    OnRunStatus(text);
+    // In the process's language; the translation outlives the run as the constant does.
+    Observer().OnRunStatus(Tr(text));
 }
 
 void CFFTRun::SetProgress(int nPos) {
-    ShowProgress(nPos);
-    OnRunProgress(nPos);
+    Observer().OnRunProgress(nPos);
 }
 
 bool CFFTRun::StopConfirmed() {
     if (m_nStop != 1)
         return false;
-    if (AskStop())
+    if (Observer().AskStop())
         return true;
     m_nStop = 0; // No: the table goes on, and Stop can be pressed again
     return false;
@@ -117,80 +125,106 @@ void CFFTRun::EndRun(RunResult result) {
     m_viewStorage = CViewData(); // storage no stage took
     CheckPools();
     m_nRunResult = result;
-    ShowResult(result);
-    OnRunStatus(RunResultText(result));
+    Observer().OnRunResult(result);
 }
 
-double CFFTRun::SubtractMean() {
-    SetStatus(kStatusMean);
-    return m_fft.RemoveMean();
+RunResult CFFTRun::Run() {
+    // Each step with the outcome of a stop noticed after it (kGoOn: no stop test there). A
+    // stop in a stage leaves the rest of its table unwritten and the run goes on to its
+    // next stop test: a stop in the spectrum stage still cuts and inverts the spectrum.
+    using Step = RunResult (CFFTRun::*)(CRunInput&);
+    static constexpr struct {
+        Step step;
+        RunResult stopped;
+    } kSteps[] = {
+        {&CFFTRun::OpenInput, kGoOn},
+        {&CFFTRun::CountInput, kGoOn},
+        {&CFFTRun::ReadInput, kGoOn},
+        {&CFFTRun::StartEngine, kGoOn},
+        {&CFFTRun::SubtractMean, kGoOn},
+        {&CFFTRun::ShapeSeries, kGoOn},
+        {&CFFTRun::CalcFFT, kGoOn},
+        {&CFFTRun::CalcAverages, kGoOn},
+        {&CFFTRun::CalcIFFT, RunResult::StoppedIDFT},
+        {&CFFTRun::CalcAutoCorrelation, RunResult::StoppedZiko},
+    };
+    BeginRun();
+    CRunInput in;
+    RunResult result = kGoOn;
+    for (const auto& s : kSteps) {
+        result = (this->*s.step)(in);
+        if (result == kGoOn && s.stopped != kGoOn && StopRequested())
+            result = s.stopped;
+        if (result != kGoOn)
+            break;
+    }
+    m_read.Close(); // a step that failed may have left it open
+    EndRun(result == kGoOn ? RunResult::Normal : result);
+    m_nStop = 1;
+    return GetRunResult();
 }
 
-void CFFTRun::RunFourier() {
+void CFFTRun::BeginRun() {
     m_nRunResult = RunResult::None;
     m_strFailedFile.clear();
     m_nFailedErrno = 0;
     m_bFewerThreadsNoted = false;
+}
+
+RunResult CFFTRun::OpenInput(CRunInput&) {
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
     m_write.SetStopFlag(&m_nStop);
     m_write.SetStopTest([this] { return StopConfirmed(); });
     errno = 0;
-    if (!m_read.OpenRead(m_run.m_strInput.c_str())) {
-        if (m_read.WasStopped()) {
-            EndRun(RunResult::StoppedIDFT);
-            return;
-        }
-        NoteFailure(m_run.m_strInput, errno);
-        EndRun(RunResult::CannotOpen);
-        return;
-    }
-    int nLines = 0, nColumns = 0;
+    if (m_read.OpenRead(m_run.m_strInput.c_str()))
+        return kGoOn;
+    if (m_read.WasStopped())
+        return RunResult::StoppedOpen; // a FIFO that no writer opened
+    NoteFailure(m_run.m_strInput, errno);
+    return RunResult::CannotOpen;
+}
+
+RunResult CFFTRun::CountInput(CRunInput& in) {
+    int nColumns = 0;
     bool counted = false;
     try {
-        counted = m_read.CountLines(&nLines) && nLines != 0 && m_read.CountColumns(&nColumns) &&
-                  nColumns != 0;
+        counted = m_read.CountLines(&in.nLines) && in.nLines != 0 &&
+                  m_read.CountColumns(&nColumns) && nColumns != 0;
     } catch (const std::bad_alloc&) {
         // The reader keeps the values it passes; without memory for them nothing is read.
-        m_read.Close();
-        EndRun(RunResult::NoDataMemory);
-        return;
+        return RunResult::NoDataMemory;
     }
-    if (!counted) {
-        m_read.Close();
-        // A stop while the file is counted ends the run as a stop in the spectrum stage.
-        EndRun(m_read.WasStopped() ? RunResult::StoppedIDFT : RunResult::BadFile);
-        return;
-    }
-    OnFileShape(nLines, nColumns);
+    if (!counted)
+        return m_read.WasStopped() ? RunResult::StoppedCount : RunResult::BadFile;
+    Observer().OnFileShape(in.nLines, nColumns);
+    if (m_run.m_nRetu > nColumns)
+        Observer().OnRunWarning({.kind = RunWarning::Kind::ColumnBeyondFile,
+                                 .nCount = nColumns,
+                                 .nColumn = m_run.m_nRetu});
     int exponent = 0;
-    const bool exact = IsPowerOfTwo(nLines, exponent);
+    const bool exact = IsPowerOfTwo(in.nLines, exponent);
     // Zero padding takes every line: the next power of two above them, zeros after.
     const bool pad = m_run.m_spectral.bZeroPad && !exact && exponent < 30;
-    const int n = exact ? nLines : PowerOfTwo(pad ? exponent + 1 : exponent);
-    m_nSamples = pad ? nLines : n;
+    in.n = exact ? in.nLines : PowerOfTwo(pad ? exponent + 1 : exponent);
+    m_nSamples = pad ? in.nLines : in.n;
+    return kGoOn;
+}
 
-    // Kept for the view, the samples are read straight into the view's own vector (when
-    // there is memory for it); else into a buffer of the run's.
-    std::vector<double> kept;
-    CMemBuffBase<double> samples;
-    double* data = nullptr;
+RunResult CFFTRun::ReadInput(CRunInput& in) {
     if (m_bKeepView) {
         try {
-            kept.resize(static_cast<std::size_t>(n) + 2);
-            data = kept.data();
+            in.kept.resize(static_cast<std::size_t>(in.n) + 2);
+            in.data = in.kept.data();
         } catch (const std::bad_alloc&) {
         }
     }
-    if (!data) {
-        samples.Resize(n + 2);
-        data = samples.m_pBuff;
+    if (!in.data) {
+        in.samples.Resize(in.n + 2);
+        in.data = in.samples.m_pBuff;
     }
-    if (!data) {
-        m_read.Close();
-        EndRun(RunResult::NoDataMemory);
-        return;
-    }
+    if (!in.data)
+        return RunResult::NoDataMemory;
     SetStatus(kStatusReadData);
     int read = 0;
     {
@@ -198,70 +232,49 @@ void CFFTRun::RunFourier() {
         std::jthread storage;
         if (m_bKeepView) {
             try {
-                storage = std::jthread([this, n] { PrepareViewStorage(n); });
+                storage = std::jthread([this, n = in.n] { PrepareViewStorage(n); });
             } catch (const std::system_error&) {
                 // No thread to spare: the copies make their own storage.
             }
         }
         try {
-            read = m_read.ReadColumn(data, m_run.m_nRetu, m_nSamples);
+            read = m_read.ReadColumn(in.data, m_run.m_nRetu, m_nSamples);
         } catch (const std::bad_alloc&) {
-            storage = {};
-            m_read.Close();
-            EndRun(RunResult::NoDataMemory);
-            return;
+            return RunResult::NoDataMemory;
         }
     }
     const bool stopped = m_read.WasStopped();
     m_read.Close();
-    if (!read) {
-        EndRun(stopped ? RunResult::StoppedIDFT : RunResult::ReadError);
-        return;
-    }
+    if (!read)
+        return stopped ? RunResult::StoppedRead : RunResult::ReadError;
+    return kGoOn;
+}
 
-    double dMean = 0.0;
+RunResult CFFTRun::StartEngine(CRunInput& in) {
     // Without the engine's series no stage has anything to work on: the run ends here.
-    if (!m_fft.Create(n)) {
+    if (!m_fft.Create(in.n)) {
         m_fft.Free();
-        EndRun(RunResult::NoEngineMemory);
-        return;
+        return RunResult::NoEngineMemory;
     }
-    m_fft.SetInputReal(data);
-    if (kept.empty() && m_bKeepView) {
+    m_fft.SetInputReal(in.data);
+    if (in.kept.empty() && m_bKeepView) {
         try {
-            kept.assign(data, data + n);
+            in.kept.assign(in.data, in.data + in.n);
         } catch (const std::bad_alloc&) {
         }
     }
-    samples.Free();
-    KeepSeries(std::move(kept), n);
-    dMean = ShapeSeries(SubtractMean());
-    if (CalcFFT() < 0 || CalcAverages() < 0) {
-        EndRun(RunResult::FFTWriteError);
-        return;
-    }
+    in.samples.Free();
+    KeepSeries(std::move(in.kept), in.n);
+    return kGoOn;
+}
 
-    if (m_run.m_bIFFT) {
-        if (m_run.m_dHz != 0.0)
-            CutFrequency();
-        if (!CalcIFFT(dMean)) {
-            EndRun(RunResult::IFFTWriteError);
-            return;
-        }
-    }
-    if (m_nStop == 1) {
-        EndRun(RunResult::StoppedIDFT);
-        return;
-    }
-    if (m_run.m_bZiko) {
-        if (!CalcAutoCorrelation()) {
-            EndRun(RunResult::ZikoWriteError);
-            return;
-        }
-    }
-    if (m_nStop == 1) {
-        EndRun(RunResult::StoppedZiko);
-        return;
-    }
-    EndRun(RunResult::Normal);
+RunResult CFFTRun::SubtractMean(CRunInput& in) {
+    SetStatus(kStatusMean);
+    in.dMean = m_fft.RemoveMean();
+    return kGoOn;
+}
+
+void CFFTRun::SetReadPiecesForTests(std::int64_t bytes, std::function<void(int point)> hook) {
+    m_read.SetPieceBytes(bytes);
+    m_read.SetTestHook(std::move(hook));
 }

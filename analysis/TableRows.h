@@ -166,3 +166,18 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
     formatters.notify_all();
     formatter.join();
 }
+
+template <class Row, class Before>
+RunResult CFFTRun::WriteTable(ColumnTable table, const char* status, const std::string& path,
+                              RunResult missing, RunResult failed, int first, int last, Row row,
+                              Before before) {
+    if (StopRequested())
+        return kGoOn; // the stage's stop test: no table
+    SetStatus(status);
+    if (path.empty())
+        return missing;
+    if (!OpenTable(table, path))
+        return m_bOpenStopped ? kGoOn : failed; // stopped: as a stop before the table
+    WriteRows(first, last, ColumnsOf(table), row, before);
+    return CloseTable(path) ? kGoOn : failed;
+}

@@ -672,7 +672,7 @@ std::string BatchUsage() {
 
 int BatchExitCode(RunResult result) {
     for (const ExitCode& e : kExitCodes)
-        if (e.result == result)
+        if (e.result == ToldAs(result))
             return e.code;
     return kBatchExitInternal;
 }

@@ -59,5 +59,6 @@ std::string BatchVersion();
 // Exit codes of the batch program besides those of the run's outcomes.
 constexpr int kBatchExitInternal = 1; // the run could not be set up
 constexpr int kBatchExitUsage = 2;    // the command line is wrong
-// The exit code of a run's outcome: 0 only for "正常終了", a distinct code for each other.
+// The exit code of a run's outcome: 0 only for "正常終了", a distinct code for each other
+// outcome told (ToldAs).
 int BatchExitCode(RunResult result);

@@ -99,7 +99,7 @@ private:
             m_bStopped = true;
             m_nStopped = 1;
             for (CFFTRun* run : m_runs)
-                run->m_nStop = 1;
+                run->RequestStop();
         }
     }
 
@@ -249,7 +249,7 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
 // The peaks and the picture of a run that kept its numbers; false when one of them failed. A
 // stop (the signals' flag) ends the picture's wait for a FIFO's reader or a pipe's room.
 bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::atomic<int>* stop) {
-    const std::shared_ptr<const CViewData> data = run.GetViewData();
+    const std::shared_ptr<const CViewData> data = run.FFTRun().GetViewData();
     if (!data) {
         // The run ended before its spectrum: nothing to show, and its status says why.
         if (code == 0)
@@ -331,10 +331,11 @@ bool DrawOverlay(const CBatchCall& call,
 } // namespace
 
 void CBatchRun::Prepare(const CRunSettings& settings) {
-    m_run = settings;
+    m_run.SetSettings(settings);
     if (m_strShownInput.empty())
         m_strShownInput = settings.m_strInput;
-    TickAsSettings();
+    m_run.TickAsSettings();
+    m_run.ClearStop();
 }
 
 namespace {
@@ -354,14 +355,12 @@ long long IOCounter(const char* name) {
 } // namespace
 
 RunResult CBatchRun::Run() {
-    m_nStop = 0;
     {
         std::jthread watch;
         if (m_pLog && m_bBar)
             watch = std::jthread([this](std::stop_token stop) { WatchIO(stop); });
-        RunFourier();
+        m_run.Run();
     }
-    m_nStop = 1;
     if (m_pLog && m_bFileLine) {
         std::fputs("\r\033[K", m_pLog); // the run's end line takes its place
         std::fflush(m_pLog);
@@ -369,21 +368,31 @@ RunResult CBatchRun::Run() {
         std::fputc('\n', m_pLog);
     }
     m_nBarPos = -1;
-    return GetRunResult();
+    return m_run.GetRunResult();
 }
 
 void CBatchRun::OnRunStatus(const char* text) {
+    ShowStatus(text);
+}
+
+void CBatchRun::OnRunResult(RunResult result) {
+    ShowStatus(RunResultText(result));
+}
+
+void CBatchRun::ShowStatus(const char* text) {
     if (!m_pLog)
         return;
+    const CRunSettings& settings = m_run.Settings();
     std::lock_guard lock(m_drawLock);
     m_pStage = text;
     m_nStageIO = -1;
     struct stat st = {};
-    if (m_bBar && (text == kStatusCountLines || text == kStatusReadData) &&
-        ::stat(m_run.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
+    // The texts come translated (Tr), each msgid's translation always at the same address.
+    if (m_bBar && (text == Tr(kStatusCountLines) || text == Tr(kStatusReadData)) &&
+        ::stat(settings.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
         m_nStageIO = IOCounter("rchar");
         m_nStageBytes = st.st_size;
-    } else if (m_bBar && text == kStatusIFFTOutput && m_nIFFTBytes > 0) {
+    } else if (m_bBar && text == Tr(kStatusIFFTOutput) && m_nIFFTBytes > 0) {
         m_nStageIO = IOCounter("wchar");
         m_nStageBytes = m_nIFFTBytes;
     }
@@ -434,7 +443,7 @@ void CBatchRun::WatchIO(std::stop_token stop) {
         std::lock_guard lock(m_drawLock);
         if (m_nStageIO < 0)
             continue;
-        const bool reading = m_pStage != kStatusIFFTOutput;
+        const bool reading = m_pStage != Tr(kStatusIFFTOutput);
         const long long done = IOCounter(reading ? "rchar" : "wchar") - m_nStageIO;
         // At most 99 until the stage ends: the bytes expected are an estimate.
         const int pos = static_cast<int>(std::clamp(done * 100 / m_nStageBytes, 0LL, 99LL));
@@ -443,61 +452,69 @@ void CBatchRun::WatchIO(std::stop_token stop) {
     }
 }
 
-void CBatchRun::OnTableOpened(const std::string& path) {
+void CBatchRun::OnTableOpened(ColumnTable table, const std::string& path) {
     if (!m_bHeader)
         return;
-    if (path == m_run.m_spectral.strPsd || path == m_run.m_spectral.strSpectrogram) {
-        const std::string line = path == m_run.m_spectral.strPsd
-                                     ? "# frequency\tdensity\tamplitude\n"
-                                     : "# time\tfrequency\tdensity\n";
-        m_write.WriteText(line.data(), line.size());
+    const CSpectralOptions& o = m_run.Settings().m_spectral;
+    if (path == o.strPsd || path == o.strSpectrogram) {
+        m_run.WriteTableText(path == o.strPsd ? "# frequency\tdensity\tamplitude\n"
+                                              : "# time\tfrequency\tdensity\n");
         return;
     }
     // The columns' labels, for the columns this table holds.
-    const bool fft = path == m_run.m_strFFT, ifft = !fft && path == m_run.m_strIFFT;
-    const ColumnTable table = fft    ? ColumnTable::Spectrum
-                              : ifft ? ColumnTable::Inverse
-                                     : ColumnTable::AutoCorr;
     std::string line = "#";
     for (int i = 1; i <= ColumnsOf(table); ++i) {
         const Column c = ColumnOf(table, i);
-        if (m_run.Ticked(c))
-            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(c).header;
+        if (m_run.Settings().Ticked(c))
+            line += std::string(line.size() > 1 ? "\t" : " ") + Tr(Describe(c).header);
     }
     line += '\n';
-    m_write.WriteText(line.data(), line.size());
+    m_run.WriteTableText(line);
 }
 
-void CBatchRun::OnFileShape(int nLines, int nColumns) {
+void CBatchRun::OnFileShape(int nLines, int) {
     {
         // The inverse-transform table: a row per sample of the power of two, its ticked cells
         // of 18 characters and a tab each, and the line feed.
         long long n = 1;
         while (n < nLines)
             n *= 2;
-        const long long cells =
-            std::count(std::begin(m_run.m_bIFFTColumns), std::end(m_run.m_bIFFTColumns), true);
+        const bool* ticks = m_run.Settings().m_bIFFTColumns;
+        const long long cells = std::count(ticks, ticks + kIfftColumns, true);
         std::lock_guard lock(m_drawLock);
         m_nIFFTBytes = n * (19 * cells + 1);
     }
-    if (m_pWarn && m_run.m_spectral.bZeroPad && m_pLog) {
-        int exponent = 0;
-        if (!IsPowerOfTwo(nLines, exponent) && exponent < 30)
-            std::fprintf(m_pLog, Tr("quavio-batch: %s: N = %d: %d samples padded with zeros\n"),
-                         m_strShownInput.c_str(), PowerOfTwo(exponent + 1), nLines);
+    int exponent = 0;
+    if (m_pLog && m_run.Settings().m_spectral.bZeroPad && !IsPowerOfTwo(nLines, exponent) &&
+        exponent < 30)
+        std::fprintf(m_pLog, Tr("quavio-batch: %s: N = %d: %d samples padded with zeros\n"),
+                     m_strShownInput.c_str(), PowerOfTwo(exponent + 1), nLines);
+}
+
+void CBatchRun::OnRunWarning(const RunWarning& warning) {
+    if (!m_pWarn)
+        return;
+    // The run goes on, but says so, on a line of its own below a progress bar.
+    std::lock_guard lock(m_drawLock);
+    if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
+        std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
+        m_nBarPos = -1;
     }
-    // The run goes on as specified (a column beyond the file reads as zeros), but says so,
-    // on a line of its own below a progress bar.
-    if (m_pWarn && m_run.m_nRetu > nColumns) {
-        std::lock_guard lock(m_drawLock);
-        if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
-            std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
-            m_nBarPos = -1;
-        }
+    switch (warning.kind) {
+    case RunWarning::Kind::ColumnBeyondFile:
+        // As specified, a column beyond the file reads as zeros.
         std::fprintf(m_pWarn,
-                     "quavio-batch: %s: warning: column %d is beyond the file's %d "
+                     "quavio-batch: %s: warning: column %d is beyond the file's %lld "
                      "column%s; the series is read as zeros\n",
-                     m_strShownInput.c_str(), m_run.m_nRetu, nColumns, nColumns == 1 ? "" : "s");
+                     m_strShownInput.c_str(), warning.nColumn, warning.nCount,
+                     warning.nCount == 1 ? "" : "s");
+        break;
+    case RunWarning::Kind::SeriesShorterThanSegment:
+        std::fprintf(m_pWarn,
+                     Tr("quavio-batch: %s: warning: the series of %lld samples is shorter than a "
+                        "segment of %lld; no averaged spectrum or spectrogram written\n"),
+                     m_strShownInput.c_str(), warning.nCount, warning.nSegment);
+        break;
     }
 }
 
@@ -515,20 +532,6 @@ void CBatchRun::OnFewerThreads(int nThreads, int nAsked, int nErrno) {
     std::fflush(m_pWarn);
 }
 
-void CBatchRun::OnAveragesSkipped(int nSegment, int nSamples) {
-    if (!m_pWarn)
-        return;
-    std::lock_guard lock(m_drawLock);
-    if (m_pWarn == m_pLog && m_nBarPos >= 0) {
-        std::fputc('\n', m_pLog);
-        m_nBarPos = -1;
-    }
-    std::fprintf(m_pWarn,
-                 Tr("quavio-batch: %s: warning: the series of %d samples is shorter than a "
-                    "segment of %d; no averaged spectrum or spectrogram written\n"),
-                 m_strShownInput.c_str(), nSamples, nSegment);
-}
-
 int RunBatchProgram(const CBatchCall& call) {
     try {
         HoldClosedStandardDescriptors();
@@ -543,12 +546,12 @@ int RunBatchProgram(const CBatchCall& call) {
             if (s.m_strInput == "-") {
                 stdinPath = stdinFile.Take([&signals] { return signals.Stopped(); });
                 if (stdinFile.WasStopped()) {
-                    // A stop before any run began: the status of a stop in the spectrum stage.
+                    // A stop before any run began, while standard input was read.
                     const std::string text =
                         std::string(call.m_inputs.size() > 1 ? "standard input: " : "") +
-                        RunResultText(RunResult::StoppedIDFT) + "\n";
+                        RunResultText(RunResult::StoppedRead) + "\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
-                    return BatchExitCode(RunResult::StoppedIDFT);
+                    return BatchExitCode(RunResult::StoppedRead);
                 }
                 if (stdinPath.empty()) {
                     std::fprintf(stderr, "quavio-batch: standard input: %s\n",
@@ -593,27 +596,27 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.Prepare(runs[i]);
                 const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0 ||
                                        !call.m_strSpectrogramPicture.empty();
-                run.KeepViewData(presented || overlay);
-                run.SetThreads(threads);
-                if (!signals.Add(&run)) {
+                run.FFTRun().KeepViewData(presented || overlay);
+                run.FFTRun().SetThreads(threads);
+                if (!signals.Add(&run.FFTRun())) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
                     continue;
                 }
                 const RunResult result = run.Run();
-                signals.Remove(&run);
+                signals.Remove(&run.FFTRun());
                 codes[i] = BatchExitCode(result);
-                if (presented && run.KeepsViewData() &&
+                if (presented && run.FFTRun().KeepsViewData() &&
                     !Present(call, run, codes[i], signals.Flag()))
                     codes[i] = std::max(codes[i], kBatchExitInternal);
                 names[i] = run.m_strShownInput;
                 if (overlay && codes[i] == 0)
-                    spectra[i] = run.GetViewData();
+                    spectra[i] = run.FFTRun().GetViewData();
                 // After the final status text: the file and the system's reason, if any.
                 std::string failure;
-                if (!run.GetFailedFile().empty())
-                    failure = "quavio-batch: " + ShownName(run.GetFailedFile(), stdinPath) + ": " +
-                              std::strerror(run.GetFailedErrno()) + "\n";
+                if (const CFFTRun& done = run.FFTRun(); !done.GetFailedFile().empty())
+                    failure = "quavio-batch: " + ShownName(done.GetFailedFile(), stdinPath) + ": " +
+                              std::strerror(done.GetFailedErrno()) + "\n";
                 // One write per run, so that the lines of runs at once never mix.
                 const bool said = call.m_bQuiet ? result != RunResult::Normal : several;
                 const std::string end =

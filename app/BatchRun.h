@@ -10,17 +10,23 @@
 #include "BatchOptions.h"
 #include "FFTRun.h"
 
-// The run of the batch program: the ticks fixed by the settings, the stop question answered
-// Yes, the status texts written to a log.
-class CBatchRun : public CFFTRun {
+// The run of the batch program: it holds the analysis run and watches it, the ticks fixed by
+// the settings, the stop question answered Yes, the status texts written to a log.
+class CBatchRun : public IRunObserver {
 public:
-    CBatchRun() = default;
-    ~CBatchRun() override = default;
+    CBatchRun() { m_run.SetObserver(this); }
+    CBatchRun(const CBatchRun&) = delete;
+    CBatchRun& operator=(const CBatchRun&) = delete;
+    virtual ~CBatchRun() = default;
 
-    // Takes the settings of the run (and binds the columns' ticks to them).
+    // Takes the settings of the run (and binds the columns' ticks to them); from now on a stop
+    // request stops it.
     void Prepare(const CRunSettings& settings);
-    // One run on the calling thread; its outcome.
+    // One run on the calling thread, after Prepare; its outcome.
     RunResult Run();
+    // The analysis run itself: its threads, its view data, its outcome, its stop.
+    CFFTRun& FFTRun() { return m_run; }
+    const CFFTRun& FFTRun() const { return m_run; }
 
     FILE* m_pLog = stderr;       // where the status texts go; null for nowhere
     FILE* m_pWarn = stderr;      // where warnings go; null for nowhere
@@ -34,12 +40,15 @@ public:
 protected:
     void OnRunStatus(const char* text) override;
     void OnRunProgress(int nPos) override;
+    void OnRunResult(RunResult result) override;
     void OnFileShape(int nLines, int nColumns) override;
-    void OnTableOpened(const std::string& path) override;
+    void OnTableOpened(ColumnTable table, const std::string& path) override;
     void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
-    void OnAveragesSkipped(int nSegment, int nSamples) override;
+    void OnRunWarning(const RunWarning& warning) override;
 
 private:
+    // A status text on the log: a step's or the final one.
+    void ShowStatus(const char* text);
     // Draws the bar at nPos (under m_drawLock).
     void DrawBar(int nPos);
     // On a terminal: the bar of the stages that report no positions (the input read, the
@@ -52,6 +61,7 @@ private:
     long long m_nStageIO = -1;   // the counter of the stage's I/O at its start; -1 for none
     long long m_nStageBytes = 0; // what the stage reads or writes
     long long m_nIFFTBytes = 0;  // the inverse-transform table's size, about
+    CFFTRun m_run;
 };
 
 // The whole batch program after its options were read: each input's run (one or several at

@@ -69,19 +69,18 @@ END_MESSAGE_MAP()
 CFFTDlg::CFFTDlg(CWnd* pParent)
     : CBaseColorDialog(IDD, pParent, RGB(220, 230, 198), ::GetSysColor(COLOR_BTNTEXT), TRUE, FALSE),
       m_pApp(dynamic_cast<CFFTApp*>(AfxGetApp())) {
-    KeepViewData(true);
-    SetThreads(CWorkerPool::DefaultThreads());
+    m_run.SetObserver(&m_observer);
+    m_run.KeepViewData(true);
+    m_run.SetThreads(CWorkerPool::DefaultThreads());
     m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), IDR_MAINFRAME);
 }
 
-CFFTDlg::~CFFTDlg() {
-    // The worker uses the members destroyed after this body: it must have ended first.
-    FinishRunForClose();
-}
+// A run in progress is ended by m_worker, the first member to go.
+CFFTDlg::~CFFTDlg() = default;
 
 BOOL CFFTDlg::DestroyWindow() {
     // A worker never sees its controls go away under it.
-    FinishRunForClose();
+    m_worker.Finish();
     m_views.CloseAll();
     return CBaseColorDialog::DestroyWindow();
 }
@@ -120,7 +119,8 @@ BOOL CFFTDlg::OnInitDialog() {
         m_checks[i].Bind(m_hItem[i]);
     }
     for (const ColumnInfo& c : kColumns)
-        Tick(c.column).Bind(&CheckedSource, &m_checks[ColumnControl(c.column) - IDC_FIRST_ITEM]);
+        m_run.Tick(c.column).Bind(&CheckedSource,
+                                  &m_checks[ColumnControl(c.column) - IDC_FIRST_ITEM]);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The window menu: the result view's command after About, enabled with its button.
@@ -181,7 +181,7 @@ CRunSettings CFFTDlg::ReadSettings() const {
 }
 
 void CFFTDlg::TakeRunSettings() {
-    m_run = ReadSettings();
+    m_run.SetSettings(ReadSettings());
 }
 
 // ---- Enabling rules and the sampling frequency ---------------------------------------------
@@ -264,13 +264,12 @@ void CFFTDlg::OnDropFile(CString strPath) {
 }
 
 // ---- Run control ----------------------------------------------------------------------------
-void CFFTDlg::ThreadFunc() {
+void CFFTDlg::RunOnWorker() {
     m_nShownPos = -1; // the run's first position is sent whatever the bar shows
-    RunFourier();
+    m_run.Run();
     ::EnableWindow(Item(IDC_EXECUTE), TRUE);
     ::EnableWindow(Item(IDC_STOP), FALSE);
-    ::EnableWindow(Item(IDC_GRAPH), GetViewData() != nullptr);
-    m_nStop = 1;
+    ::EnableWindow(Item(IDC_GRAPH), m_run.GetViewData() != nullptr);
     m_bRunning = false;
     // A close that came during the run is carried out now that the run is over.
     if (m_bClosing)
@@ -281,7 +280,7 @@ void CFFTDlg::ThreadFunc() {
 
 LRESULT CFFTDlg::OnRunEnded(WPARAM, LPARAM) {
     if (!m_bRunning)
-        EnableGraph(GetViewData() != nullptr);
+        EnableGraph(m_run.GetViewData() != nullptr);
     return 0;
 }
 
@@ -294,7 +293,7 @@ void CFFTDlg::EnableGraph(BOOL bEnable) {
 void CFFTDlg::OnGraph() {
     if (m_bRunning)
         return;
-    if (std::shared_ptr<const CViewData> data = GetViewData())
+    if (std::shared_ptr<const CViewData> data = m_run.GetViewData())
         m_views.Open(std::move(data));
 }
 
@@ -304,11 +303,11 @@ void CFFTDlg::OnExecute() {
     UpdateData(TRUE);
     TakeRunSettings();
     // A table that would replace the data file, or another table of the run, is refused.
-    if (const PathClash clash = m_run.FindClash(); clash.found) {
+    if (const PathClash clash = m_run.Settings().FindClash(); clash.found) {
         AfxMessageBox(ClashText(clash).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_nStop = 0;
+    m_run.ClearStop();
     {
         std::lock_guard lock(m_failureLock);
         m_strFailure.clear(); // the tooltip names the file of this run's failure only
@@ -319,13 +318,13 @@ void CFFTDlg::OnExecute() {
     ::EnableWindow(Item(IDC_STOP), TRUE);
     EnableGraph(FALSE);
     m_bRunning = true;
-    if (!ThreadStart()) {
+    if (!m_worker.Start()) {
         // No room for the worker (the system's thread or memory limit): no run takes place,
         // and the status line says why, as for the run's other resources.
         m_bRunning = false;
         ::EnableWindow(Item(IDC_EXECUTE), TRUE);
         ::EnableWindow(Item(IDC_STOP), FALSE);
-        EndRun(RunResult::NoEngineMemory);
+        m_run.EndUnstarted(RunResult::NoEngineMemory);
     }
 }
 
@@ -359,9 +358,9 @@ void CFFTDlg::ShowProgress(int nPos) {
 }
 
 void CFFTDlg::ShowResult(RunResult result) {
-    if (!GetFailedFile().empty()) {
+    if (!m_run.GetFailedFile().empty()) {
         std::lock_guard lock(m_failureLock);
-        m_strFailure = GetFailedFile() + ": " + std::strerror(GetFailedErrno());
+        m_strFailure = m_run.GetFailedFile() + ": " + std::strerror(m_run.GetFailedErrno());
     }
     const char* text = RunResultText(result);
     if (result == RunResult::Normal)
@@ -398,7 +397,7 @@ bool CFFTDlg::AskStop() {
 }
 
 void CFFTDlg::OnStop() {
-    m_nStop = 1;
+    m_run.RequestStop();
 }
 
 void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -409,7 +408,7 @@ void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == SC_CLOSE) {
         if (m_bClosed)
             return; // the dialog has already been closed
-        m_nStop = 1;
+        m_run.RequestStop();
         if (IsSysCloseEnabled()) {
             m_bClosing = true;
             if (m_bRunning) {
@@ -418,7 +417,7 @@ void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
                 AfxDismissWorkerMessageBoxes();
                 return;
             }
-            ThreadWait(INFINITE); // a worker past its last message, if any
+            m_worker.Wait(INFINITE); // a worker past its last message, if any
             m_bClosed = true;
         }
         CollectSettings();
@@ -427,12 +426,51 @@ void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     CBaseColorDialog::OnSysCommand(nID, lParam);
 }
 
-void CFFTDlg::FinishRunForClose() {
-    if (!m_bRunning && !GetThread())
-        return;
-    m_nStop = 1;
+void CFFTDlg::StopForClose() {
+    // Boxes already asked are ended by the worker's Finish; the run asks no more while closing.
+    m_run.RequestStop();
     m_bClosing = true;
-    // Boxes already asked are ended; the worker asks no more while closing.
-    while (!ThreadWait(50))
-        AfxDismissWorkerMessageBoxes();
+}
+
+// ---- The run's observer --------------------------------------------------------------------
+void CFFTDlg::CRunObserver::OnRunStatus(const char* text) {
+    m_dlg.ShowStatus(text);
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnRunStatus(text);
+}
+
+void CFFTDlg::CRunObserver::OnRunProgress(int nPos) {
+    m_dlg.ShowProgress(nPos);
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnRunProgress(nPos);
+}
+
+void CFFTDlg::CRunObserver::OnRunResult(RunResult result) {
+    m_dlg.ShowResult(result);
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnRunResult(result);
+}
+
+bool CFFTDlg::CRunObserver::AskStop() {
+    return m_dlg.AskStop();
+}
+
+void CFFTDlg::CRunObserver::OnFileShape(int nLines, int nColumns) {
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnFileShape(nLines, nColumns);
+}
+
+void CFFTDlg::CRunObserver::OnTableOpened(ColumnTable table, const std::string& path) {
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnTableOpened(table, path);
+}
+
+void CFFTDlg::CRunObserver::OnFewerThreads(int nThreads, int nAsked, int nErrno) {
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnFewerThreads(nThreads, nAsked, nErrno);
+}
+
+void CFFTDlg::CRunObserver::OnRunWarning(const RunWarning& warning) {
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnRunWarning(warning);
 }

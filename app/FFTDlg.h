@@ -12,11 +12,11 @@
 #include "FFTRun.h"
 #include "NumberEditBox.h"
 #include "ResultView.h"
-#include "ThreadBase.h"
+#include "RunWorker.h"
 
 class CFFTApp;
 
-class CFFTDlg : public CBaseColorDialog, public CThreadBase, public CFFTRun {
+class CFFTDlg : public CBaseColorDialog {
 public:
     enum { IDD = IDD_FFT_DIALOG };
 
@@ -26,13 +26,17 @@ public:
     // ---- Settings ----
     void ApplySettings();
     void CollectSettings();
-    // Fixes the fields that a run reads, and its two stage switches, in m_run (on the
-    // dialog's thread, before a run): editing them during a run changes the next run only.
+    // Fixes the fields that a run reads, and its two stage switches, as the run's settings (on
+    // the dialog's thread, before a run): editing them during a run changes the next run only.
     void TakeRunSettings();
     bool IsRunning() const { return m_bRunning.load(); }
+    // The dialog's run: its settings, its outcome, its view data (Execute and Stop drive it).
+    const CFFTRun& FFTRun() const { return m_run; }
+    // An observer told everything the run tells the dialog, after the dialog (tests, the
+    // benchmark); its answer to the stop question is not asked. It must outlive the dialog.
+    void WatchRun(IRunObserver* watcher) { m_pWatcher = watcher; }
 
     void OnDropFile(CString strPath) override;
-    void ThreadFunc() override;
     BOOL DestroyWindow() override;
 
     // ---- Handlers ----
@@ -75,20 +79,38 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-    // The run shown in the status line and the progress bar; the stop question asked in a
-    // message box, answered Yes without asking once the window is being closed.
-    void ShowStatus(const char* text) override;
-    void ShowProgress(int nPos) override;
-    void ShowResult(RunResult result) override;
-    bool AskStop() override;
-
     HWND Item(int id) const;
 
-    // Stops a run in progress and waits for its worker, before anything it uses goes away.
-    // A derived dialog whose observers the worker calls does this in its own destructor.
-    void FinishRunForClose();
-
 private:
+    // What the run tells the dialog, on the worker's thread: the dialog's part, then the
+    // watcher's.
+    class CRunObserver final : public IRunObserver {
+    public:
+        explicit CRunObserver(CFFTDlg& dlg) : m_dlg(dlg) {}
+        void OnRunStatus(const char* text) override;
+        void OnRunProgress(int nPos) override;
+        void OnRunResult(RunResult result) override;
+        bool AskStop() override;
+        void OnFileShape(int nLines, int nColumns) override;
+        void OnTableOpened(ColumnTable table, const std::string& path) override;
+        void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
+        void OnRunWarning(const RunWarning& warning) override;
+
+    private:
+        CFFTDlg& m_dlg;
+    };
+
+    // The run shown in the status line and the progress bar; the stop question asked in a
+    // message box, answered Yes without asking once the window is being closed.
+    void ShowStatus(const char* text);
+    void ShowProgress(int nPos);
+    void ShowResult(RunResult result);
+    bool AskStop();
+    // The worker's work: the run, then the buttons set for the next one.
+    void RunOnWorker();
+    // A run in progress stops without its question: the window is going away.
+    void StopForClose();
+
     void BrowseResult(CString& strPath, const char* suffix, const char* filter, const char* title);
     // The fields (after the exchange) and the checkboxes as run settings.
     CRunSettings ReadSettings() const;
@@ -109,6 +131,12 @@ private:
     std::mutex m_failureLock;
     std::string m_strFailure;
     CString m_strStatusTip; // the text the status line's tooltip points to
+
+    CFFTRun m_run;
+    CRunObserver m_observer{*this};
+    IRunObserver* m_pWatcher = nullptr;
+    // Last: destroyed first, it ends a run in progress before anything the run uses goes away.
+    CRunWorker m_worker{[this] { RunOnWorker(); }, [this] { StopForClose(); }};
 
     DECLARE_MESSAGE_MAP()
 };

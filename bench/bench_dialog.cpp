@@ -67,7 +67,7 @@ void FreshStart() {
 double RunBatch() {
     CBatchRun run;
     run.m_pLog = nullptr;
-    run.SetThreads(CWorkerPool::DefaultThreads()); // as the dialog and the batch program
+    run.FFTRun().SetThreads(CWorkerPool::DefaultThreads()); // as the dialog and the batch program
     run.Prepare(g_options);
     FreshStart();
     const auto t0 = std::chrono::steady_clock::now();
@@ -95,7 +95,7 @@ double RunDialog() {
     while (dlg.IsRunning())
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     const double s = Seconds(t0);
-    const bool normal = dlg.GetRunResult() == RunResult::Normal;
+    const bool normal = dlg.FFTRun().GetRunResult() == RunResult::Normal;
     dlg.DestroyWindow();
     return normal ? s : -1;
 }

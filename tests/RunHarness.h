@@ -118,9 +118,9 @@ inline Spectrum ReferenceSpectrum(const std::vector<double>& x) {
     return s;
 }
 
-// The batch run in this process, with the status texts and progress positions recorded and
-// hooks that act at a given status or position (a stop, a tick changed mid-table...) and that
-// answer the stop question.
+// The batch run in this process, with the status texts (the final one too) and progress
+// positions recorded and hooks that act at a given status or position (a stop, a tick changed
+// mid-table...) and that answer the stop question.
 class CRecordingBatchRun : public CBatchRun {
 public:
     CRecordingBatchRun() { m_pLog = nullptr; }
@@ -131,17 +131,22 @@ public:
     std::function<bool()> askStop; // the answer to the stop question (Yes without it)
 
 protected:
-    void OnRunStatus(const char* text) override {
-        statuses.push_back(text);
-        if (atStatus)
-            atStatus(*this, text);
-    }
+    // Recorded alone: the log is null.
+    void OnRunStatus(const char* text) override { Record(text); }
+    void OnRunResult(RunResult result) override { Record(RunResultText(result)); }
     void OnRunProgress(int pos) override {
         progress.push_back(pos);
         if (atProgress)
             atProgress(*this, pos);
     }
     bool AskStop() override { return askStop ? askStop() : true; }
+
+private:
+    void Record(const char* text) {
+        statuses.push_back(text);
+        if (atStatus)
+            atStatus(*this, text);
+    }
 };
 
 // Settings of a run on input with every column ticked and the given table paths.

@@ -345,9 +345,8 @@ TEST_F(RunFailuresTest, AnInputCutWhileReadEndsTheRunAndAppendedRowsChangeNothin
         o.m_nRetu = 2;
         CRecordingBatchRun r;
         r.Prepare(o);
-        r.SetThreads(threads);
-        r.m_read.SetPieceBytes(4096);
-        r.m_read.SetTestHook([&](int at) {
+        r.FFTRun().SetThreads(threads);
+        r.FFTRun().SetReadPiecesForTests(4096, [&](int at) {
             if (!c || at != c->point)
                 return;
             if (c->how == Change::Cut) {
@@ -388,8 +387,8 @@ TEST_F(RunFailuresTest, AnInputCutWhileReadEndsTheRunAndAppendedRowsChangeNothin
     o.m_strInput = dir.path().string();
     folder.Prepare(o);
     EXPECT_EQ(folder.Run(), RunResult::CannotOpen);
-    EXPECT_EQ(folder.GetFailedFile(), dir.path().string());
-    EXPECT_EQ(folder.GetFailedErrno(), EISDIR);
+    EXPECT_EQ(folder.FFTRun().GetFailedFile(), dir.path().string());
+    EXPECT_EQ(folder.FFTRun().GetFailedErrno(), EISDIR);
 }
 
 // ---- Stops --------------------------------------------------------------------------------
@@ -423,7 +422,7 @@ TEST_F(RunStopTest, StopAnsweredYesInTheSpectrumTableKeepsCompleteRows) {
     const RunResult r = RunStages([&](CRecordingBatchRun&, const std::string& s) { stage = s; },
                                   [&](CRecordingBatchRun& d, int) {
                                       if (stage == "FFT出力中" && ++rows == 40)
-                                          d.m_nStop = 1; // Stop pressed before row 40
+                                          d.FFTRun().RequestStop(); // Stop pressed before row 40
                                   });
     EXPECT_EQ(r, RunResult::StoppedIDFT);
     EXPECT_EQ(questions, 1);
@@ -448,7 +447,7 @@ TEST_F(RunStopTest, StopAnsweredNoGoesOnAndCanBePressedAgain) {
                                   [&](CRecordingBatchRun& d, int) {
                                       ++rows;
                                       if (stage == "FFT出力中" && (rows == 10 || rows == 90))
-                                          d.m_nStop = 1;
+                                          d.FFTRun().RequestStop();
                                   });
     EXPECT_EQ(r, RunResult::Normal);
     EXPECT_EQ(questions, 2);
@@ -459,7 +458,7 @@ TEST_F(RunStopTest, StopAnsweredNoGoesOnAndCanBePressedAgain) {
 TEST_F(RunStopTest, StopDuringTheTransformWritesNoSpectrumTableAndAsksNothing) {
     const RunResult r = RunStages([](CRecordingBatchRun& d, const std::string& s) {
         if (s == "FFT計算中")
-            d.m_nStop = 1;
+            d.FFTRun().RequestStop();
     });
     EXPECT_EQ(r, RunResult::StoppedIDFT);
     EXPECT_EQ(questions, 0);
@@ -470,7 +469,7 @@ TEST_F(RunStopTest, StopDuringTheTransformWritesNoSpectrumTableAndAsksNothing) {
 TEST_F(RunStopTest, StopDuringTheInverseTableTakesEffectAfterIt) {
     const RunResult r = RunStages([](CRecordingBatchRun& d, const std::string& s) {
         if (s == "IFFT出力中")
-            d.m_nStop = 1;
+            d.FFTRun().RequestStop();
     });
     EXPECT_EQ(r, RunResult::StoppedIDFT);
     EXPECT_EQ(questions, 0);
@@ -484,7 +483,7 @@ TEST_F(RunStopTest, StopAnsweredYesInTheAutocorrelationTable) {
     const RunResult r = RunStages([&](CRecordingBatchRun&, const std::string& s) { stage = s; },
                                   [&](CRecordingBatchRun& d, int) {
                                       if (stage == "自己相関出力中" && ++rows == 10)
-                                          d.m_nStop = 1;
+                                          d.FFTRun().RequestStop();
                                   });
     EXPECT_EQ(r, RunResult::StoppedZiko);
     EXPECT_EQ(statuses.back(), "ユーザにより自己相関関数計算は停止されました");
@@ -498,7 +497,7 @@ TEST_F(RunStopTest, StopAnsweredYesInTheAutocorrelationTable) {
 TEST_F(RunStopTest, StopDuringTheAutocorrelationWritesNoTable) {
     const RunResult r = RunStages([](CRecordingBatchRun& d, const std::string& s) {
         if (s == "自己相関関数計算中")
-            d.m_nStop = 1;
+            d.FFTRun().RequestStop();
     });
     EXPECT_EQ(r, RunResult::StoppedZiko);
     EXPECT_FALSE(Shown("自己相関出力中"));
@@ -552,11 +551,11 @@ TEST_F(RunStopTest, StopAtEachStepEndsTheRunAtItsNextStopTest) {
             questions = 0;
             CRecordingBatchRun run;
             Answering(run);
-            run.SetThreads(threads);
+            run.FFTRun().SetThreads(threads);
             run.Prepare(OptionsFor(input, dir.path(), 256.0, true, true));
             run.atStatus = [&](CRecordingBatchRun& d, const std::string& s) {
                 if (s == c.at)
-                    d.m_nStop = 1;
+                    d.FFTRun().RequestStop();
             };
             EXPECT_EQ(run.Run(), c.result);
             std::vector<std::string> want(
@@ -579,30 +578,50 @@ TEST_F(RunStopTest, StopAtEachStepEndsTheRunAtItsNextStopTest) {
     }
 }
 
-// Reading that would never end (a file without a line end that never ends, a pipe that nobody
-// writes) ends at a stop, with the stop status of the spectrum stage and no table.
+// Reading that would never end (a pipe that nobody writes, a file without a line end that never
+// ends) ends at a stop, as does a stop while the column is read: each its own outcome, all told
+// with the stop status of the spectrum stage, and no table.
 TEST_F(RunStopTest, StopWhileReadingEndsTheRun) {
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {std::string("/dev/zero"), fifo.string()}) {
-        SCOPED_TRACE(path);
+    const std::string idft = "ユーザによりIDFT計算は停止されました";
+    struct Case {
+        std::string path; // the input ("" for the test's own)
+        bool stopLater;   // the stop 100 ms after the first status, else once the file is counted
+        RunResult result;
+        std::vector<std::string> statuses;
+    };
+    const std::vector<Case> cases = {
+        {fifo.string(), true, RunResult::StoppedOpen, {"行を計算中", idft}},
+        {"/dev/zero", true, RunResult::StoppedCount, {"行を計算中", idft}},
+        {"", false, RunResult::StoppedRead, {"行を計算中", "データ読み込み中", idft}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         CRecordingBatchRun run;
         Answering(run);
         CRunSettings o = OptionsFor(input, dir.path(), 256.0, true, true);
-        o.m_strInput = path;
+        if (!c.path.empty())
+            o.m_strInput = c.path;
         run.Prepare(o);
         std::thread stopper;
-        run.atStatus = [&](CRecordingBatchRun& r, const std::string& s) {
-            if (s == "行を計算中")
-                stopper = std::thread([&r] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                    r.m_nStop = 1;
-                });
-        };
-        EXPECT_EQ(run.Run(), RunResult::StoppedIDFT);
-        stopper.join();
-        EXPECT_EQ(run.statuses,
-                  (std::vector<std::string>{"行を計算中", "ユーザによりIDFT計算は停止されました"}));
+        if (c.stopLater)
+            run.atStatus = [&](CRecordingBatchRun& r, const std::string& s) {
+                if (s == "行を計算中")
+                    stopper = std::thread([&r] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        r.FFTRun().RequestStop();
+                    });
+            };
+        else
+            run.FFTRun().SetReadPiecesForTests(0, [&](int at) {
+                if (at == CTextReadDblData::kAfterColumns)
+                    run.FFTRun().RequestStop();
+            });
+        EXPECT_EQ(run.Run(), c.result);
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(run.statuses, c.statuses);
         EXPECT_EQ(questions, 0);
         EXPECT_EQ(Files(), std::vector<std::string>{"wave.txt"}) << "no table";
     }

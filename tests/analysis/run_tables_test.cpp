@@ -334,7 +334,7 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
     const Result r = RunWith(o, [&](CRecordingBatchRun& run) {
         run.atProgress = [&](CRecordingBatchRun& d, int) {
             if (++rows == 50)
-                d.Tick(Column::FftHz).SetFixed(false); // before row 50's cells
+                d.FFTRun().Tick(Column::FftHz).SetFixed(false); // before row 50's cells
         };
     });
     ASSERT_EQ(r.result, RunResult::Normal);
@@ -363,13 +363,13 @@ TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
             CRunSettings o = OptionsFor(input, dir.path(), 1000.0, true, true);
             o.m_nRetu = 2;
             CRecordingBatchRun run;
-            run.SetThreads(threads);
-            run.KeepViewData(true);
+            run.FFTRun().SetThreads(threads);
+            run.FFTRun().KeepViewData(true);
             run.Prepare(o);
             ASSERT_EQ(run.Run(), RunResult::Normal);
             const std::string got[3] = {ReadFile(o.m_strFFT), ReadFile(o.m_strIFFT),
                                         ReadFile(o.m_strZIKO)};
-            const std::shared_ptr<const CViewData> view = run.GetViewData();
+            const std::shared_ptr<const CViewData> view = run.FFTRun().GetViewData();
             ASSERT_NE(view, nullptr);
             if (threads == 1) {
                 for (int t = 0; t < 3; ++t)
@@ -404,14 +404,14 @@ TEST_F(RunTablesTest, ThreadsStopAfterTheLastRowAndTakeTicksByBlock) {
         SCOPED_TRACE(stopRow);
         CRunSettings o = OptionsFor(input, dir.path(), 256.0, true, true);
         CRecordingBatchRun run;
-        run.SetThreads(4);
+        run.FFTRun().SetThreads(4);
         run.Prepare(o);
         std::string stage;
         int rows = 0;
         run.atStatus = [&](CRecordingBatchRun&, const std::string& s) { stage = s; };
         run.atProgress = [&](CRecordingBatchRun& r, int) {
             if (stage == "FFT出力中" && ++rows == stopRow)
-                r.m_nStop = 1;
+                r.FFTRun().RequestStop();
         };
         EXPECT_EQ(run.Run(), RunResult::StoppedIDFT);
         const Table t = ReadTable(o.m_strFFT);
@@ -421,12 +421,12 @@ TEST_F(RunTablesTest, ThreadsStopAfterTheLastRowAndTakeTicksByBlock) {
     }
     CRunSettings o = OptionsFor(input, dir.path(), 256.0, false, false);
     CRecordingBatchRun run;
-    run.SetThreads(4);
+    run.FFTRun().SetThreads(4);
     run.Prepare(o);
     int rows = 0;
     run.atProgress = [&](CRecordingBatchRun& r, int) {
         if (++rows == 10000)
-            r.Tick(Column::FftHz).SetFixed(false);
+            r.FFTRun().Tick(Column::FftHz).SetFixed(false);
     };
     ASSERT_EQ(run.Run(), RunResult::Normal);
     const Table t = ReadTable(o.m_strFFT);

@@ -35,11 +35,11 @@ inline void Answer(QMessageBox* box, const char* button) {
             QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// A dialog whose run reports its texts to the test, and that can hold its worker at a row of
-// a table until the test lets it go on (the test then acts in between, as a user would).
-class CRecordingDlg : public CFFTDlg {
+// What a dialog's run tells the test: its status texts (the final one too), and a hold of its
+// worker at a row of a table until the test lets it go on (the test then acts in between, as
+// a user would).
+class CRunRecorder : public IRunObserver {
 public:
-    ~CRecordingDlg() override { FinishRunForClose(); } // the observers below go first
     std::vector<std::string> Statuses() {
         std::lock_guard g(m_lock);
         return m_statuses;
@@ -64,22 +64,16 @@ public:
         }
         m_changed.notify_all();
     }
-    QWidget* W(int id) const { return AfxWindow::FromHandle(::GetDlgItem(m_hWnd, id))->Widget(); }
-    QWidget* Window() const { return AfxWindow::FromHandle(m_hWnd)->Widget(); }
-    std::string Text(int id) const {
-        CString s;
-        GetDlgItemText(id, s);
-        return s.str();
-    }
-    bool Checked(int id) const { return SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; }
 
 protected:
+    ~CRunRecorder() = default;
     void OnRunStatus(const char* text) override {
         std::lock_guard g(m_lock);
         m_statuses.push_back(text);
         m_stage = text;
         m_rows = 0;
     }
+    void OnRunResult(RunResult result) override { OnRunStatus(RunResultText(result)); }
     void OnRunProgress(int) override {
         std::unique_lock g(m_lock);
         if (m_stage == m_holdStage && ++m_rows == m_holdRow) {
@@ -100,6 +94,22 @@ private:
     int m_holdRow = -1;
     bool m_held = false;
     bool m_go = false;
+};
+
+// The dialog with its run recorded. The recorder is the first base: it is destroyed after the
+// dialog, whose destruction ends a run in progress.
+class CRecordingDlg : public CRunRecorder, public CFFTDlg {
+public:
+    CRecordingDlg() { WatchRun(this); }
+    QWidget* W(int id) const { return AfxWindow::FromHandle(::GetDlgItem(m_hWnd, id))->Widget(); }
+    QWidget* Window() const { return AfxWindow::FromHandle(m_hWnd)->Widget(); }
+    std::string Text(int id) const {
+        CString s;
+        GetDlgItemText(id, s);
+        return s.str();
+    }
+    bool Checked(int id) const { return SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; }
+    RunResult GetRunResult() const { return FFTRun().GetRunResult(); }
 };
 
 // Typing into an edit as a user does: its text selected, then the keys.

@@ -8,6 +8,7 @@
 
 #include "../RunHarness.h"
 #include "CellFormat.h"
+#include "Language.h"
 #include "SpectralAverage.h"
 
 using namespace quavio::test;
@@ -155,7 +156,12 @@ TEST_F(BatchSpectralTest, AveragedSpectrumAndSpectrogramTables) {
     fs::remove(dir.path() / "wave_PSD.d");
     ASSERT_EQ(RunBatchExe({"--welch", "8192", input.string()}, &err), 0);
     EXPECT_FALSE(fs::exists(dir.path() / "wave_PSD.d"));
-    EXPECT_NE(err.find("shorter than a segment of 8192"), std::string::npos) << err;
+    char said[512];
+    std::snprintf(said, sizeof said,
+                  Tr("quavio-batch: %s: warning: the series of %lld samples is shorter than a "
+                     "segment of %lld; no averaged spectrum or spectrogram written\n"),
+                  input.c_str(), 4096LL, 8192LL); // the 4096 samples the run takes
+    EXPECT_NE(err.find(said), std::string::npos) << err;
 }
 
 // --spectrogram draws the page as PNG or SVG; a picture for several inputs is refused.
@@ -188,15 +194,20 @@ TEST_F(BatchSpectralTest, NotesOfPaddingAndWindowedInverse) {
     std::string err;
     ASSERT_EQ(RunBatchExe({"--zero-pad", "--window", "hann", "--ifft", input.string()}, &err), 0)
         << err;
-    EXPECT_NE(err.find("N = 1024: 1000 samples padded with zeros"), std::string::npos) << err;
-    EXPECT_NE(err.find("the inverse-transform table holds the windowed series"),
-              std::string::npos)
-        << err;
+    // In the process's language, as the program says them.
+    char padded[512];
+    std::snprintf(padded, sizeof padded,
+                  Tr("quavio-batch: %s: N = %d: %d samples padded with zeros\n"), input.c_str(),
+                  1024, 1000);
+    const std::string windowed =
+        Tr("note: with --window the inverse-transform table holds the windowed series");
+    EXPECT_NE(err.find(padded), std::string::npos) << err;
+    EXPECT_NE(err.find(windowed), std::string::npos) << err;
     ASSERT_EQ(RunBatchExe({"--zero-pad", input.string()}, &err), 0);
-    EXPECT_EQ(err.find("windowed series"), std::string::npos) << err;
+    EXPECT_EQ(err.find(windowed), std::string::npos) << err;
     // Without --zero-pad nothing is said and 512 samples are taken.
     ASSERT_EQ(RunBatchExe({input.string()}, &err), 0);
-    EXPECT_EQ(err.find("padded"), std::string::npos) << err;
+    EXPECT_EQ(err.find(padded), std::string::npos) << err;
     EXPECT_EQ(ReadTable(dir.path() / "wave_FFT.d").rows.size(), 256u);
 }
 

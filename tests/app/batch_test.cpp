@@ -60,6 +60,11 @@ TEST_F(BatchTest, ExitCodesAreDistinctAndZeroOnlyForANormalEnd) {
         EXPECT_TRUE(codes.insert(BatchExitCode(r)).second) << RunResultText(r);
     }
     EXPECT_EQ(BatchExitCode(RunResult::Normal), 0);
+    // The stops before the spectrum stage are told as a stop in it.
+    for (RunResult r : {RunResult::StoppedOpen, RunResult::StoppedCount, RunResult::StoppedRead}) {
+        EXPECT_EQ(BatchExitCode(r), BatchExitCode(RunResult::StoppedIDFT));
+        EXPECT_STREQ(RunResultText(r), RunResultText(RunResult::StoppedIDFT));
+    }
 }
 
 struct ExitCase {

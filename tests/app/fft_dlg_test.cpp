@@ -418,7 +418,7 @@ TEST_F(FFTDlgTest, GraphButtonOpensResultWindowsOfTheLastRun) {
     dlg.Go();
     ASSERT_TRUE(WaitForRun(dlg));
     ASSERT_TRUE(PumpUntil([&] { return graph->isEnabled(); }));
-    const std::shared_ptr<const CViewData> data = dlg.GetViewData();
+    const std::shared_ptr<const CViewData> data = dlg.FFTRun().GetViewData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->nN, 4096);
     EXPECT_EQ(data->spectrum.size(), 2049u);
@@ -438,7 +438,7 @@ TEST_F(FFTDlgTest, GraphButtonOpensResultWindowsOfTheLastRun) {
     EXPECT_EQ(dlg.GetRunResult(), RunResult::CannotOpen);
     QApplication::processEvents();
     EXPECT_FALSE(graph->isEnabled());
-    EXPECT_EQ(dlg.GetViewData(), nullptr);
+    EXPECT_EQ(dlg.FFTRun().GetViewData(), nullptr);
     EXPECT_EQ(dlg.m_views.Count(), 3) << "the windows of the earlier run stay";
 
     dlg.Window()->close();
@@ -530,7 +530,8 @@ TEST_F(FFTDlgTest, CloseWhileReadingAnEndlessFileEndsTheRun) {
     dlg.Window()->close();
     ASSERT_TRUE(PumpUntil([&] { return !dlg.Window()->isVisible(); }));
     EXPECT_FALSE(dlg.IsRunning());
-    EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
+    EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedCount);
+    EXPECT_EQ(dlg.Statuses().back(), "ユーザによりIDFT計算は停止されました");
     EXPECT_FALSE(fs::exists(dir.path() / "zero_FFT.d"));
 }
 
@@ -592,8 +593,8 @@ TEST_F(FFTDlgTest, StopOrCloseEndsAWriteToAFifoThatIsNotRead) {
                 Answer(box, answer);
                 if (std::string(answer) == "IDNO") {
                     // The run has taken the answer once its stop flag is cleared.
-                    ASSERT_TRUE(
-                        PumpUntil([&] { return ShownBox() == nullptr && dlg.m_nStop == 0; }));
+                    ASSERT_TRUE(PumpUntil(
+                        [&] { return ShownBox() == nullptr && !dlg.FFTRun().StopRequested(); }));
                     EXPECT_TRUE(dlg.IsRunning()) << "No: the table waits on";
                 }
             }
@@ -659,6 +660,32 @@ TEST_F(DialogTest, WindowDestroyedDuringARunEndsTheRunFirst) {
     release.join();
     EXPECT_FALSE(dlg.IsRunning());
     EXPECT_EQ(dlg.GetRunResult(), RunResult::StoppedIDFT);
+    const Table t = ReadTable(dir.path() / "wave_FFT.d");
+    EXPECT_TRUE(t.format);
+    EXPECT_EQ(t.rows.size(), 19u);
+}
+
+// Destroying the dialog itself during a run, its window never destroyed first, ends the run
+// before anything it uses goes: its controls' state, its run and the watcher that holds it.
+TEST_F(DialogTest, DialogDestroyedDuringARunEndsTheRunFirst) {
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < 4096; ++i)
+        rows.push_back({static_cast<double>(i % 13)});
+    WriteColumns(input, rows);
+    auto dlg = std::make_unique<CRecordingDlg>();
+    ASSERT_TRUE(dlg->Create(CFFTDlg::IDD));
+    DropFilesOn(dlg->Window(), {QString::fromStdString(input.string())});
+    for (int id : kAllSpectrum)
+        Click(dlg->W(id));
+    dlg->HoldAt("FFT出力中", 20);
+    Click(dlg->W(1013));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->Held(); }));
+    std::thread release([held = dlg.get()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held->Go();
+    });
+    dlg.reset();
+    release.join();
     const Table t = ReadTable(dir.path() / "wave_FFT.d");
     EXPECT_TRUE(t.format);
     EXPECT_EQ(t.rows.size(), 19u);
