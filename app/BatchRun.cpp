@@ -258,8 +258,7 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::
     }
     bool ok = true;
     if (call.m_nPeaks > 0) {
-        const std::string text =
-            FormatPeaks(FindPeaks(*data, PeakRuleOf(*data, call.m_nPeaks)));
+        const std::string text = SpectrumPeaksText(*data, call.m_nPeaks);
         ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
              std::fflush(stdout) == 0;
         if (!ok)

@@ -122,7 +122,3 @@ int RenderSpectrogramFile(std::shared_ptr<const CViewData> data, const std::stri
         *error = why.toStdString();
     return ok;
 }
-
-std::string SpectrumPeaksText(const CViewData& data, int count) {
-    return FormatPeaks(FindPeaks(data, PeakRuleOf(data, count)));
-}
