@@ -573,8 +573,18 @@ int RunBatchProgram(const CBatchCall& call) {
         const bool several = runs.size() > 1;
         const int jobs = std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size()));
         // The machine's cores, shared among the runs at once.
-        const int threads = call.m_nThreads > 0 ? call.m_nThreads
-                                                : std::max(1, CWorkerPool::DefaultThreads() / jobs);
+        int threads = call.m_nThreads > 0 ? call.m_nThreads
+                                          : std::max(1, CWorkerPool::DefaultThreads() / jobs);
+        // Runs at once share one pool of no more threads than the cores the process may use
+        // (beside the runs' own), each run at most its part of them at once, so that no run
+        // holds the others' tables up; a run alone has a pool of its own.
+        std::unique_ptr<CWorkerPool> shared;
+        if (jobs > 1 && threads > 1) {
+            const int workers = static_cast<int>(
+                std::min<long long>(CWorkerPool::Cores(), jobs * (threads - 1LL)));
+            shared = std::make_unique<CWorkerPool>(1 + workers);
+            threads = std::min(threads, 1 + (workers + jobs - 1) / jobs);
+        }
         std::atomic<std::size_t> next{0};
         std::vector<int> codes(runs.size(), kBatchExitInternal);
         const bool overlay = !call.m_strPlotOverlay.empty();
@@ -596,7 +606,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0 ||
                                        !call.m_strSpectrogramPicture.empty();
                 run.FFTRun().KeepViewData(presented || overlay);
-                run.FFTRun().SetThreads(threads);
+                run.FFTRun().SetThreads(threads, shared.get());
                 if (!signals.Add(&run.FFTRun())) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);
