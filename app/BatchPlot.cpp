@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ResultView.h"
+#include "Translation.h"
 
 namespace {
 // Draws with a display-less toolkit started for this one picture (unless one runs already).
@@ -29,6 +30,7 @@ int WithToolkit(Draw draw, int y, int logX, int yScale, int peaks, char* error,
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    AfxInstallTranslators(); // the picture's labels in the user's language
     CSpectrumOptions options;
     options.eY = static_cast<ESpectrumY>(y);
     options.bLogX = logX != 0;

@@ -21,6 +21,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic xdg-utils
   # Qt's own texts (file dialogs, the edits' context menu) in the user's language
   qt6-translations-l10n
+  # lrelease: the dialogs' and the result view's catalogs (po/quavio_*.ts) built into .qm
+  qt6-l10n-tools
 )
 case "$profile" in
   run) ;;

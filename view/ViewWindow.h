@@ -1,9 +1,11 @@
-// The result view of one run: a non-modal top-level window with the pages スペクトル,
-// 時系列 and 自己相関 (the last only when the run computed it), axis choices, the peak list
+// The result view of one run: a non-modal top-level window with the pages Spectrum,
+// Time series and Autocorrelation (スペクトル, 時系列, 自己相関; the last only when the run
+// computed it), axis choices, the peak list
 // beside the spectrum and export of the picture (PNG, SVG) and of the visible samples (CSV);
 // the commands also on keys and in the plot's context menu.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@ class QTableWidget;
 class CPlotWidget;
 
 class CViewWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(CViewWindow)
+
 public:
     enum class EPage { Spectrum, Series, AutoCorr, Average, Spectrogram };
 

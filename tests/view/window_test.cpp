@@ -2,6 +2,7 @@
 // peak list and export; pictures looked at where a person would look.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -522,6 +523,38 @@ TEST(ViewWindow, OverlaysOfAnotherRun) {
     EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 2u);
     w->SetOverlays({});
     EXPECT_EQ(w->Plot(EPage::Spectrum)->Page()->curves.size(), 1u);
+}
+
+// The view speaks the process's language: the same window in Japanese and in English, its
+// title, pages, axis labels, buttons, peak list and commands.
+TEST(ViewWindow, TextsFollowTheLanguage) {
+    const struct {
+        Language language;
+        const char *title, *spectrum, *series, *x, *y, *home, *freq, *close;
+    } rows[] = {{Language::Japanese, "sample.txt - 列 2 - 1024 Hz - N = 4096", "スペクトル",
+                 "時系列", "周波数 [Hz]", "振幅", "全体表示", "周波数 [Hz]", "閉じる"},
+                {Language::English, "sample.txt - column 2 - 1024 Hz - N = 4096", "Spectrum",
+                 "Time series", "Frequency [Hz]", "Amplitude", "Home", "Frequency [Hz]", "Close"}};
+    for (const auto& r : rows) {
+        LanguageScope scope(r.language);
+        const auto w = Open(SampleRun());
+        EXPECT_EQ(w->windowTitle().toStdString(), r.title);
+        EXPECT_EQ(w->Tabs()->tabText(0).toStdString(), r.spectrum);
+        EXPECT_EQ(w->Tabs()->tabText(1).toStdString(), r.series);
+        const CPlotPage* page = w->Plot(EPage::Spectrum)->Page();
+        EXPECT_EQ(page->strXLabel.toStdString(), r.x);
+        EXPECT_EQ(page->strYLabel.toStdString(), r.y);
+        std::vector<std::string> buttons;
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            buttons.push_back(b->text().toStdString());
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), r.home), buttons.end());
+        const auto* table = w->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->horizontalHeaderItem(0)->text().toStdString(), r.freq);
+        const auto* close = w->findChild<QAction*>(QStringLiteral("close"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text().toStdString(), r.close);
+    }
 }
 
 // The window choice on the spectrum page, the averaged spectrum and the spectrogram pages.
