@@ -1,6 +1,8 @@
 // The one drawing of a page (axes, curves, band-cut lines) for the window, export and batch.
 #include "PlotPainter.h"
 
+#include "SpectralPages.h"
+
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <algorithm>
@@ -337,6 +339,7 @@ void PaintPlot(QPainter& p, const QRect& outer, const CPlotPage& page, const CPl
     p.save();
     p.setClipRect(area);
     p.setRenderHint(QPainter::Antialiasing, false);
+    PaintHeat(p, area, page, xm, ym);
     for (const auto& c : page.curves)
         PaintCurve(p, area, *c, view, xm, ym);
     p.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
