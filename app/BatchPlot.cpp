@@ -64,6 +64,25 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
 }
 
 extern "C" __attribute__((visibility("default"))) int
+QuavioPlotSpectrogram(const CViewData* data, const char* path, int segment, double overlap,
+                      const char* window, const std::atomic<int>* stop, char* error,
+                      std::size_t errorSize) {
+    return WithToolkit(
+        [&](const CSpectrumOptions&, std::string& why) {
+            CSegmentRule rule;
+            rule.nSegment = segment > 0 ? segment : DefaultSpectrogramSegment(
+                                                        static_cast<std::size_t>(data->Samples()));
+            rule.dOverlap = overlap;
+            if (!ParseWindow(window, rule.window)) {
+                why = std::string(path) + ": no window " + window;
+                return 0;
+            }
+            return RenderSpectrogramFile(Borrowed(data), path, rule, &why, 1000, 600, stop);
+        },
+        0, 0, 0, 0, error, errorSize);
+}
+
+extern "C" __attribute__((visibility("default"))) int
 QuavioPlotOverlay(const CViewData* const* data, const char* const* names, int count,
                   const char* path, int y, int logX, int yScale, int peaks,
                   const std::atomic<int>* stop, char* error, std::size_t errorSize) {

@@ -29,6 +29,8 @@ case "$profile" in
   test)
     packages+=(
       googletest libgtest-dev libgmock-dev
+      # the reference numbers of the averaged spectrum (tests/core/data/welch_reference.py)
+      python3-numpy python3-scipy
       # independent readers of the picture files the tests write (PNG, SVG)
       imagemagick libxml2-utils
       # a real X server for the tests that look at shaped windows on the screen

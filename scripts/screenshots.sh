@@ -131,6 +131,14 @@ sleep 0.7
 xdotool mousemove --window "$second" 500 72 click 1
 sleep 0.7
 manual view-overlay
+# The spectrogram page (the last tab: Ctrl+Shift+Tab from the first wraps to it).
+xdotool mousemove --window "$second" 400 300 click 1
+sleep 0.5
+xdotool key --window "$second" ctrl+shift+Tab
+sleep 1
+xdotool mousemove --window "$second" 400 400
+sleep 0.5
+manual view-spectrogram
 kill "$app"
 SCRIPT
 # Runs a command on an X server of its own, on a display number the server takes itself

@@ -90,7 +90,13 @@ std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> dat
     CPlotCurve& c = page->AddCurve(page->strYLabel, degrees ? "phase_deg" : SpectrumYName(y),
                                    QColor(0, 90, 180), nullptr, 0, 0.0, step);
     c.owned = SpectrumDrawValues(y, d.spectrum, d.nN);
-    const double unit = degrees ? 180.0 / std::numbers::pi : 1.0;
+    // Through a window or padded: the amplitude over the window's sum, not N.
+    double unit = degrees ? 180.0 / std::numbers::pi : 1.0;
+    if (y == ESpectrumY::Amplitude && d.AmplitudeDivisor() != d.nN) {
+        unit = d.nN / d.AmplitudeDivisor();
+        for (double& v : c.owned)
+            v *= unit;
+    }
     c.exact = [spectrum = d.spectrum.data(), y, n = d.nN, unit](size_t i) {
         return SpectrumValue(y, spectrum[i], n) * unit;
     };
@@ -155,11 +161,15 @@ QString ViewTitle(const CViewData& d) {
     const QString hz = d.dHz != 0.0
                            ? QStringLiteral("%1 Hz").arg(d.dHz, 0, 'g', 10)
                            : QCoreApplication::translate("CPlotPage", "no sampling frequency");
-    return QCoreApplication::translate("CPlotPage", "%1 - column %2 - %3 - N = %4")
-        .arg(file)
-        .arg(d.nColumn)
-        .arg(hz)
-        .arg(d.nN);
+    QString title = QCoreApplication::translate("CPlotPage", "%1 - column %2 - %3 - N = %4")
+                        .arg(file)
+                        .arg(d.nColumn)
+                        .arg(hz)
+                        .arg(d.nN);
+    // Padded with zeros: the samples the series has, L.
+    if (d.Samples() < d.nN)
+        title += QStringLiteral(" (L = %1)").arg(d.Samples());
+    return title;
 }
 
 namespace {
@@ -197,6 +207,16 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
     CPlotView v;
     v.xScale = xScale == EAxisScale::Log ? EAxisScale::Log : EAxisScale::Linear;
     v.yScale = yScale == EAxisScale::Db && !page.bYDbAllowed ? EAxisScale::Log : yScale;
+    if (page.heat && page.heat->nSegments > 0) {
+        // The spectrogram: its segments' spans across, bin 0 (or 1 on a log axis) to the top.
+        const CSpectrogram& g = *page.heat;
+        const double dt = g.nSegments > 1 ? g.Time(1) - g.Time(0) : 1.0;
+        v.x0 = AxisCoord(v.xScale, std::max(g.Time(0) - dt / 2, g.Time(0) / 2));
+        v.x1 = AxisCoord(v.xScale, g.Time(g.nSegments - 1) + dt / 2);
+        v.y0 = AxisCoord(v.yScale, v.yScale == EAxisScale::Linear ? 0.0 : g.Freq(1));
+        v.y1 = AxisCoord(v.yScale, g.Freq(g.nBins - 1));
+        return v;
+    }
     if (page.curves.empty() || page.curves[0]->nCount == 0)
         return v;
     const CPlotCurve& first = *page.curves[0];
@@ -231,6 +251,8 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
 
 CPlotView FitVisibleY(const CPlotPage& page, const CPlotView& view) {
     CPlotView v = view;
+    if (page.heat)
+        return v; // frequency up: nothing to fit
     double lo = INFINITY, hi = -INFINITY;
     for (const auto& c : page.curves) {
         const auto [i0, i1] = VisibleRange(*c, view);
@@ -354,7 +376,7 @@ std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count) {
     std::vector<CPlotMark> marks;
     if (count <= 0 || !page.data || page.data->spectrum.empty() || !page.bMagnitude)
         return marks;
-    for (const CPeak& p : FindPeaks(page.data->spectrum, page.data->nN, page.data->dHz, count))
+    for (const CPeak& p : FindPeaks(*page.data, PeakRuleOf(*page.data, count)))
         marks.push_back(PeakMark(page, p));
     return marks;
 }

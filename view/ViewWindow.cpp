@@ -36,6 +36,7 @@
 #include <atomic>
 
 #include "PlotWidget.h"
+#include "WindowedSpectrum.h"
 #include "ViewExport.h"
 
 namespace {
@@ -54,6 +55,9 @@ QString YChoiceText(const CYChoice& c) {
         return label;
     return label + (c.degrees ? QStringLiteral(" [°]") : QStringLiteral(" [rad]"));
 }
+// The windows the spectrum page offers.
+constexpr const char* kWindowChoices[] = {"rect",           "hann",    "hamming",    "blackman",
+                                          "blackmanharris", "flattop", "kaiser:8.6", "kaiser:14"};
 constexpr EAxisScale kYScales[] = {EAxisScale::Linear, EAxisScale::Log, EAxisScale::Db};
 
 int Index(CViewWindow::EPage page) {
@@ -105,7 +109,8 @@ int WriteAside(QWidget* owner, const std::string& input, const QString& path,
 } // namespace
 
 CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_data(std::move(data)) {
+    : QWidget(parent, Qt::Window), m_data(std::move(data)), m_spectrumData(m_data),
+      m_window(m_data->window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ViewTitle(*m_data));
     m_tabs = new QTabWidget(this);
@@ -113,15 +118,23 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
     if (!m_data->spectrum.empty()) {
-        m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz, m_rule);
+        m_peaks = FindOwnPeaks();
         AddTab(EPage::Spectrum, tr("Spectrum"), SpectrumYIsMagnitude(m_eY),
-               [this] { return MakeSpectrumPage(m_data, m_eY, m_bPhaseDegrees); });
+               [this] { return MakeSpectrumPage(m_spectrumData, m_eY, m_bPhaseDegrees); });
     }
     if (!m_data->series.empty())
         AddTab(EPage::Series, tr("Time series"), false, [this] { return MakeSeriesPage(m_data); });
     if (!m_data->autocorr.empty())
         AddTab(EPage::AutoCorr, tr("Autocorrelation"), false,
                [this] { return MakeAutoCorrPage(m_data); });
+    // The averaged spectrum and the spectrogram of the kept series (16 samples at least: two
+    // segments of the default).
+    if (m_data->Samples() >= 16 && m_data->series.size() >= static_cast<size_t>(m_data->Samples())) {
+        AddTab(EPage::Average, QCoreApplication::translate("CViewWindow", "平均スペクトル"), true,
+               [this] { return MakeAveragePage(m_data, AverageRule()); });
+        AddTab(EPage::Spectrogram, QCoreApplication::translate("CViewWindow", "スペクトログラム"),
+               false, [this] { return MakeSpectrogramPage(m_data, AverageRule()); });
+    }
     // Only the page in front is made now; the others when first shown.
     if (!m_tabPages.empty())
         EnsureContent(m_tabPages[0]);
@@ -160,6 +173,8 @@ void CViewWindow::EnsureContent(EPage page) const {
 
 std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
                                                  std::shared_ptr<const CViewData> data) const {
+    if (page == EPage::Spectrum && data == m_data)
+        data = m_spectrumData; // this window's own spectrum, through its window
     switch (page) {
     case EPage::Spectrum:
         return data->spectrum.empty() ? nullptr
@@ -168,6 +183,16 @@ std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
         return data->series.empty() ? nullptr : MakeSeriesPage(std::move(data));
     case EPage::AutoCorr:
         return data->autocorr.empty() ? nullptr : MakeAutoCorrPage(std::move(data));
+    case EPage::Average:
+    case EPage::Spectrogram: {
+        if (data->Samples() < 16 || data->series.size() < static_cast<size_t>(data->Samples()))
+            return nullptr;
+        CSegmentRule rule = AverageRule();
+        if (data != m_data)
+            rule.nSegment = DefaultSpectrogramSegment(data->series.size());
+        return page == EPage::Average ? MakeAveragePage(std::move(data), rule)
+                                      : MakeSpectrogramPage(std::move(data), rule);
+    }
     }
     return nullptr;
 }
@@ -232,6 +257,31 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
         bar->addWidget(m_yChoice);
         connect(m_yChoice, &QComboBox::activated, this,
                 [this](int i) { SetSpectrumY(kYChoices[i].y, kYChoices[i].degrees); });
+        bar->addWidget(new QLabel(QCoreApplication::translate("CViewWindow", "窓関数:")));
+        m_windowChoice = new QComboBox;
+        m_windowChoice->setToolTip(QCoreApplication::translate(
+            "CViewWindow", "保存した時系列から、この窓関数でスペクトルを計算し直します"));
+        for (const char* name : kWindowChoices)
+            m_windowChoice->addItem(QString::fromLatin1(name));
+        m_windowChoice->setCurrentText(QString::fromStdString(WindowName(m_window)));
+        bar->addWidget(m_windowChoice);
+        connect(m_windowChoice, &QComboBox::activated, this, [this](int i) {
+            CWindowSpec w;
+            if (ParseWindow(kWindowChoices[i], w))
+                SetWindow(w);
+        });
+    }
+    if (page == EPage::Average || page == EPage::Spectrogram) {
+        bar->addWidget(new QLabel(QCoreApplication::translate("CViewWindow", "区間:")));
+        auto* segment = new QComboBox;
+        segment->addItem(QCoreApplication::translate("CViewWindow", "既定"), 0);
+        for (int n = 64; n <= 65536 && n <= m_data->Samples(); n *= 2)
+            segment->addItem(QString::number(n), n);
+        bar->addWidget(segment);
+        connect(segment, &QComboBox::activated, this,
+                [this, segment](int i) { SetSegment(segment->itemData(i).toInt()); });
+        if (page == EPage::Average)
+            m_segmentChoice = segment;
     }
     ui.logX = new QCheckBox(tr("Log x"));
     bar->addWidget(ui.logX);
@@ -377,7 +427,7 @@ void CViewWindow::SetPeakRule(const CPeakRule& rule) {
     m_rule = rule;
     if (m_data->spectrum.empty())
         return;
-    m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz, m_rule);
+    m_peaks = FindOwnPeaks();
     if (m_peakTable)
         FillPeakTable();
     if (CPlotWidget* plot = Ui(EPage::Spectrum)->plot)
@@ -410,7 +460,8 @@ void CViewWindow::SetSpectrumY(ESpectrumY y, bool phaseDegrees) {
     for (int i = 0; i < static_cast<int>(std::size(kYChoices)); ++i)
         if (kYChoices[i].y == y && kYChoices[i].degrees == m_bPhaseDegrees)
             m_yChoice->setCurrentIndex(i);
-    auto page = WithOverlays(EPage::Spectrum, MakeSpectrumPage(m_data, y, m_bPhaseDegrees));
+    auto page =
+        WithOverlays(EPage::Spectrum, MakeSpectrumPage(m_spectrumData, y, m_bPhaseDegrees));
     EnableDb(ui, page->bYDbAllowed);
     ui.plot->SetPage(std::move(page), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);
@@ -508,7 +559,8 @@ double CViewWindow::PixelRatio() const {
 
 QString CViewWindow::ProposedName(EPage page, const QString& ext) const {
     static const QString names[] = {QStringLiteral("spectrum"), QStringLiteral("series"),
-                                    QStringLiteral("autocorr")};
+                                    QStringLiteral("autocorr"), QStringLiteral("psd"),
+                                    QStringLiteral("spectrogram")};
     return ProposedFileName(*m_data, names[Index(page)], ext);
 }
 
@@ -636,4 +688,48 @@ void CViewWindow::AskLimits() {
     w.y0 = coord(v.yScale, std::min(typed[2], typed[3]));
     w.y1 = coord(v.yScale, std::max(typed[2], typed[3]));
     plot->SetView(w);
+}
+
+std::vector<CPeak> CViewWindow::FindOwnPeaks() const {
+    CPeakRule rule = m_rule;
+    rule.window = m_spectrumData->window;
+    rule.nSamples = m_spectrumData->nSamples;
+    return FindPeaks(*m_spectrumData, rule);
+}
+
+CSegmentRule CViewWindow::AverageRule() const {
+    return ViewSegmentRule(*m_data, m_window.IsRect() ? CWindowSpec{WindowKind::Hann, 0.0} : m_window,
+                           m_nSegment);
+}
+
+void CViewWindow::RemakeAveragePages() {
+    for (EPage page : {EPage::Average, EPage::Spectrogram}) {
+        CPageUi& ui = *Ui(page);
+        if (!ui.plot)
+            continue;
+        m_pending[Index(page)] = [this, page] { return MakePage(page, m_data); };
+        if (CurrentPage() == page)
+            EnsureContent(page);
+    }
+}
+
+void CViewWindow::SetWindow(const CWindowSpec& window) {
+    if (m_data->spectrum.empty())
+        return;
+    std::shared_ptr<const CViewData> data =
+        window == m_data->window ? m_data : SpectrumThroughWindow(*m_data, window);
+    if (!data)
+        return; // no series or no memory: the page stays as it is
+    m_window = window;
+    m_spectrumData = std::move(data);
+    if (m_windowChoice)
+        m_windowChoice->setCurrentText(QString::fromStdString(WindowName(window)));
+    SetPeakRule(m_rule);
+    SetSpectrumY(m_eY, m_bPhaseDegrees);
+    RemakeAveragePages();
+}
+
+void CViewWindow::SetSegment(int segment) {
+    m_nSegment = segment;
+    RemakeAveragePages();
 }

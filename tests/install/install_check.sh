@@ -47,7 +47,7 @@ expected=(
 )
 # The manual's pictures of the result view, one set per language.
 for lang in ja en; do
-  for shot in readout menu peak overlay; do
+  for shot in readout menu peak overlay spectrogram; do
     expected+=("share/doc/quavio/html/img/$lang-view-$shot.png")
   done
 done
