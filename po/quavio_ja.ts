@@ -108,6 +108,26 @@
         <source>%1 - column %2 - %3 - N = %4</source>
         <translation>%1 - 列 %2 - %3 - N = %4</translation>
     </message>
+    <message>
+        <source> - %1 samples × %2 segments (%3, %4 % overlap)</source>
+        <translation> - %1 点 × %2 区間 (%3, 重なり %4 %)</translation>
+    </message>
+    <message>
+        <source>Frequency [1/sample]</source>
+        <translation>周波数 [1/サンプル]</translation>
+    </message>
+    <message>
+        <source>Power spectral density [units²/Hz]</source>
+        <translation>パワースペクトル密度 [単位²/Hz]</translation>
+    </message>
+    <message>
+        <source>Power spectral density</source>
+        <translation>パワースペクトル密度</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>密度</translation>
+    </message>
 </context>
 <context>
     <name>CViewWindow</name>
@@ -278,6 +298,30 @@
     <message>
         <source>Y maximum</source>
         <translation>縦軸の最大</translation>
+    </message>
+    <message>
+        <source>Averaged spectrum</source>
+        <translation>平均スペクトル</translation>
+    </message>
+    <message>
+        <source>Spectrogram</source>
+        <translation>スペクトログラム</translation>
+    </message>
+    <message>
+        <source>Window:</source>
+        <translation>窓関数:</translation>
+    </message>
+    <message>
+        <source>Computes the spectrum again from the kept series through this window</source>
+        <translation>保存した時系列から、この窓関数でスペクトルを計算し直します</translation>
+    </message>
+    <message>
+        <source>Segment:</source>
+        <translation>区間:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>既定</translation>
     </message>
 </context>
 <context>

@@ -10,17 +10,20 @@
 #include "PeakFinder.h"
 
 namespace {
-QString Text(const char* japanese) {
-    return QCoreApplication::translate("CViewWindow", japanese);
-}
-
 // The page's title: the run's, with the segments' rule.
 QString SegmentTitle(const CViewData& d, const CSegmentRule& rule, std::size_t segments) {
-    return ViewTitle(d) + Text(" - %1 点 × %2 区間 (%3, 重なり %4 %)")
+    return ViewTitle(d) + QCoreApplication::translate(
+                              "CPlotPage", " - %1 samples × %2 segments (%3, %4 % overlap)")
                               .arg(rule.nSegment)
                               .arg(static_cast<qulonglong>(segments))
                               .arg(QString::fromStdString(WindowName(rule.window)))
                               .arg(rule.dOverlap);
+}
+
+// The frequency axis of both pages: in Hz, or in cycles a sample without a sampling frequency.
+QString FrequencyLabel(bool hz) {
+    return hz ? QCoreApplication::translate("CPlotPage", "Frequency [Hz]")
+              : QCoreApplication::translate("CPlotPage", "Frequency [1/sample]");
 }
 } // namespace
 
@@ -40,9 +43,11 @@ std::unique_ptr<CPlotPage> MakeAveragePage(std::shared_ptr<const CViewData> data
         return nullptr;
     auto page = std::make_unique<CPlotPage>();
     const bool hz = d.dHz != 0.0;
-    page->strXLabel = hz ? Text("周波数 [Hz]") : Text("周波数 [1/サンプル]");
+    page->strXLabel = FrequencyLabel(hz);
     page->strCsvX = hz ? "frequency_hz" : "frequency";
-    page->strYLabel = hz ? Text("パワースペクトル密度 [単位²/Hz]") : Text("パワースペクトル密度");
+    page->strYLabel =
+        hz ? QCoreApplication::translate("CPlotPage", "Power spectral density [units²/Hz]")
+           : QCoreApplication::translate("CPlotPage", "Power spectral density");
     page->strTitle = SegmentTitle(d, rule, welch.nSegments);
     page->dDbFactor = 10.0;
     CPlotCurve& c = page->AddCurve(page->strYLabel, "density", QColor(120, 40, 160), nullptr, 0,
@@ -85,9 +90,10 @@ std::unique_ptr<CPlotPage> MakeSpectrogramPage(std::shared_ptr<const CViewData> 
         return nullptr;
     auto page = std::make_unique<CPlotPage>();
     const bool hz = d.dHz != 0.0;
-    page->strXLabel = hz ? Text("時間 [s]") : Text("サンプル");
+    page->strXLabel = hz ? QCoreApplication::translate("CPlotPage", "Time [s]")
+                         : QCoreApplication::translate("CPlotPage", "Sample");
     page->strCsvX = hz ? "time_s" : "sample";
-    page->strYLabel = hz ? Text("周波数 [Hz]") : Text("周波数 [1/サンプル]");
+    page->strYLabel = FrequencyLabel(hz);
     page->strTitle = SegmentTitle(d, rule, gram->nSegments);
     page->bYDbAllowed = false;
     float top = 0.0f;
@@ -251,7 +257,7 @@ QString HeatReadout(const CPlotPage& page, double x, double y) {
         .arg(g.Time(static_cast<std::size_t>(s)), 0, 'g', 8)
         .arg(page.strYLabel)
         .arg(g.Freq(static_cast<int>(k)), 0, 'g', 8)
-        .arg(Text("密度"))
+        .arg(QCoreApplication::translate("CPlotPage", "Density"))
         .arg(static_cast<double>(v), 0, 'g', 6)
         .arg(v > 0.0f ? 10.0 * std::log10(v) : -INFINITY, 0, 'f', 1);
 }

@@ -76,7 +76,7 @@ void EnableDb(const auto& ui, bool enable) {
 
 // The bytes of an export written on a thread of their own while the event loop goes on, so that
 // a FIFO without a reader or a full pipe never holds the window. A write that lasts shows a
-// progress dialog whose キャンセル stops it; the window's end stops it too.
+// progress dialog whose Cancel stops it; the window's end stops it too.
 int WriteAside(QWidget* owner, const std::string& input, const QString& path,
                const QByteArray& bytes, QString* error) {
     std::atomic<int> stop{0};
@@ -130,9 +130,9 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
     // The averaged spectrum and the spectrogram of the kept series (16 samples at least: two
     // segments of the default).
     if (m_data->Samples() >= 16 && m_data->series.size() >= static_cast<size_t>(m_data->Samples())) {
-        AddTab(EPage::Average, QCoreApplication::translate("CViewWindow", "平均スペクトル"), true,
+        AddTab(EPage::Average, tr("Averaged spectrum"), true,
                [this] { return MakeAveragePage(m_data, AverageRule()); });
-        AddTab(EPage::Spectrogram, QCoreApplication::translate("CViewWindow", "スペクトログラム"),
+        AddTab(EPage::Spectrogram, tr("Spectrogram"),
                false, [this] { return MakeSpectrogramPage(m_data, AverageRule()); });
     }
     // Only the page in front is made now; the others when first shown.
@@ -257,10 +257,9 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
         bar->addWidget(m_yChoice);
         connect(m_yChoice, &QComboBox::activated, this,
                 [this](int i) { SetSpectrumY(kYChoices[i].y, kYChoices[i].degrees); });
-        bar->addWidget(new QLabel(QCoreApplication::translate("CViewWindow", "窓関数:")));
+        bar->addWidget(new QLabel(tr("Window:")));
         m_windowChoice = new QComboBox;
-        m_windowChoice->setToolTip(QCoreApplication::translate(
-            "CViewWindow", "保存した時系列から、この窓関数でスペクトルを計算し直します"));
+        m_windowChoice->setToolTip(tr("Computes the spectrum again from the kept series through this window"));
         for (const char* name : kWindowChoices)
             m_windowChoice->addItem(QString::fromLatin1(name));
         m_windowChoice->setCurrentText(QString::fromStdString(WindowName(m_window)));
@@ -272,9 +271,9 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
         });
     }
     if (page == EPage::Average || page == EPage::Spectrogram) {
-        bar->addWidget(new QLabel(QCoreApplication::translate("CViewWindow", "区間:")));
+        bar->addWidget(new QLabel(tr("Segment:")));
         auto* segment = new QComboBox;
-        segment->addItem(QCoreApplication::translate("CViewWindow", "既定"), 0);
+        segment->addItem(tr("Default"), 0);
         for (int n = 64; n <= 65536 && n <= m_data->Samples(); n *= 2)
             segment->addItem(QString::number(n), n);
         bar->addWidget(segment);

@@ -615,6 +615,65 @@ TEST(SpectralView, AveragePageIsWelchOfTheSeries) {
     EXPECT_NE(w->Plot(EPage::Average)->Page()->strTitle.indexOf(QStringLiteral("flattop")), -1);
 }
 
+// The window choice and the averaged spectrum and spectrogram pages speak the process's
+// language: tabs, controls, axis labels with and without a sampling frequency, title, readout.
+TEST(SpectralView, TextsFollowTheLanguage) {
+    const struct {
+        Language language;
+        const char *average, *spectrogram, *window, *windowTip, *segment, *byDefault;
+        const char *freq, *psd, *time, *title;
+        const char *freqBins, *psdBins, *samples, *density;
+    } rows[] = {
+        {Language::Japanese, "平均スペクトル", "スペクトログラム", "窓関数:",
+         "保存した時系列から、この窓関数でスペクトルを計算し直します", "区間:", "既定",
+         "周波数 [Hz]", "パワースペクトル密度 [単位²/Hz]", "時間 [s]",
+         "sample.txt - 列 2 - 1024 Hz - N = 4096 - 512 点 × 15 区間 (hann, 重なり 50 %)",
+         "周波数 [1/サンプル]", "パワースペクトル密度", "サンプル", "密度 = "},
+        {Language::English, "Averaged spectrum", "Spectrogram", "Window:",
+         "Computes the spectrum again from the kept series through this window", "Segment:",
+         "Default", "Frequency [Hz]", "Power spectral density [units²/Hz]", "Time [s]",
+         "sample.txt - column 2 - 1024 Hz - N = 4096 - 512 samples × 15 segments (hann, 50 % "
+         "overlap)",
+         "Frequency [1/sample]", "Power spectral density", "Sample", "Density = "}};
+    for (const auto& r : rows) {
+        LanguageScope scope(r.language);
+        const auto w = Open(SampleRun());
+        EXPECT_EQ(w->Tabs()->tabText(2).toStdString(), r.average);
+        EXPECT_EQ(w->Tabs()->tabText(3).toStdString(), r.spectrogram);
+        std::vector<std::string> labels, tips, items;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            labels.push_back(l->text().toStdString());
+        for (const QComboBox* c : w->findChildren<QComboBox*>()) {
+            tips.push_back(c->toolTip().toStdString());
+            items.push_back(c->itemText(0).toStdString());
+        }
+        for (const char* label : {r.window, r.segment})
+            EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+        EXPECT_NE(std::find(tips.begin(), tips.end(), r.windowTip), tips.end());
+        EXPECT_NE(std::find(items.begin(), items.end(), r.byDefault), items.end());
+        const CPlotPage& average = *w->Plot(EPage::Average)->Page();
+        EXPECT_EQ(average.strXLabel.toStdString(), r.freq);
+        EXPECT_EQ(average.strYLabel.toStdString(), r.psd);
+        EXPECT_EQ(average.strTitle.toStdString(), r.title);
+        const CPlotPage& gram = *w->Plot(EPage::Spectrogram)->Page();
+        EXPECT_EQ(gram.strXLabel.toStdString(), r.time);
+        EXPECT_EQ(gram.strYLabel.toStdString(), r.freq);
+        EXPECT_NE(HeatReadout(gram, gram.heat->Time(3), 100.0).indexOf(QString::fromUtf8(r.density)),
+                  -1);
+        // Without a sampling frequency: cycles a sample, samples, a density without units.
+        auto bins = std::make_shared<CViewData>(*SampleRun());
+        bins->dHz = 0.0;
+        const CSegmentRule rule = ViewSegmentRule(*bins, CWindowSpec{WindowKind::Hann, 0.0});
+        const auto averageBins = MakeAveragePage(bins, rule);
+        const auto gramBins = MakeSpectrogramPage(bins, rule);
+        ASSERT_TRUE(averageBins && gramBins);
+        EXPECT_EQ(averageBins->strXLabel.toStdString(), r.freqBins);
+        EXPECT_EQ(averageBins->strYLabel.toStdString(), r.psdBins);
+        EXPECT_EQ(gramBins->strXLabel.toStdString(), r.samples);
+        EXPECT_EQ(gramBins->strYLabel.toStdString(), r.freqBins);
+    }
+}
+
 // One short burst among thousands of segments stays visible in the whole view (each pixel
 // shows the largest cell it covers), and the readout names its cell.
 TEST(SpectralView, SpectrogramKeepsEverySegmentsMaximum) {
