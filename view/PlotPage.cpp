@@ -303,15 +303,52 @@ CPlotView BoundView(const CPlotPage& page, const CPlotView& view) {
     return v;
 }
 
+namespace {
+// The first and one past the last of count points at x0 + i * step (step > 0) within the
+// values [a, b].
+std::pair<size_t, size_t> PointsWithin(double a, double b, double x0, double step, size_t count) {
+    const double ia = std::ceil((a - x0) / step - 1e-9);
+    const double ib = std::floor((b - x0) / step + 1e-9);
+    const double n = static_cast<double>(count);
+    const size_t i0 = static_cast<size_t>(std::clamp(ia, 0.0, n));
+    const size_t i1 = static_cast<size_t>(std::clamp(ib + 1.0, 0.0, n));
+    return {i0, std::max(i0, i1)};
+}
+
+// The spectrogram's cells inside the view: a line per cell, time by time.
+std::string HeatCsv(const CPlotPage& page, const CPlotView& view) {
+    const CSpectrogram& g = *page.heat;
+    std::string out = page.strCsvX + "," + page.strCsvY + ",density\n";
+    if (g.nSegments == 0 || g.nBins < 2)
+        return out;
+    const double dt = g.nSegments > 1 ? g.Time(1) - g.Time(0) : 1.0;
+    const auto [s0, s1] =
+        PointsWithin(AxisValue(view.xScale, std::min(view.x0, view.x1)),
+                     AxisValue(view.xScale, std::max(view.x0, view.x1)), g.Time(0), dt,
+                     g.nSegments);
+    auto [k0, k1] = PointsWithin(AxisValue(view.yScale, std::min(view.y0, view.y1), page.dDbFactor),
+                                 AxisValue(view.yScale, std::max(view.y0, view.y1), page.dDbFactor),
+                                 0.0, g.Freq(1), static_cast<size_t>(g.nBins));
+    if (view.yScale == EAxisScale::Log)
+        k0 = std::max<size_t>(k0, 1); // no frequency 0 on a log axis
+    char buf[96];
+    out.reserve(out.size() + (s1 - s0) * (k1 > k0 ? k1 - k0 : 0) * 48);
+    for (size_t s = s0; s < s1; ++s)
+        for (size_t k = k0; k < k1; ++k) {
+            const int n = std::snprintf(buf, sizeof buf, "%.17g,%.17g,%.9g\n", g.Time(s),
+                                        g.Freq(static_cast<int>(k)),
+                                        static_cast<double>(g.At(s, static_cast<int>(k))));
+            out.append(buf, static_cast<size_t>(n));
+        }
+    return out;
+}
+} // namespace
+
 std::pair<size_t, size_t> VisibleRange(const CPlotCurve& c, const CPlotView& view) {
     if (c.nCount == 0 || !(c.dXStep > 0.0))
         return {0, c.nCount};
-    const double a = AxisValue(view.xScale, view.x0), b = AxisValue(view.xScale, view.x1);
-    const double ia = std::ceil((a - c.dX0) / c.dXStep - 1e-9);
-    const double ib = std::floor((b - c.dX0) / c.dXStep + 1e-9);
-    const double n = static_cast<double>(c.nCount);
-    size_t i0 = static_cast<size_t>(std::clamp(ia, 0.0, n));
-    size_t i1 = static_cast<size_t>(std::clamp(ib + 1.0, 0.0, n));
+    auto [i0, i1] = PointsWithin(AxisValue(view.xScale, view.x0), AxisValue(view.xScale, view.x1),
+                                 c.dX0, c.dXStep, c.nCount);
     if (view.xScale == EAxisScale::Log)
         while (i0 < i1 && !(c.X(i0) > 0.0))
             ++i0;
@@ -326,6 +363,8 @@ size_t NearestSample(const CPlotCurve& c, double x) {
 }
 
 std::string PlotCsv(const CPlotPage& page, const CPlotView& view) {
+    if (page.heat)
+        return HeatCsv(page, view);
     std::string out = page.strCsvX;
     for (const auto& c : page.curves)
         if (!c->bOverlay)

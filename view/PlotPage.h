@@ -68,6 +68,7 @@ public:
     // segments to a pixel column in the time of a few.
     std::vector<std::shared_ptr<const CSpectrogram>> heatLevels;
     double dHeatTopDb = 0.0, dHeatDepthDb = 100.0;
+    std::string strCsvY; // the CSV name of heat's frequency column
 
     // Adds a curve over values (not copied: they must live as long as the page) or over
     // owned values when values is null; finishes its pyramid and value range.
@@ -123,5 +124,6 @@ std::pair<size_t, size_t> VisibleRange(const CPlotCurve& curve, const CPlotView&
 // The index of the sample nearest to x (x a value, not a coordinate).
 size_t NearestSample(const CPlotCurve& curve, double x);
 // The visible samples at full resolution: a header of column names, then one line per
-// sample "x,y1,y2,..." with every number in %.17g.
+// sample "x,y1,y2,..." with every number in %.17g. A page with heat: one line per visible
+// cell "time,frequency,density", time by time, the density in %.9g (its float exactly).
 std::string PlotCsv(const CPlotPage& page, const CPlotView& view);

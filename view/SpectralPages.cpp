@@ -94,6 +94,7 @@ std::unique_ptr<CPlotPage> MakeSpectrogramPage(std::shared_ptr<const CViewData> 
                          : QCoreApplication::translate("CPlotPage", "Sample");
     page->strCsvX = hz ? "time_s" : "sample";
     page->strYLabel = FrequencyLabel(hz);
+    page->strCsvY = hz ? "frequency_hz" : "frequency";
     page->strTitle = SegmentTitle(d, rule, gram->nSegments);
     page->bYDbAllowed = false;
     float top = 0.0f;

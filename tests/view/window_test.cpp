@@ -674,6 +674,53 @@ TEST(SpectralView, TextsFollowTheLanguage) {
     }
 }
 
+// The spectrogram page's CSV holds its cells: a line per visible cell (time, frequency,
+// density), time by time, the density exactly the page's; a zoom keeps the cells inside it.
+TEST(SpectralView, SpectrogramCsvHoldsTheVisibleCells) {
+    TempDir dir;
+    const auto w = Open(SampleRun());
+    CPlotWidget* plot = w->Plot(EPage::Spectrogram);
+    const CSpectrogram& g = *plot->Page()->heat;
+    ASSERT_EQ(g.nSegments, 15u); // 4096 samples, 512 a segment, half overlapping
+    ASSERT_EQ(g.nBins, 257);
+    struct Cell {
+        double t, f;
+        float v;
+    };
+    auto exported = [&] {
+        const QString csv = QString::fromStdString((dir.path() / "sg.csv").string());
+        EXPECT_EQ(w->ExportCsv(EPage::Spectrogram, csv), 1);
+        std::istringstream in(ReadFile(csv.toStdString()));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "time_s,frequency_hz,density");
+        std::vector<Cell> cells;
+        while (std::getline(in, line)) {
+            Cell c{};
+            EXPECT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%f", &c.t, &c.f, &c.v), 3) << line;
+            cells.push_back(c);
+        }
+        return cells;
+    };
+    auto expectCells = [&](const std::vector<Cell>& cells, size_t s0, size_t s1, int k0, int k1) {
+        ASSERT_EQ(cells.size(), (s1 - s0) * static_cast<size_t>(k1 - k0));
+        size_t i = 0;
+        for (size_t s = s0; s < s1; ++s)
+            for (int k = k0; k < k1; ++k, ++i) {
+                EXPECT_EQ(cells[i].t, g.Time(s)) << i;
+                EXPECT_EQ(cells[i].f, g.Freq(k)) << i;
+                EXPECT_EQ(cells[i].v, g.At(s, k)) << i;
+            }
+    };
+    expectCells(exported(), 0, 15, 0, 257);
+    // Segments 2 ... 4 (centres 0.75, 1, 1.25 s) and 100 ... 200 Hz (bins 50 ... 100).
+    CPlotView v = plot->View();
+    v.x0 = 0.7, v.x1 = 1.3, v.y0 = 100.0, v.y1 = 200.0;
+    plot->SetView(v);
+    expectCells(exported(), 2, 5, 50, 101);
+    EXPECT_TRUE(w->PageCsv(EPage::Spectrogram).startsWith(QStringLiteral("time_s,frequency_hz,density\n0.75,100,")));
+}
+
 // One short burst among thousands of segments stays visible in the whole view (each pixel
 // shows the largest cell it covers), and the readout names its cell.
 TEST(SpectralView, SpectrogramKeepsEverySegmentsMaximum) {
