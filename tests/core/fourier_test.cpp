@@ -180,7 +180,7 @@ TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     // Exact zeros of both signs, where a shortcut for trivial twiddles would show.
     CFourierFFT fft;
     fft.SetThreads(Threads());
-    for (int n : {2, 4, 8, 512, 4096, 1 << 16, 1 << 17}) {
+    for (int n : {2, 4, 8, 512, 4096, 1 << 16, 1 << 17, 1 << 18}) {
         std::vector<CComplexNum> x(static_cast<std::size_t>(n));
         std::mt19937 rng(7);
         const double pick[] = {0.0, -0.0, 1e300, -1e-300, 3.5};
@@ -552,7 +552,7 @@ std::vector<std::vector<char>> RunTables(CFourierFFTPlusHz& f, const std::vector
 TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
     // Sizes below and above the threads' threshold, a power of two that is not a power of
     // four, and a size that is no power of two (where only the element loops run).
-    for (int n : {1 << 12, 1 << 16, 1 << 17, 1 << 18, 3 << 15}) {
+    for (int n : {1 << 12, 1 << 16, 1 << 17, 1 << 18, 1 << 19, 3 << 15, 3 << 17}) {
         auto x = RandomSeries(n, static_cast<unsigned>(n) + 5u);
         x[static_cast<std::size_t>(n) / 3].re = -0.0;
         CFourierFFTPlusHz single;
@@ -572,7 +572,7 @@ TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
 
 TEST(FourierFFTPlusHz, ThreadCountChangesBetweenRuns) {
     // One engine, re-created and re-threaded: the pool follows the count, the bits do not.
-    const auto x = RandomSeries(1 << 17, 77);
+    const auto x = RandomSeries(1 << 18, 77); // a size the threads take
     CFourierFFTPlusHz single;
     const auto want = RunTables(single, x);
     CFourierFFTPlusHz f;
