@@ -79,11 +79,13 @@ public:
     std::shared_ptr<const CViewData> GetViewData() const;
 
     // The threads a run reads, computes and formats its tables on (1: everything on its own
-    // thread).
-    void SetThreads(int nThreads) {
+    // thread): a pool of its own, made when a run begins, or, given pShared, a share of that
+    // pool, which other runs use at the same time (at most nThreads of its threads at once on
+    // this run's tasks, its own thread included). The reader, the engine and the table
+    // formatter borrow it.
+    void SetThreads(int nThreads, CWorkerPool* pShared = nullptr) {
         m_nThreads = nThreads < 1 ? 1 : nThreads;
-        m_read.SetThreads(m_nThreads);
-        m_fft.SetThreads(m_nThreads);
+        m_pSharedPool = pShared;
     }
     int GetThreads() const { return m_nThreads; }
 
@@ -167,9 +169,11 @@ private:
     // written); a stop answered No is cleared.
     bool StopConfirmed();
     void EndRun(RunResult result);
-    // Tells OnFewerThreads of a part of the run that has fewer threads than asked (once a
-    // run); CheckPools looks at every pool the run has.
-    void NoteFewerThreads(int nThreads, int nErrno);
+    // Lends the run's pool to the reader and the engine, making it first if the run has none
+    // of its thread count.
+    void LendPool();
+    // Tells OnFewerThreads, once a run, when the pool could not start the threads it was
+    // asked for and the run has fewer than its count.
     void CheckPools();
     // A stage's table on path, once its numbers are computed: none at a stop (kGoOn: the stop
     // ends the run after the stage); else its output status, then none for an empty path (the
@@ -229,7 +233,9 @@ private:
     mutable std::mutex m_viewLock;
     int m_nThreads = 1;
     bool m_bFewerThreadsNoted = false;    // OnFewerThreads was called in this run
-    std::unique_ptr<CWorkerPool> m_pPool; // the formatting threads, made at first use
+    CWorkerPool* m_pSharedPool = nullptr; // the pool of SetThreads, or null
+    std::unique_ptr<CWorkerPool> m_pPool; // the run's own pool, when it has no shared one
+    CPoolShare m_pool;                    // what the run lends: its share of the one or other
 };
 
 // A cell is at most 19 characters and a row has at most kMaxRowCells cells: the row buffer

@@ -3,6 +3,7 @@
 // its observer (whose defaults are here).
 #include "FFTRun.h"
 
+#include "Language.h"
 #include "PowerOfTwo.h"
 
 #include <cerrno>
@@ -33,21 +34,30 @@ IRunObserver& CFFTRun::Observer() const {
     return m_pObserver ? *m_pObserver : g_noObserver;
 }
 
-void CFFTRun::NoteFewerThreads(int nThreads, int nErrno) {
-    if (m_bFewerThreadsNoted || nThreads >= m_nThreads)
-        return;
-    m_bFewerThreadsNoted = true;
-    Observer().OnFewerThreads(nThreads, m_nThreads, nErrno);
+void CFFTRun::LendPool() {
+    CWorkerPool* pool = m_pSharedPool;
+    if (!pool && m_nThreads > 1) {
+        if (!m_pPool || m_pPool->AskedThreads() != m_nThreads) {
+            m_pPool.reset();
+            try {
+                m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
+            } catch (const std::bad_alloc&) {
+                // No memory for a pool: everything on the run's own thread.
+            }
+        }
+        pool = m_pPool.get();
+    }
+    m_pool = CPoolShare(pool, m_nThreads);
+    m_read.SetPool(m_pool);
+    m_fft.SetPool(m_pool);
 }
 
 void CFFTRun::CheckPools() {
-    auto check = [this](const CWorkerPool* pool, int nBeside) {
-        if (pool && pool->StartError())
-            NoteFewerThreads(pool->Threads() + nBeside, pool->StartError());
-    };
-    check(m_read.GetPool(), 0);
-    check(m_fft.GetPool(), 0);
-    check(m_pPool.get(), 1); // the formatters work beside the run's own thread, which writes
+    const CWorkerPool* pool = m_pSharedPool ? m_pSharedPool : m_pPool.get();
+    if (m_bFewerThreadsNoted || !pool || !pool->StartError() || m_pool.Threads() >= m_nThreads)
+        return;
+    m_bFewerThreadsNoted = true;
+    Observer().OnFewerThreads(m_pool.Threads(), m_nThreads, pool->StartError());
 }
 
 void CFFTRun::NoteFailure(const std::string& path, int error) {
@@ -97,7 +107,8 @@ void CFFTRun::TickAsSettings() {
 
 void CFFTRun::SetStatus(const char* text) {
     CheckPools();
-    Observer().OnRunStatus(text);
+    // In the process's language; the translation outlives the run as the constant does.
+    Observer().OnRunStatus(Tr(text));
 }
 
 void CFFTRun::SetProgress(int nPos) {
@@ -173,8 +184,10 @@ RunResult CFFTRun::OpenInput(CRunInput&) {
     m_write.SetStopFlag(&m_nStop);
     m_write.SetStopTest([this] { return StopConfirmed(); });
     errno = 0;
-    if (m_read.OpenRead(m_run.m_strInput.c_str()))
+    if (m_read.OpenRead(m_run.m_strInput.c_str())) {
+        LendPool();
         return kGoOn;
+    }
     if (m_read.WasStopped())
         return RunResult::StoppedOpen; // a FIFO that no writer opened
     NoteFailure(m_run.m_strInput, errno);

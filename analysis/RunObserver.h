@@ -26,8 +26,8 @@ struct RunWarning {
 // defaults do nothing and answer the stop question Yes.
 class IRunObserver {
 public:
-    // A step's status text as the step begins: a constant of RunStatus.h, which outlives the
-    // run.
+    // A step's status text as the step begins: a constant of RunStatus.h in the process's
+    // language (Tr), which outlives the run.
     virtual void OnRunStatus(const char* text);
     // The progress position of a table row, 0 to 100.
     virtual void OnRunProgress(int nPos);

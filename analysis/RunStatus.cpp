@@ -1,6 +1,8 @@
 // The final status text of each outcome of a run.
 #include "RunStatus.h"
 
+#include "Language.h"
+
 RunResult ToldAs(RunResult result) {
     switch (result) {
     case RunResult::StoppedOpen:
@@ -12,36 +14,43 @@ RunResult ToldAs(RunResult result) {
     }
 }
 
-const char* RunResultText(RunResult result) {
+namespace {
+// The English text of an outcome, the msgid of its translation.
+const char* EnglishText(RunResult result) {
     switch (ToldAs(result)) {
     case RunResult::None:
         return "";
     case RunResult::Normal:
-        return "正常終了";
+        return "Finished";
     case RunResult::CannotOpen:
-        return "ファイルが開きません";
+        return "The input data file cannot be opened";
     case RunResult::BadFile:
-        return "ファイル異常により計算を停止します";
+        return "Stopped: invalid data in the input file";
     case RunResult::ReadError:
-        return "データ読み込み中にエラーが発生したので計算を止めます";
+        return "Stopped: error while reading the data";
     case RunResult::NoDataMemory:
-        return "データ用のメモリが確保できないので計算を止めます";
+        return "Stopped: not enough memory for the data";
     case RunResult::NoEngineMemory:
-        return "FFT計算用のメモリが確保できないので計算を止めます";
+        return "Stopped: not enough memory for the FFT";
     case RunResult::FFTWriteError:
-        return "FFTデータ書き込み中にエラーが発生したので計算を止めます";
+        return "Stopped: FFT table not written";
     case RunResult::IFFTWriteError:
-        return "IFFTデータ書き込み中にエラーが発生したので計算を止めます";
+        return "Stopped: IFFT table not written";
     case RunResult::ZikoWriteError:
-        return "自己相関関数データ書き込み中にエラーが発生したので計算を止めます";
+        return "Stopped: autocorrelation table not written";
     case RunResult::StoppedIDFT:
-        return "ユーザによりIDFT計算は停止されました";
+        return "Stopped by the user";
     case RunResult::StoppedZiko:
-        return "ユーザにより自己相関関数計算は停止されました";
+        return "Autocorrelation stopped by the user";
     case RunResult::StoppedOpen: // told as StoppedIDFT
     case RunResult::StoppedCount:
     case RunResult::StoppedRead:
         break;
     }
     return "";
+}
+} // namespace
+
+const char* RunResultText(RunResult result) {
+    return Tr(EnglishText(result));
 }

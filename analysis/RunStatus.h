@@ -1,24 +1,25 @@
 // The status texts of a run and the outcomes that a run ends with.
 #pragma once
 
-// Texts of the steps, in the order in which a complete run shows them.
-inline constexpr const char kStatusIdle[] = "プログラムは実行していません";
-inline constexpr const char kStatusCountLines[] = "行を計算中";
-inline constexpr const char kStatusReadData[] = "データ読み込み中";
-inline constexpr const char kStatusMean[] = "平均計算中";
-inline constexpr const char kStatusFFTCalc[] = "FFT計算中";
-inline constexpr const char kStatusFFTOutput[] = "FFT出力中";
-inline constexpr const char kStatusCut[] = "周波数カット実行中";
-inline constexpr const char kStatusIFFTCalc[] = "IFFT計算中";
-inline constexpr const char kStatusIFFTOutput[] = "IFFT出力中";
-inline constexpr const char kStatusZikoCalc[] = "自己相関関数計算中";
-inline constexpr const char kStatusZikoOutput[] = "自己相関出力中";
+// Texts of the steps, in the order in which a complete run shows them: the English texts, which
+// the run shows through Tr (core/Language.h), so Japanese under a Japanese locale (po/ja.po).
+inline constexpr const char kStatusIdle[] = "Not running";
+inline constexpr const char kStatusCountLines[] = "Counting the lines";
+inline constexpr const char kStatusReadData[] = "Reading the data";
+inline constexpr const char kStatusMean[] = "Computing the mean";
+inline constexpr const char kStatusFFTCalc[] = "Computing the FFT";
+inline constexpr const char kStatusFFTOutput[] = "Writing the FFT table";
+inline constexpr const char kStatusCut[] = "Cutting the frequency band";
+inline constexpr const char kStatusIFFTCalc[] = "Computing the IFFT";
+inline constexpr const char kStatusIFFTOutput[] = "Writing the IFFT table";
+inline constexpr const char kStatusZikoCalc[] = "Computing the autocorrelation";
+inline constexpr const char kStatusZikoOutput[] = "Writing the autocorrelation table";
 
 // How a run ended, named after when it ended. Each outcome has its final status text
 // (RunResultText); the stops before the spectrum stage are told as StoppedIDFT.
 enum class RunResult {
     None,           // no run has ended yet
-    Normal,         // "正常終了"
+    Normal,         // finished normally
     CannotOpen,     // the input file cannot be opened
     BadFile,        // no line, no column, or a token that is not a number
     ReadError,      // reading the column failed
@@ -37,5 +38,5 @@ enum class RunResult {
 // The outcome a user is told of result as (its status text, the batch's exit code): itself,
 // or StoppedIDFT for the stops before the spectrum stage.
 RunResult ToldAs(RunResult result);
-// The final status text of an outcome; "" for None.
+// The final status text of an outcome in the process's language (Tr); "" for None.
 const char* RunResultText(RunResult result);

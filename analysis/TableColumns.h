@@ -39,30 +39,33 @@ struct ColumnInfo {
     ColumnTable table;
     int number;            // 1-based, within its table
     const char* recordKey; // the settings record's value name of its tick
-    const char* header;    // its label in a table's header line
+    const char* header;    // its label in a table's header line, in English (shown through Tr)
     CellKind kind;
 };
 
 inline constexpr ColumnInfo kColumns[] = {
-    {Column::FftLine, ColumnTable::Spectrum, 1, "DFT_output00", "1.行番号", CellKind::Int},
+    {Column::FftLine, ColumnTable::Spectrum, 1, "DFT_output00", "1.Line no.", CellKind::Int},
     {Column::FftHz, ColumnTable::Spectrum, 2, "DFT_output01", "2.Hz", CellKind::Double},
     {Column::FftNorm, ColumnTable::Spectrum, 3, "DFT_output02", "3.X(k)**2", CellKind::Double},
     {Column::FftSqrt, ColumnTable::Spectrum, 4, "DFT_output03", "4.√X(k)**2", CellKind::Double},
     {Column::FftRe, ColumnTable::Spectrum, 5, "DFT_output04", "5.X(k).re", CellKind::Double},
     {Column::FftIm, ColumnTable::Spectrum, 6, "DFT_output05", "6.X(k).im", CellKind::Double},
-    {Column::FftPower, ColumnTable::Spectrum, 7, "DFT_output06", "7.パワースペクトル",
+    {Column::FftPower, ColumnTable::Spectrum, 7, "DFT_output06", "7.Power spectrum",
      CellKind::Double},
-    {Column::FftAmplitude, ColumnTable::Spectrum, 8, "DFT_output07", "8.振幅", CellKind::Double},
-    {Column::FftAmpRe, ColumnTable::Spectrum, 9, "DFT_output08", "9.振幅実数部", CellKind::Double},
-    {Column::FftAmpIm, ColumnTable::Spectrum, 10, "DFT_output09", "10.振幅虚数部",
+    {Column::FftAmplitude, ColumnTable::Spectrum, 8, "DFT_output07", "8.Amplitude",
      CellKind::Double},
-    {Column::FftPhase, ColumnTable::Spectrum, 11, "DFT_output10", "11.位相", CellKind::Double},
-    {Column::IfftLine, ColumnTable::Inverse, 1, "IDFT_output0", "1.行番号", CellKind::Int},
-    {Column::IfftTime, ColumnTable::Inverse, 2, "IDFT_output1", "2.時間", CellKind::Double},
+    {Column::FftAmpRe, ColumnTable::Spectrum, 9, "DFT_output08", "9.Amplitude (re)",
+     CellKind::Double},
+    {Column::FftAmpIm, ColumnTable::Spectrum, 10, "DFT_output09", "10.Amplitude (im)",
+     CellKind::Double},
+    {Column::FftPhase, ColumnTable::Spectrum, 11, "DFT_output10", "11.Phase", CellKind::Double},
+    {Column::IfftLine, ColumnTable::Inverse, 1, "IDFT_output0", "1.Line no.", CellKind::Int},
+    {Column::IfftTime, ColumnTable::Inverse, 2, "IDFT_output1", "2.Time", CellKind::Double},
     {Column::IfftX, ColumnTable::Inverse, 3, "IDFT_output2", "3.x(t)", CellKind::Double},
-    {Column::ZikoLine, ColumnTable::AutoCorr, 1, "ZIKO_output0", "1.行番号", CellKind::Int},
-    {Column::ZikoLag, ColumnTable::AutoCorr, 2, "ZIKO_output1", "2.時間差", CellKind::Double},
-    {Column::ZikoR, ColumnTable::AutoCorr, 3, "ZIKO_output2", "3.自己相関関数", CellKind::Double},
+    {Column::ZikoLine, ColumnTable::AutoCorr, 1, "ZIKO_output0", "1.Line no.", CellKind::Int},
+    {Column::ZikoLag, ColumnTable::AutoCorr, 2, "ZIKO_output1", "2.Time lag", CellKind::Double},
+    {Column::ZikoR, ColumnTable::AutoCorr, 3, "ZIKO_output2", "3.Autocorrelation",
+     CellKind::Double},
 };
 
 inline constexpr int kColumnCount = static_cast<int>(std::size(kColumns));

@@ -3,12 +3,9 @@
 #pragma once
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "FFTRun.h"
@@ -74,97 +71,61 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
     };
     // Two threads would be one formatting and one waiting: only from three on do the rows
     // come faster than one thread writes them itself.
-    if (m_nThreads < 3 || last - first + 1 <= blockRows) {
+    const int threads = m_pool.Threads();
+    if (threads < 3 || last - first + 1 <= blockRows) {
         oneThread();
         return;
     }
-    // Blocks are handed out in order and read their ticks in that order, so that a tick
-    // changed during the table takes effect from one block on, as a slightly later click
-    // would with a reading per cell. At most `ahead` blocks wait for the writer.
+    // Blocks are begun in order on the run's thread, each reading the ticks as it begins, so
+    // that a tick changed during the table takes effect from one block on, as a slightly later
+    // click would with a reading per cell. The pool formats them; at most `ahead` are begun
+    // and not yet written, and the slot of a block written begins the next.
     const long long rows = static_cast<long long>(last) - first + 1;
     const long long blocks = (rows + blockRows - 1) / blockRows;
-    const int ahead = 2 * m_nThreads;
+    const int ahead = 2 * threads;
     std::vector<std::unique_ptr<CRowBlock>> slots;
-    std::vector<long long> ready;
+    const CWorkerPool::Task format = [&](std::int64_t b) {
+        CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
+        const long long from = first + b * blockRows;
+        const long long to = std::min<long long>(last, from + blockRows - 1);
+        for (long long k = from; k <= to; ++k)
+            row(block, static_cast<int>(k));
+    };
+    // The formatters beside the run's thread, which writes. Ended (blocks not begun dropped,
+    // those being formatted waited for) before the slots are.
+    std::optional<CWorkerPool::CTaskGroup> formatters;
     try {
         slots.resize(static_cast<std::size_t>(ahead));
         for (auto& s : slots)
             s = std::make_unique<CRowBlock>(blockRows, nCells);
-        ready.assign(static_cast<std::size_t>(ahead), -1);
-        if (!m_pPool)
-            m_pPool = std::make_unique<CWorkerPool>(std::max(1, m_nThreads - 1));
+        formatters.emplace(m_pool.Pool(), format, threads - 1, ahead);
     } catch (const std::bad_alloc&) {
         // No memory for the blocks ahead: the same rows, one at a time.
         oneThread();
         return;
     }
-    CheckPools();
-    std::mutex lock;
-    std::condition_variable formatters; // a block may begin: its turn came, or room was made
-    std::condition_variable writer;     // a block is ready
-    long long written = 0, begun = 0;
-    bool abandon = false;
-
-    std::thread formatter;
-    auto format = [&] {
-        m_pPool->Run(blocks, [&](std::int64_t b) {
-            CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
-            {
-                std::unique_lock g(lock);
-                formatters.wait(g, [&] { return abandon || (b < written + ahead && begun == b); });
-                if (abandon)
-                    return;
-                block.Begin(*this);
-                ++begun;
-            }
-            formatters.notify_all();
-            const long long from = first + b * blockRows;
-            const long long to = std::min<long long>(last, from + blockRows - 1);
-            for (long long k = from; k <= to; ++k)
-                row(block, static_cast<int>(k));
-            {
-                std::lock_guard g(lock);
-                ready[static_cast<std::size_t>(b % ahead)] = b;
-            }
-            writer.notify_one();
-        });
+    long long begun = 0;
+    auto begin = [&] {
+        slots[static_cast<std::size_t>(begun++ % ahead)]->Begin(*this);
+        formatters->Add();
     };
-    try {
-        formatter = std::thread(format);
-    } catch (const std::system_error& e) {
-        // No thread to drive the formatters: the run's own thread writes every row.
-        NoteFewerThreads(1, e.code().value());
-        oneThread();
-        return;
-    }
+    while (begun < std::min<long long>(blocks, ahead))
+        begin();
     for (long long b = 0; b < blocks; ++b) {
-        CRowBlock* block;
-        {
-            std::unique_lock g(lock);
-            writer.wait(g, [&] { return ready[static_cast<std::size_t>(b % ahead)] == b; });
-            block = slots[static_cast<std::size_t>(b % ahead)].get();
-        }
+        formatters->Collect();
+        const CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
         const long long from = first + b * blockRows;
         const int count =
             static_cast<int>(std::min<long long>(last, from + blockRows - 1) - from + 1);
         int done = 0;
         while (done < count && before(static_cast<int>(from + done)))
             ++done;
-        m_write.WriteText(block->Text(), block->Length(done));
+        m_write.WriteText(block.Text(), block.Length(done));
         if (done < count || m_write.HasError())
             break; // a confirmed stop before row from + done, or a failing disk
-        {
-            std::lock_guard g(lock);
-            written = b + 1;
-        }
-        formatters.notify_all();
+        if (begun < blocks)
+            begin();
     }
-    {
-        std::lock_guard g(lock);
-        abandon = true;
-    }
-    formatters.notify_all();
-    formatter.join();
 }
 
 template <class Row, class Before>

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 
 #include "BatchPlot.h"
+#include "Language.h"
 #include "PeakFinder.h"
 
 #include <algorithm>
@@ -246,8 +247,7 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::
     }
     bool ok = true;
     if (call.m_nPeaks > 0) {
-        const std::string text =
-            FormatPeaks(FindPeaks(data->spectrum, data->nN, data->dHz, call.m_nPeaks));
+        const std::string text = SpectrumPeaksText(*data, call.m_nPeaks);
         ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
              std::fflush(stdout) == 0;
         if (!ok)
@@ -364,11 +364,12 @@ void CBatchRun::ShowStatus(const char* text) {
     m_pStage = text;
     m_nStageIO = -1;
     struct stat st = {};
-    if (m_bBar && (text == kStatusCountLines || text == kStatusReadData) &&
+    // The texts come translated (Tr), each msgid's translation always at the same address.
+    if (m_bBar && (text == Tr(kStatusCountLines) || text == Tr(kStatusReadData)) &&
         ::stat(settings.m_strInput.c_str(), &st) == 0 && st.st_size > 0) {
         m_nStageIO = IOCounter("rchar");
         m_nStageBytes = st.st_size;
-    } else if (m_bBar && text == kStatusIFFTOutput && m_nIFFTBytes > 0) {
+    } else if (m_bBar && text == Tr(kStatusIFFTOutput) && m_nIFFTBytes > 0) {
         m_nStageIO = IOCounter("wchar");
         m_nStageBytes = m_nIFFTBytes;
     }
@@ -419,7 +420,7 @@ void CBatchRun::WatchIO(std::stop_token stop) {
         std::lock_guard lock(m_drawLock);
         if (m_nStageIO < 0)
             continue;
-        const bool reading = m_pStage != kStatusIFFTOutput;
+        const bool reading = m_pStage != Tr(kStatusIFFTOutput);
         const long long done = IOCounter(reading ? "rchar" : "wchar") - m_nStageIO;
         // At most 99 until the stage ends: the bytes expected are an estimate.
         const int pos = static_cast<int>(std::clamp(done * 100 / m_nStageBytes, 0LL, 99LL));
@@ -436,7 +437,7 @@ void CBatchRun::OnTableOpened(ColumnTable table, const std::string&) {
     for (int i = 1; i <= ColumnsOf(table); ++i) {
         const Column c = ColumnOf(table, i);
         if (m_run.Settings().Ticked(c))
-            line += std::string(line.size() > 1 ? "\t" : " ") + Describe(c).header;
+            line += std::string(line.size() > 1 ? "\t" : " ") + Tr(Describe(c).header);
     }
     line += '\n';
     m_run.WriteTableText(line);
@@ -532,8 +533,18 @@ int RunBatchProgram(const CBatchCall& call) {
         const bool several = runs.size() > 1;
         const int jobs = std::clamp<int>(call.m_nJobs, 1, static_cast<int>(runs.size()));
         // The machine's cores, shared among the runs at once.
-        const int threads = call.m_nThreads > 0 ? call.m_nThreads
-                                                : std::max(1, CWorkerPool::DefaultThreads() / jobs);
+        int threads = call.m_nThreads > 0 ? call.m_nThreads
+                                          : std::max(1, CWorkerPool::DefaultThreads() / jobs);
+        // Runs at once share one pool of no more threads than the cores the process may use
+        // (beside the runs' own), each run at most its part of them at once, so that no run
+        // holds the others' tables up; a run alone has a pool of its own.
+        std::unique_ptr<CWorkerPool> shared;
+        if (jobs > 1 && threads > 1) {
+            const int workers = static_cast<int>(
+                std::min<long long>(CWorkerPool::Cores(), jobs * (threads - 1LL)));
+            shared = std::make_unique<CWorkerPool>(1 + workers);
+            threads = std::min(threads, 1 + (workers + jobs - 1) / jobs);
+        }
         std::atomic<std::size_t> next{0};
         std::vector<int> codes(runs.size(), kBatchExitInternal);
         const bool overlay = !call.m_strPlotOverlay.empty();
@@ -554,7 +565,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.Prepare(runs[i]);
                 const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0;
                 run.FFTRun().KeepViewData(presented || overlay);
-                run.FFTRun().SetThreads(threads);
+                run.FFTRun().SetThreads(threads, shared.get());
                 if (!signals.Add(&run.FFTRun())) {
                     const std::string text = run.m_strShownInput + ": not run (stopped)\n";
                     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -37,8 +37,9 @@ void ThreadedArgs(benchmark::internal::Benchmark* b) {
 
 void BM_Quavio(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    CWorkerPool pool(static_cast<int>(state.range(1)));
     CFourierFFT fft;
-    fft.SetThreads(state.range(1));
+    fft.SetPool(pool);
     if (!fft.Create(n)) {
         state.SkipWithError("Create failed");
         return;

@@ -35,8 +35,9 @@ void MakeInput() {
 }
 
 std::vector<double> ReadQuavio(int threads = 1) {
+    CWorkerPool pool(threads);
     CTextReadDblData r;
-    r.SetThreads(threads);
+    r.SetPool(pool);
     std::vector<double> out(kLines);
     int lines = 0, columns = 0;
     if (!r.OpenRead(g_path.c_str()) || !r.CountLines(&lines) || !r.CountColumns(&columns))

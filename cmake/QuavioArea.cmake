@@ -26,7 +26,8 @@ function(quavio_tests area)
   if(NOT sources)
     return()
   endif()
-  add_executable(${area}_tests ${sources})
+  # Every test program runs under ja_JP.UTF-8 whatever the caller's locale (TestLocale.cpp).
+  add_executable(${area}_tests ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/TestLocale.cpp)
   # A test folder with its own main.cpp (e.g. one that needs a QApplication) skips gtest_main.
   set(test_main GTest::gtest_main)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/main.cpp)

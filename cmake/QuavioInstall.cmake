@@ -29,10 +29,23 @@ install(TARGETS quavio-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONE
 set(QUAVIO_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR})
 set(QUAVIO_FULL_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
 set(QUAVIO_FULL_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR})
-configure_file(${PROJECT_SOURCE_DIR}/dist/man/quavio-batch.1.in
-               ${CMAKE_BINARY_DIR}/dist/man/quavio-batch.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/dist/man/quavio-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT batch)
+set(QUAVIO_FULL_LOCALEDIR ${CMAKE_INSTALL_FULL_LOCALEDIR})
+# A man page in English (man1) and in Japanese (ja/man1), the system's convention.
+function(quavio_man_page name component)
+  foreach(lang en ja)
+    set(source ${PROJECT_SOURCE_DIR}/dist/man/${name}.1.in)
+    set(built ${CMAKE_BINARY_DIR}/dist/man/${name}.1)
+    set(folder ${CMAKE_INSTALL_MANDIR}/man1)
+    if(lang STREQUAL ja)
+      set(source ${PROJECT_SOURCE_DIR}/dist/man/ja/${name}.1.in)
+      set(built ${CMAKE_BINARY_DIR}/dist/man/ja/${name}.1)
+      set(folder ${CMAKE_INSTALL_MANDIR}/ja/man1)
+    endif()
+    configure_file(${source} ${built} @ONLY)
+    install(FILES ${built} DESTINATION ${folder} COMPONENT ${component})
+  endforeach()
+endfunction()
+quavio_man_page(quavio-batch batch)
 install(FILES ${PROJECT_SOURCE_DIR}/data/sample.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/quavio
         COMPONENT batch)
 
@@ -61,10 +74,7 @@ if(QUAVIO_GUI)
 
   configure_file(${PROJECT_SOURCE_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml.in
                  ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/dist/man/quavio.1.in ${CMAKE_BINARY_DIR}/dist/man/quavio.1
-                 @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/dist/man/quavio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT dialog)
+  quavio_man_page(quavio dialog)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/${QUAVIO_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT dialog)
   install(FILES ${CMAKE_BINARY_DIR}/dist/${QUAVIO_APP_ID}.metainfo.xml

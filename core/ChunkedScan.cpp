@@ -22,20 +22,8 @@ constexpr std::int64_t kPieceSlack = 2 * static_cast<std::int64_t>(kMark);
 
 // Runs task(k) for every piece on the pool; the first exception a task throws (a failed
 // allocation) is thrown here once every task has ended, not on a pool thread.
-template <class Task> void RunPieces(CWorkerPool& pool, std::size_t n, const Task& task) {
-    std::exception_ptr error;
-    std::mutex lock;
-    pool.Run(static_cast<std::int64_t>(n), [&](std::int64_t k) {
-        try {
-            task(static_cast<std::size_t>(k));
-        } catch (...) {
-            std::lock_guard hold(lock);
-            if (!error)
-                error = std::current_exception();
-        }
-    });
-    if (error)
-        std::rethrow_exception(error);
+template <class Task> void RunPieces(const CPoolShare& pool, std::size_t n, const Task& task) {
+    pool.Run(static_cast<std::int64_t>(n), [&](std::int64_t k) { task(static_cast<std::size_t>(k)); });
 }
 
 bool StopSet(const std::atomic<int>* stop) {
@@ -136,7 +124,7 @@ bool ScanPiece(int fd, TextScanChunk& ch, bool lastPiece, const std::atomic<int>
 
 std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLines,
                                                       const std::atomic<int>* stop,
-                                                      CWorkerPool& pool, std::int64_t pieceBytes,
+                                                      const CPoolShare& pool, std::int64_t pieceBytes,
                                                       const ScanPieceHook* hook) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || pieceBytes < 1)
@@ -202,7 +190,7 @@ std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLi
 }
 
 int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, std::int64_t c,
-                       int count, const std::atomic<int>* stop, CWorkerPool& pool,
+                       int count, const std::atomic<int>* stop, const CPoolShare& pool,
                        std::int64_t* endPos, bool* stopped, bool* changed) {
     const std::size_t n = s.chunks.size();
     std::vector<std::int64_t> first(n); // the number of each piece's first value in the file

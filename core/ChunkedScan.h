@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <memory>
 
-class CWorkerPool;
+class CPoolShare;
 
 // The pass of ScanTextData in pieces of about pieceBytes, on pool's threads. A file that is not
 // a regular one, or that makes one piece only, is read by the single pass. A file that ends
 // before its size said, or whose bytes beside a cut are no longer white space, sets bChanged.
 std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLines,
                                                       const std::atomic<int>* stop,
-                                                      CWorkerPool& pool, std::int64_t pieceBytes,
+                                                      const CPoolShare& pool, std::int64_t pieceBytes,
                                                       const ScanPieceHook* hook = nullptr);
 
 // For a pass made in pieces (s.chunks not empty): stores the values of 0-based column j of the
@@ -26,5 +26,5 @@ std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLi
 // when the stop flag ended a reading, *changed true when a piece found fewer values than the
 // pass did.
 int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, std::int64_t c,
-                       int count, const std::atomic<int>* stop, CWorkerPool& pool,
+                       int count, const std::atomic<int>* stop, const CPoolShare& pool,
                        std::int64_t* endPos, bool* stopped, bool* changed);

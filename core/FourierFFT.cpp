@@ -302,7 +302,7 @@ void SweepNeon(const double* src, double* x, const Tables& tl, const Tables& th,
 #endif
 
 // Calls body(begin, end) on pieces of [0, count), at least grain long, spread over the pool.
-void Spread(CWorkerPool* pool, std::int64_t count, std::int64_t grain,
+void Spread(const CPoolShare* pool, std::int64_t count, std::int64_t grain,
             const std::function<void(std::int64_t, std::int64_t)>& body) {
     const std::int64_t pieces =
         pool ? std::min<std::int64_t>(count / grain, kPiecesPerThread * pool->Threads()) : 1;
@@ -324,7 +324,7 @@ struct DifPass {
     int m;             // number of stages
     int next;          // next stage whose start is still to be announced
     CFourierFFT* self;
-    CWorkerPool* pool; // null: every butterfly on the caller
+    const CPoolShare* pool; // null: every butterfly on the caller
 
     // The twiddles of span l.
     Tables Span(int l) const {
@@ -461,7 +461,7 @@ struct DifPass {
 // Bit-reversal permutation through 32 x 32 tiles: rows of the tile are contiguous runs of 32
 // elements, so every cache line read or written is used whole. Tile pairs are independent:
 // the pool takes them in pieces.
-void BitReverse(CComplexNum* x, int n, int m, CWorkerPool* pool) {
+void BitReverse(CComplexNum* x, int n, int m, const CPoolShare* pool) {
     constexpr int kQ = 5, kT = 1 << kQ;
     if (m < 2 * kQ) { // small: the plain swap loop
         for (int i = 1, j = n / 2; i < n - 1; ++i) {
@@ -534,23 +534,8 @@ bool CFourierFFT::UseAvx(bool bUse) {
     return UseKernel(bUse ? Kernel::Avx : Kernel::Sse2) == Kernel::Avx;
 }
 
-void CFourierFFT::SetThreads(int threads) {
-    m_nThreads = std::max(1, threads);
-    if (m_pPool && m_pPool->Threads() != m_nThreads)
-        m_pPool.reset();
-}
-
-CWorkerPool* CFourierFFT::PoolFor(std::int64_t count) {
-    if (m_nThreads <= 1 || count < kSpreadMin)
-        return nullptr;
-    if (!m_pPool) {
-        try {
-            m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
-        } catch (const std::bad_alloc&) {
-            return nullptr; // no memory for a pool: the caller's thread does it all
-        }
-    }
-    return m_pPool.get();
+const CPoolShare* CFourierFFT::PoolFor(std::int64_t count) const {
+    return m_pool.Pool() && count >= kSpreadMin ? &m_pool : nullptr;
 }
 
 void CFourierFFT::ForRanges(std::int64_t count,
@@ -609,7 +594,7 @@ int CFourierFFT::Transform(int direction) {
         csn = sn;
     }
     // The first long pass reads the input itself; else the series is copied first.
-    CWorkerPool* pool = PoolFor(n);
+    const CPoolShare* pool = PoolFor(n);
     if (m_bufOut.m_pBuff && n > 0 && !(power && n > DifPass::LongSpan(ccs != nullptr)))
         ForRanges(n, [&](std::int64_t b, std::int64_t e) {
             std::memcpy(static_cast<void*>(m_bufOut.m_pBuff + b), m_bufIn.m_pBuff + b,

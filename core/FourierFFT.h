@@ -3,13 +3,12 @@
 #pragma once
 
 #include "FourierDFT.h"
+#include "WorkerPool.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class CWorkerPool;
 
 class CFourierFFT : public CFourierDFT {
 public:
@@ -24,13 +23,11 @@ public:
     // (m_bufOut then holds the plain copy), else 1.
     int Transform(int direction) override;
 
-    // The threads for the transform and the engine's element loops, the caller's included
-    // (below 1 counts as 1). Every count gives the same bits; 1, the default, runs all on the
-    // caller. The pool is made at the first call that uses it. OnProgress stays on the caller.
-    void SetThreads(int threads);
-    int Threads() const { return m_nThreads; }
-    // The pool of those threads once a call has made it (null before).
-    const CWorkerPool* GetPool() const { return m_pPool.get(); }
+    // The threads for the transform and the engine's element loops, the caller's included: a
+    // share of a pool the engine borrows. Every count gives the same bits; one thread, the
+    // default, runs all on the caller. OnProgress stays on the caller.
+    void SetPool(const CPoolShare& pool) { m_pool = pool; }
+    int Threads() const { return m_pool.Threads(); }
 
     // The butterflies: plain C++, SSE2 / AVX vectors on x86-64 or NEON vectors on aarch64; all
     // give the same bits.
@@ -47,11 +44,11 @@ protected:
     // Calls body(begin, end) on pieces of [0, count) spread over the threads; on the caller
     // alone, as one piece, when single-threaded or the count is small.
     void ForRanges(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& body);
-    // The pool for a series of count elements; null when the work stays on the caller.
-    CWorkerPool* PoolFor(std::int64_t count);
+    // The share of the pool for a series of count elements; null when the work stays on the
+    // caller.
+    const CPoolShare* PoolFor(std::int64_t count) const;
 
 private:
-    int m_nThreads = 1;
-    std::unique_ptr<CWorkerPool> m_pPool;
+    CPoolShare m_pool;
     std::vector<double> m_twiddles; // the short spans' twiddles side by side, for long series
 };

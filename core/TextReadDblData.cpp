@@ -315,29 +315,17 @@ bool CTextReadDblData::StillGivesTheSame(const ReadColumnResult* col) {
     return false;
 }
 
-void CTextReadDblData::SetThreads(int threads) {
-    m_nThreads = std::max(1, threads);
-    if (m_pPool && m_pPool->Threads() != m_nThreads)
-        m_pPool.reset();
-}
-
 std::unique_ptr<TextScanSummary> CTextReadDblData::Scan(int fd) {
     const ScanPieceHook hook = m_testHook ? ScanPieceHook(m_testHook) : ScanPieceHook();
     struct stat st;
-    if (m_nThreads > 1 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    const int threads = m_pool.Threads();
+    if (threads > 1 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         (m_nPieceBytes > 0 || st.st_size >= kPiecesFrom)) {
         // A few pieces a thread, so that a slow piece does not hold the others up.
         const std::int64_t piece =
             m_nPieceBytes > 0 ? m_nPieceBytes
-                              : std::max<std::int64_t>(kPieceMin, st.st_size / (4 * m_nThreads));
-        if (!m_pPool) {
-            try {
-                m_pPool = std::make_unique<CWorkerPool>(m_nThreads);
-            } catch (const std::bad_alloc&) {
-                return ScanTextData(fd, INT_MAX, m_pStop, &hook); // no memory for a pool: one pass
-            }
-        }
-        return ScanTextDataInChunks(fd, INT_MAX, m_pStop, *m_pPool, piece, &hook);
+                              : std::max<std::int64_t>(kPieceMin, st.st_size / (4 * threads));
+        return ScanTextDataInChunks(fd, INT_MAX, m_pStop, m_pool, piece, &hook);
     }
     return ScanTextData(fd, INT_MAX, m_pStop, &hook);
 }
@@ -451,8 +439,8 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     const std::int64_t j = static_cast<std::int64_t>(column) - 1;
     const bool inRange = j >= 0 && j < c;
     std::int64_t endPos = 0;
-    if (s && inRange && !s->chunks.empty() && m_pPool) {
-        ReadColumnInChunks(fd, *s, out, j, c, count, m_pStop, *m_pPool, &endPos, &m_bStopped,
+    if (s && inRange && !s->chunks.empty()) {
+        ReadColumnInChunks(fd, *s, out, j, c, count, m_pStop, m_pool, &endPos, &m_bStopped,
                            &m_bChanged);
         ReleaseFreedMemory();
     } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TextRW.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <utility>
 
-class CWorkerPool;
 struct FileStamp;
 struct ReadColumnResult;
 struct TextScanSummary;
@@ -36,10 +36,9 @@ public:
     // A regular file whose times changed is read again at the end of the call and compared
     // with what it gave: a file that still gives it (rows appended) does not fail.
     bool WasChanged() const { return m_bChanged; }
-    // The threads that count and read a large file, in pieces (1: one pass on the caller's).
-    void SetThreads(int threads);
-    // The pool of those threads once a pass in pieces has made it (null before).
-    const CWorkerPool* GetPool() const { return m_pPool.get(); }
+    // The threads that count and read a large file, in pieces (one thread: one pass on the
+    // caller's): a share of a pool the reader borrows.
+    void SetPool(const CPoolShare& pool) { m_pool = pool; }
     // For tests: every file is cut into pieces of this many bytes when there are several
     // threads (0: large files only, in pieces sized by the file and the threads).
     void SetPieceBytes(std::int64_t bytes) { m_nPieceBytes = bytes; }
@@ -101,7 +100,6 @@ private:
     // What the line-count pass learnt about the open file, so that the value count and the
     // column values need not read it again (a stream that cannot be read again: never).
     std::unique_ptr<TextScanSummary> m_pScan;
-    int m_nThreads = 1;
+    CPoolShare m_pool;
     std::int64_t m_nPieceBytes = 0;
-    std::unique_ptr<CWorkerPool> m_pPool; // made at the first pass in pieces
 };

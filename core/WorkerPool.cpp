@@ -1,4 +1,5 @@
-// The worker pool: threads that sleep between Runs and share out each Run's tasks.
+// The worker pool: threads that sleep while no group has a task ready and take the tasks of
+// the groups in the order they were made, each group's in the order they were added.
 #include "WorkerPool.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <sched.h>
 #include <string>
 #include <system_error>
+#include <utility>
 
 CWorkerPool::CWorkerPool(int threads, int failThread) : m_nAsked(std::max(1, threads)) {
     try {
@@ -26,24 +28,6 @@ CWorkerPool::CWorkerPool(int threads, int failThread) : m_nAsked(std::max(1, thr
     }
 }
 
-void CWorkerPool::Work() {
-    std::uint64_t seen = 0;
-    for (;;) {
-        {
-            std::unique_lock lock(m_lock);
-            m_wake.wait(lock, [&] { return m_bQuit || m_nGeneration != seen; });
-            if (m_bQuit)
-                return;
-            seen = m_nGeneration;
-            ++m_nBusy;
-        }
-        Drain();
-        std::lock_guard lock(m_lock);
-        if (--m_nBusy == 0)
-            m_done.notify_all();
-    }
-}
-
 CWorkerPool::~CWorkerPool() {
     {
         std::lock_guard lock(m_lock);
@@ -54,46 +38,181 @@ CWorkerPool::~CWorkerPool() {
         t.join();
 }
 
-void CWorkerPool::Drain() {
+CWorkerPool::CTaskGroup* CWorkerPool::FindReady() const {
+    for (CTaskGroup* g = m_pFirst; g; g = g->m_pNext)
+        if (g->HasReady())
+            return g;
+    return nullptr;
+}
+
+void CWorkerPool::Work() {
+    std::unique_lock lock(m_lock);
     for (;;) {
-        std::int64_t i;
-        const std::function<void(std::int64_t)>* task;
-        {
-            std::lock_guard lock(m_lock);
-            if (!m_pTask || m_nNext >= m_nCount)
-                return;
-            i = m_nNext++;
-            task = m_pTask;
+        if (CTaskGroup* group = FindReady()) {
+            group->RunTaken(group->m_nNext++, lock);
+            continue;
         }
-        (*task)(i);
+        if (m_bQuit)
+            return;
+        ++m_nIdle;
+        m_wake.wait(lock);
+        --m_nIdle;
     }
 }
 
-void CWorkerPool::Run(std::int64_t count, const std::function<void(std::int64_t)>& task) {
+void CWorkerPool::Run(std::int64_t count, const Task& task, int most) {
     if (count <= 0)
         return;
-    if (m_threads.empty() || count == 1) {
+    if (m_threads.empty() || count == 1 || most == 1) {
         for (std::int64_t i = 0; i < count; ++i)
             task(i);
         return;
     }
-    {
-        std::lock_guard lock(m_lock);
-        m_pTask = &task;
-        m_nCount = count;
-        m_nNext = 0;
-        ++m_nGeneration;
+    CTaskGroup group(this, task, most);
+    group.Add(count);
+    group.Wait();
+}
+
+CWorkerPool::CTaskGroup::CTaskGroup(CWorkerPool* pool, const Task& task, int most, int window)
+    : m_pPool(pool && !pool->m_threads.empty() ? pool : nullptr), m_task(task),
+      m_nMost(std::max(0, most)), m_nWindow(std::max(0, window)) {
+    if (m_nWindow > 0) {
+        m_ended = std::make_unique<std::int64_t[]>(static_cast<std::size_t>(m_nWindow));
+        std::fill_n(m_ended.get(), m_nWindow, -1);
     }
-    m_wake.notify_all();
-    Drain();
-    std::unique_lock lock(m_lock);
-    // Every task has been handed out; wait for the workers that still run one.
-    m_done.wait(lock, [&] { return m_nBusy == 0; });
-    m_pTask = nullptr;
+    if (!m_pPool)
+        return;
+    std::lock_guard lock(m_pPool->m_lock);
+    m_pPrev = m_pPool->m_pLast;
+    (m_pPrev ? m_pPrev->m_pNext : m_pPool->m_pFirst) = this;
+    m_pPool->m_pLast = this;
+}
+
+CWorkerPool::CTaskGroup::~CTaskGroup() {
+    if (!m_pPool)
+        return;
+    std::unique_lock lock(m_pPool->m_lock);
+    m_nAdded = m_nNext; // the tasks not begun are not run
+    m_nWanted = -1;
+    m_wake.wait(lock, [&] { return m_nRunning == 0; });
+    (m_pPrev ? m_pPrev->m_pNext : m_pPool->m_pFirst) = m_pNext;
+    (m_pNext ? m_pNext->m_pPrev : m_pPool->m_pLast) = m_pPrev;
+}
+
+bool CWorkerPool::CTaskGroup::HasReady() const {
+    return m_nNext < m_nAdded && (m_nMost == 0 || m_nRunning < m_nMost);
+}
+
+void CWorkerPool::CTaskGroup::RunTaken(std::int64_t i, std::unique_lock<std::mutex>& lock) {
+    ++m_nRunning;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+        m_task(i);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    lock.lock();
+    if (error && !m_error)
+        m_error = error;
+    // A group held at its `most` has room again: a thread that waits may take the next task.
+    if (m_nRunning-- == m_nMost && m_nNext < m_nAdded && m_pPool->m_nIdle > 0)
+        m_pPool->m_wake.notify_one();
+    if (m_nWindow > 0)
+        m_ended[static_cast<std::size_t>(i % m_nWindow)] = i;
+    if (m_nWanted == i || (m_nWanted == -1 && m_nRunning == 0))
+        m_wake.notify_one();
+}
+
+void CWorkerPool::CTaskGroup::Add(std::int64_t count) {
+    if (count <= 0)
+        return;
+    if (!m_pPool) {
+        m_nAdded += count;
+        return;
+    }
+    std::int64_t wake, idle;
+    {
+        std::lock_guard lock(m_pPool->m_lock);
+        m_nAdded += count;
+        idle = m_pPool->m_nIdle;
+        wake = std::min<std::int64_t>(count, m_nMost ? m_nMost - m_nRunning : idle);
+    }
+    if (wake >= idle)
+        m_pPool->m_wake.notify_all();
+    else
+        while (wake-- > 0)
+            m_pPool->m_wake.notify_one();
+}
+
+void CWorkerPool::CTaskGroup::Wait() {
+    if (!m_pPool) {
+        while (m_nNext < m_nAdded)
+            m_task(m_nNext++);
+        return;
+    }
+    std::unique_lock lock(m_pPool->m_lock);
+    for (;;) {
+        if (HasReady()) {
+            RunTaken(m_nNext++, lock);
+            continue;
+        }
+        if (m_nNext >= m_nAdded && m_nRunning == 0)
+            break;
+        m_nWanted = -1;
+        m_wake.wait(lock);
+        m_nWanted = -2;
+    }
+    if (std::exception_ptr error = std::exchange(m_error, nullptr)) {
+        lock.unlock();
+        std::rethrow_exception(error);
+    }
+}
+
+std::int64_t CWorkerPool::CTaskGroup::Collect() {
+    const std::int64_t i = m_nCollected;
+    if (!m_pPool) {
+        if (m_nNext == i && i < m_nAdded)
+            m_task(m_nNext++);
+        ++m_nCollected;
+        return i;
+    }
+    std::unique_lock lock(m_pPool->m_lock);
+    while (m_ended[static_cast<std::size_t>(i % m_nWindow)] != i) {
+        if (m_nNext == i && HasReady()) {
+            RunTaken(m_nNext++, lock); // no pool thread has begun it: the owner runs it
+            continue;
+        }
+        m_nWanted = i;
+        m_wake.wait(lock);
+        m_nWanted = -2;
+    }
+    ++m_nCollected;
+    if (std::exception_ptr error = std::exchange(m_error, nullptr)) {
+        lock.unlock();
+        std::rethrow_exception(error);
+    }
+    return i;
+}
+
+int CPoolShare::Threads() const {
+    return m_pPool ? std::max(1, std::min(m_nThreads, m_pPool->Threads())) : 1;
+}
+
+void CPoolShare::Run(std::int64_t count, const CWorkerPool::Task& task) const {
+    if (CWorkerPool* pool = Pool())
+        pool->Run(count, task, Threads());
+    else
+        for (std::int64_t i = 0; i < count; ++i)
+            task(i);
 }
 
 int CWorkerPool::DefaultThreads() {
     constexpr int kMost = 8;
+    return std::min(Cores(), kMost);
+}
+
+int CWorkerPool::Cores() {
     // The cores this process may run on (taskset, a scheduler's CPU set) ...
     int n = 0;
     cpu_set_t set;
@@ -122,5 +241,5 @@ int CWorkerPool::DefaultThreads() {
         if (group == "/")
             group.clear(); // the root's cpu.max is /sys/fs/cgroup/cpu.max (absent: no limit)
     }
-    return std::clamp(n, 1, kMost);
+    return std::max(n, 1);
 }

@@ -82,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int cuts = in.ConsumeIntegralInRange(1, 64);
     const std::vector<std::uint8_t> text = in.ConsumeRemainingBytes<std::uint8_t>();
 
+    CWorkerPool pool(threads);
     CTextReadDblData reader, pieces;
-    pieces.SetThreads(threads);
+    pieces.SetPool(pool);
     pieces.SetPieceBytes(static_cast<std::int64_t>(text.size()) / cuts + 1);
     const char* path = file.Set(text.data(), text.size());
     FUZZ_CHECK(reader.OpenRead(path));

@@ -19,6 +19,15 @@ QString AfxQ(const char* text) {
 CString AfxC(const QString& text) {
     return CString(text.toUtf8().toStdString());
 }
+QString AfxStripPrefix(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
 
 // ---- Message maps -------------------------------------------------------------------------
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {

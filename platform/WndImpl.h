@@ -1,6 +1,8 @@
 // Platform-internal: the native window behind a CWnd (a QObject that turns Qt events into
-// window messages and carries each control's own behaviour, its window procedure; WndImpl.cpp),
-// and every other declaration the layer's files share among themselves.
+// window messages and carries each control's own behaviour, its window procedure), and every
+// other declaration the layer's files share among themselves. The window's registry and
+// lifetime are in WndImpl.cpp, its event filter in WndEvents.cpp, its default procedure in
+// DefWndProc.cpp and the creation of controls in ControlCreate.cpp.
 #pragma once
 
 #include <QObject>
@@ -20,6 +22,7 @@ class QLocale;
 class QTranslator;
 class QIcon;
 class QImage;
+class QLabel;
 class QPainter;
 class CDC;
 class CMenu;
@@ -27,6 +30,8 @@ class CMenu;
 // Qt text from the framework's UTF-8 text and back.
 QString AfxQ(const char* text);
 CString AfxC(const QString& text);
+// A text without its mnemonic markers ("&&" is one "&"), as statics and tooltips show it.
+QString AfxStripPrefix(const QString& text);
 
 enum class AfxKind {
     Window,
@@ -91,6 +96,8 @@ public:
 
     // Shows the progress position of m_state (queued by a worker's new position).
     void ApplyProgress();
+    // Moves the top-level window with the mouse from globalPos on (SC_MOVE, a caption drag).
+    void StartMove(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,13 +113,16 @@ public:
 private:
     bool FilterMouse(QEvent* event);
     bool FilterKey(QEvent* event);
+    bool FilterSystemKey(UINT vk, bool alt, bool plain, AfxWindow* topWnd);
+    bool FilterDialogKey(UINT vk, AfxWindow* topWnd);
     bool FilterPaint(QEvent* event);
+    bool PaintOwnerDrawn();
+    void PaintColours();
     bool FilterDrop(QEvent* event);
     bool FilterToolTip(QEvent* event);
     bool DispatchNative(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
     void NotifyParent(UINT code);
     void UpdateFastFlags();
-    void StartMove(const QPoint& globalPos);
 
     QPointer<QWidget> m_widget;
     std::atomic<CWnd*> m_wnd{nullptr}; // read by workers (FromHandle)
@@ -148,6 +158,10 @@ void AfxNoteKeyModifiers(Qt::KeyboardModifiers mods);
 // cursor's position before any mouse event).
 void AfxNoteMousePos(QPoint global);
 QPoint AfxLastMousePos();
+
+// ---- Control creation (ControlCreate.cpp) ---------------------------------------------------
+// Shows an icon in a static control, which takes the icon's size.
+void AfxSetStaticIcon(QLabel* label, HICON icon);
 
 // ---- Styles (Controls.cpp) ------------------------------------------------------------------
 // Shows the style bits of a that changed from oldStyle (enabled, visible, caption).

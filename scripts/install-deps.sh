@@ -15,6 +15,8 @@ locales=() # made with localedef (UTF-8) where missing
 packages=(
   # build
   g++ cmake ninja-build pkg-config
+  # msgfmt: the message catalogs of the texts without Qt (po/*.po)
+  gettext
   # the platform layer, the dialogs and the icon files
   qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic xdg-utils
   # Qt's own texts (file dialogs, the edits' context menu) in the user's language

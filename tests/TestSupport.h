@@ -23,7 +23,23 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Language.h"
+
 namespace quavio::test {
+
+// Sets the process's language (that of Tr) for one test and restores the one before.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(Language language) : m_old(ProcessLanguage()) {
+        SetProcessLanguage(language);
+    }
+    ~ScopedLanguage() { SetProcessLanguage(m_old); }
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+private:
+    Language m_old;
+};
 
 class TempDir {
 public:

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "ViewData.h"
+
 namespace {
 using Complex = std::complex<double>;
 
@@ -166,4 +168,8 @@ std::string FormatPeaks(const std::vector<CPeak>& peaks) {
         out += line;
     }
     return out;
+}
+
+std::string SpectrumPeaksText(const CViewData& data, int count) {
+    return FormatPeaks(FindPeaks(data.spectrum, data.nN, data.dHz, count));
 }

@@ -8,6 +8,8 @@
 
 #include "ComplexNum.h"
 
+struct CViewData;
+
 struct CPeak {
     int nBin;          // the bin of the local maximum
     double dBin;       // the refined position in bins (nBin plus the offset, within +-0.5)
@@ -48,3 +50,9 @@ std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, do
 // A header line "frequency\tamplitude\tbin\tvalue", then one line per peak, tab-separated
 // (the refined frequency and amplitude, the bin and the bin's own amplitude).
 std::string FormatPeaks(const std::vector<CPeak>& peaks);
+
+// The count largest peaks of the run's spectrum that stand out (FindPeaks), as FormatPeaks
+// writes them: frequency and amplitude interpolated, in Hz or in bins when the sampling
+// frequency is 0; amplitude on the 2|X|/N scale; bin; the bin's own amplitude, the amplitudes
+// never increasing. The batch program's --peaks list and the result view's text.
+std::string SpectrumPeaksText(const CViewData& data, int count);

@@ -101,7 +101,3 @@ int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
                    QString::fromStdString(i < names.size() ? names[i] : std::string()));
     return RenderSpectrumPage(std::move(page), path, options, error, width, height, stop);
 }
-
-std::string SpectrumPeaksText(const CViewData& data, int count) {
-    return FormatPeaks(FindPeaks(data.spectrum, data.nN, data.dHz, count));
-}

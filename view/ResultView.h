@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AxisScale.h"
+#include "PeakFinder.h" // SpectrumPeaksText: the peak text, plain C++ that the batch links alone
 #include "SpectrumQuantity.h"
 #include "ViewData.h"
 
@@ -57,8 +58,3 @@ int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
                       const std::vector<std::string>& names, const std::string& path,
                       const CSpectrumOptions& options, std::string* error = nullptr,
                       int width = 1000, int height = 600, const std::atomic<int>* stop = nullptr);
-// The count largest peaks of the run's spectrum that stand out (FindPeaks): the header line
-// "frequency\tamplitude\tbin\tvalue" and one tab-separated line per peak (frequency and
-// amplitude interpolated, in Hz or in bins when the sampling frequency is 0; amplitude on the
-// 2|X|/N scale; bin; the bin's own amplitude), the amplitudes never increasing.
-std::string SpectrumPeaksText(const CViewData& data, int count);

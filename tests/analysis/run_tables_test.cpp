@@ -2,7 +2,9 @@
 // against a direct long-double transform and the row format of the cell writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "../RunHarness.h"
 
@@ -392,6 +394,65 @@ TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
             EXPECT_EQ(run.statuses, wantStatus);
             EXPECT_EQ(run.progress, wantProgress);
         }
+    }
+}
+
+// The threads of this process alive now.
+int ThreadsAlive() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& t : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A run of n threads has n - 1 threads beside its own at any time: the reader, the engine and
+// the formatters borrow one pool. Runs at once on one shared pool give the one-thread tables.
+TEST_F(RunTablesTest, ARunBorrowsOnePoolOfItsThreadCount) {
+    WriteColumn(input, Tone(1 << 16, 0.2, 1.0, 5)); // read in pieces, every stage spread
+    CRunSettings o = OptionsFor(input, dir.path(), 256.0, true, true);
+    std::string want[3];
+    {
+        CRecordingBatchRun run;
+        run.Prepare(o);
+        ASSERT_EQ(run.Run(), RunResult::Normal);
+        want[0] = ReadFile(o.m_strFFT), want[1] = ReadFile(o.m_strIFFT);
+        want[2] = ReadFile(o.m_strZIKO);
+    }
+    for (int threads : {3, 8}) {
+        SCOPED_TRACE(threads);
+        const int before = ThreadsAlive();
+        int most = 0;
+        CRecordingBatchRun run;
+        run.FFTRun().SetThreads(threads);
+        run.Prepare(o);
+        run.atStatus = [&](CRecordingBatchRun&, const std::string&) {
+            most = std::max(most, ThreadsAlive());
+        };
+        run.atProgress = [&](CRecordingBatchRun&, int) { most = std::max(most, ThreadsAlive()); };
+        ASSERT_EQ(run.Run(), RunResult::Normal);
+        EXPECT_LE(most - before, threads - 1);
+        EXPECT_TRUE(ReadFile(o.m_strFFT) == want[0]);
+    }
+    CWorkerPool shared(6);
+    std::vector<std::jthread> runs;
+    RunResult results[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        CRunSettings mine = o;
+        for (std::string* path : {&mine.m_strFFT, &mine.m_strIFFT, &mine.m_strZIKO})
+            *path += std::to_string(i);
+        runs.emplace_back([&results, i, mine, &shared] {
+            CRecordingBatchRun run;
+            run.FFTRun().SetThreads(4, &shared);
+            run.Prepare(mine);
+            results[i] = run.Run();
+        });
+    }
+    runs.clear(); // joined
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i], RunResult::Normal);
+        EXPECT_TRUE(ReadFile(o.m_strFFT + std::to_string(i)) == want[0]) << i;
+        EXPECT_TRUE(ReadFile(o.m_strIFFT + std::to_string(i)) == want[1]) << i;
+        EXPECT_TRUE(ReadFile(o.m_strZIKO + std::to_string(i)) == want[2]) << i;
     }
 }
 

@@ -134,9 +134,10 @@ std::set<std::string> ListedOptions(const std::string& text, const std::string& 
     return names;
 }
 
-// The options the man page's OPTIONS section tags (".TP" and the line after it).
-std::set<std::string> ManPageOptions(const std::string& page) {
-    const std::size_t begin = page.find(".SH OPTIONS");
+// The options the man page's section of options tags (".TP" and the line after it); section is
+// its heading line (".SH OPTIONS").
+std::set<std::string> ManPageOptions(const std::string& page, const std::string& section) {
+    const std::size_t begin = page.find(section);
     EXPECT_NE(begin, std::string::npos);
     std::istringstream lines(page.substr(begin, page.find(".SH", begin + 1) - begin));
     std::set<std::string> names;
@@ -160,9 +161,15 @@ TEST(BatchOptionsTest, HelpManPageReadmeAndManualListTheOptionsOfTheTable) {
     EXPECT_EQ(names.size(), table.size()) << "an option spelled twice";
     EXPECT_TRUE(names.count("--column") && names.count("-j") && names.count("--help"));
     const std::string source = QUAVIO_SOURCE_DIR;
-    EXPECT_EQ(ListedOptions(BatchUsage(), "\noptions (", "\n\n", 2), names) << "--help";
-    EXPECT_EQ(ManPageOptions(ReadFile(source + "/dist/man/quavio-batch.1.in")), names)
-        << "dist/man/quavio-batch.1.in";
+    for (Language language : {Language::Japanese, Language::English}) {
+        ScopedLanguage shown(language);
+        EXPECT_EQ(ListedOptions(BatchUsage(), "\noptions (", "\n\n", 2), names) << "--help";
+    }
+    const std::pair<const char*, const char*> pages[] = {
+        {"/dist/man/quavio-batch.1.in", ".SH OPTIONS"},
+        {"/dist/man/ja/quavio-batch.1.in", ".SH オプション"}};
+    for (const auto& [page, section] : pages)
+        EXPECT_EQ(ManPageOptions(ReadFile(source + page), section), names) << page;
     EXPECT_EQ(
         ListedOptions(ReadFile(source + "/README.md"), "    quavio-batch [options]", "\n\n", 6),
         names)

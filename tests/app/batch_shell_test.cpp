@@ -12,22 +12,30 @@ using namespace quavio::test;
 
 namespace {
 
-// A copy of the batch program that nobody can run: the build folder may be out of its reach (a
-// clone in /root). Made once, removed when the tests end.
+// A copy of the batch program that nobody can run, in bin/ with its catalog in share/locale/ as
+// installed: the build folder may be out of its reach (a clone in /root). Made once, removed
+// when the tests end.
 const std::string& NobodysCopy() {
     static const std::string copy = [] {
         const fs::path folder =
             fs::temp_directory_path() / ("quavio-batch-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        fs::copy_file(QUAVIO_BATCH, folder / "quavio-batch", fs::copy_options::overwrite_existing);
+        const fs::path catalog = "share/locale/ja/LC_MESSAGES/quavio.mo";
+        fs::create_directories(folder / "bin");
+        fs::create_directories((folder / catalog).parent_path());
+        fs::copy_file(QUAVIO_BATCH, folder / "bin/quavio-batch",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(QUAVIO_BINARY_DIR) / catalog, folder / catalog,
+                      fs::copy_options::overwrite_existing);
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
         ::chmod(folder.c_str(), 0755);
-        ::chmod((folder / "quavio-batch").c_str(), 0755);
+        ::chmod((folder / "bin/quavio-batch").c_str(), 0755);
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(
                 fs::temp_directory_path() / ("quavio-batch-" + std::to_string(::getpid())), ec);
         });
-        return (folder / "quavio-batch").string();
+        return (folder / "bin/quavio-batch").string();
     }();
     return copy;
 }

@@ -58,16 +58,16 @@ protected:
     fs::path input = dir.path() / "wave.txt";
 };
 
-// Pools, the formatters' driver and the signal thread failing from the k-th thread start on
-// (or for a few starts only): exit 0, the tables of a run with every thread, and one warning
-// that tells how many threads the run goes on with.
+// The signal thread and the run's pool failing from the k-th thread start on (or for a few
+// starts only): exit 0, the tables of a run with every thread, and one warning that tells how
+// many threads the run goes on with.
 TEST_F(BatchThreadsTest, ThreadsThatCannotStartLeaveTheTablesAsTheyAre) {
     std::vector<std::string> args = TableArgs("ref");
     args.push_back(input.string());
     std::string err;
     ASSERT_EQ(RunBatchExe(args, &err), 0) << err;
     const std::string head = "quavio-batch: " + input.string() + ": warning: only ";
-    for (const std::string plan : {"2", "3", "5", "9", "12", "17", "3:1", "4:3"}) {
+    for (const std::string plan : {"2", "3", "5", "8", "3:1", "4:3", "8:1"}) {
         SCOPED_TRACE(plan);
         args = TableArgs(plan);
         args.push_back(input.string());
@@ -89,6 +89,75 @@ TEST_F(BatchThreadsTest, ThreadsThatCannotStartLeaveTheTablesAsTheyAre) {
             }
         EXPECT_EQ(warnings, 1) << err;
         ExpectSameTables(plan);
+    }
+}
+
+// The threads a program starts, counted by the first start that fails: a run of 8 threads
+// starts the signal thread and its pool's 7 (the reader, the engine and the formatters
+// borrow them), runs at once share a pool of no more threads than the cores (beside their
+// own), and a shared pool with fewer threads leaves every run the tables, each saying so.
+TEST_F(BatchThreadsTest, RunsStartNoMoreThreadsThanTheirPools) {
+    std::vector<std::string> args = TableArgs("ref");
+    args.push_back(input.string());
+    std::string err;
+    ASSERT_EQ(RunBatchExe(args, &err), 0) << err;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 8; ++i) {
+        inputs.push_back((dir.path() / ("in" + std::to_string(i) + ".txt")).string());
+        fs::copy_file(input, inputs.back());
+    }
+    const std::string cores = std::to_string(CWorkerPool::Cores());
+    struct Case {
+        std::string plan;           // the first start that fails
+        std::vector<std::string> options;
+        std::size_t inputs;         // how many of the eight
+        std::string warning;        // every warning line ends so; empty: none
+    } cases[] = {
+        {"9", {"--threads", "8"}, 1, ""},
+        // the signal thread, the jobs' 7 and the shared pool's, at most one a core
+        {std::to_string(CWorkerPool::Cores() + 9), {"--threads", "8", "-j", "8"}, 8, ""},
+        {"2:1", {"--threads", "2", "-j", "2"}, 3,
+         "only 1 of 2 threads could be started (Resource temporarily unavailable); the run goes "
+         "on with 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan + ", " + std::to_string(c.inputs) + " inputs, cores " + cores);
+        const std::string sub = "plan" + c.plan;
+        args = {"--column", "2", "--hz", "100", "--ifft", "--ziko"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        if (c.inputs == 1) {
+            const std::vector<std::string> all = TableArgs(sub);
+            args.insert(args.end(), all.end() - 6, all.end()); // the three tables' paths
+            args.push_back(input.string());
+        } else {
+            // Each run's tables beside its input.
+            args.insert(args.end(), inputs.begin(), inputs.begin() + c.inputs);
+        }
+        const int status = RunFailing(c.plan, args, err);
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        std::size_t warnings = 0;
+        for (const std::string& line : Lines(err))
+            if (line.find("warning") != std::string::npos) {
+                ++warnings;
+                EXPECT_FALSE(c.warning.empty()) << line;
+                EXPECT_TRUE(line.ends_with(c.warning)) << line;
+            }
+        EXPECT_EQ(warnings, c.warning.empty() ? 0 : c.inputs) << err;
+        if (c.inputs == 1) {
+            ExpectSameTables(sub);
+            continue;
+        }
+        for (std::size_t i = 0; i < c.inputs; ++i) {
+            const fs::path stem = fs::path(inputs[i]).replace_extension();
+            for (const auto& [suffix, ref] :
+                 {std::pair{"_FFT.d", "FFT.d"}, {"_IFFT.d", "IFFT.d"}, {"_FZIKO.d", "ZIKO.d"}}) {
+                const std::string name = stem.string() + suffix;
+                EXPECT_TRUE(ReadFile(name) == ReadFile(dir.path() / "ref" / ref))
+                    << name << " differs";
+                fs::remove(name);
+            }
+        }
     }
 }
 

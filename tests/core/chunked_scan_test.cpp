@@ -60,8 +60,9 @@ enum StopAt { kNever = -2, kBeforeLines = -1, kBeforeRead1 = 0, kBeforeRead2 = 1
 std::vector<std::int64_t>
 Observe(const std::string& path, int threads, std::int64_t piece, int stopAt,
         const std::function<void(int)>& hook = std::function<void(int)>()) {
+    CWorkerPool pool(threads);
     CTextReadDblData r;
-    r.SetThreads(threads);
+    r.SetPool(pool);
     r.SetPieceBytes(piece);
     r.SetTestHook(hook);
     std::atomic<int> stop{0};
@@ -187,8 +188,9 @@ enum FailedCall { kNoCall, kLinesCall, kColumnsCall, kReadCall };
 // kAfterLines, kAfterColumns): the first call that fails, which must report the change.
 int FirstFailedCall(const std::string& path, int threads, std::int64_t piece, int point,
                     Change how) {
+    CWorkerPool pool(threads);
     CTextReadDblData r;
-    r.SetThreads(threads);
+    r.SetPool(pool);
     r.SetPieceBytes(piece);
     bool changed = false;
     r.SetTestHook([&](int at) {
@@ -293,8 +295,9 @@ TEST_F(ChunkedScanTest, FilesBeyondWhatThePiecesKeepGiveTheSinglePassResults) {
 TEST_F(ChunkedScanTest, AStopDuringAPassInPiecesEndsItAsTheSinglePass) {
     const std::string path = Write(Rows(400000, 3));
     for (int delayUs : {0, 200, 1000, 3000, 10000}) {
+        CWorkerPool pool(4);
         CTextReadDblData r;
-        r.SetThreads(4);
+        r.SetPool(pool);
         r.SetPieceBytes(65536);
         std::atomic<int> stop{0};
         r.SetStopFlag(&stop);

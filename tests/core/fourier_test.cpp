@@ -169,8 +169,9 @@ void ExpectLiteralBits(CFourierFFT& fft, const std::vector<CComplexNum>& x) {
 }
 
 TEST_P(FourierKernels, BitForBitEqualToTheLiteralAlgorithm) {
+    CWorkerPool pool(Threads());
     CFourierFFT fft;
-    fft.SetThreads(Threads());
+    fft.SetPool(pool);
     // Every size to 2^21 (from 2^19 on, the regions read copies of their twiddles).
     for (int m = 0; m <= 21; ++m)
         ExpectLiteralBits(fft, RandomSeries(1 << m, 1000u + static_cast<unsigned>(m)));
@@ -178,8 +179,9 @@ TEST_P(FourierKernels, BitForBitEqualToTheLiteralAlgorithm) {
 
 TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     // Exact zeros of both signs, where a shortcut for trivial twiddles would show.
+    CWorkerPool pool(Threads());
     CFourierFFT fft;
-    fft.SetThreads(Threads());
+    fft.SetPool(pool);
     for (int n : {2, 4, 8, 512, 4096, 1 << 16, 1 << 17, 1 << 18}) {
         std::vector<CComplexNum> x(static_cast<std::size_t>(n));
         std::mt19937 rng(7);
@@ -379,8 +381,9 @@ std::vector<CComplexNum> LiteralFirstPairs(const std::vector<CComplexNum>& x, co
 
 TEST_P(FourierKernels, ProgressOncePerStageInOrder) {
     for (int m : {0, 1, 2, 3, 10, 13, 16, 17, 20}) {
+        CWorkerPool pool(Threads());
         CountingFFT fft;
-        fft.SetThreads(Threads());
+        fft.SetPool(pool);
         const auto x = RandomSeries(1 << m, 99);
         Load(fft, x);
         fft.Forward();
@@ -558,8 +561,9 @@ TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
         CFourierFFTPlusHz single;
         const auto want = RunTables(single, x);
         for (int threads : {2, 3, 8}) {
+            CWorkerPool pool(threads);
             CFourierFFTPlusHz f;
-            f.SetThreads(threads);
+            f.SetPool(pool);
             EXPECT_EQ(f.Threads(), threads);
             const auto got = RunTables(f, x);
             ASSERT_EQ(got.size(), want.size());
@@ -571,13 +575,15 @@ TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
 }
 
 TEST(FourierFFTPlusHz, ThreadCountChangesBetweenRuns) {
-    // One engine, re-created and re-threaded: the pool follows the count, the bits do not.
+    // One engine, re-created and lent other pools: its threads follow the pool, the bits do
+    // not.
     const auto x = RandomSeries(1 << 18, 77); // a size the threads take
     CFourierFFTPlusHz single;
     const auto want = RunTables(single, x);
     CFourierFFTPlusHz f;
     for (int threads : {4, 1, 0, 6, 6}) {
-        f.SetThreads(threads);
+        CWorkerPool pool(threads);
+        f.SetPool(pool);
         EXPECT_EQ(f.Threads(), threads < 1 ? 1 : threads);
         EXPECT_TRUE(RunTables(f, x) == want) << threads << " threads";
     }

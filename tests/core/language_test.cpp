@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "../TestSupport.h"
 #include "Language.h"
+
+using quavio::test::ScopedLanguage;
 
 namespace {
 
@@ -67,4 +74,84 @@ TEST(LanguageTest, TheFirstVariableSetDecides) {
             << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
             << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
     }
+}
+
+namespace {
+
+// The entries of a gettext source: msgid and msgstr, their quoted lines joined and unescaped;
+// the header (empty msgid) and fuzzy entries left out, as msgfmt leaves them out.
+std::vector<std::pair<std::string, std::string>> PoEntries(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string id, str, *field = nullptr;
+    bool fuzzy = false;
+    auto flush = [&] {
+        if (!id.empty() && !fuzzy)
+            entries.emplace_back(id, str);
+        id.clear(), str.clear(), field = nullptr, fuzzy = false;
+    };
+    auto unquote = [](const std::string& q) {
+        std::string s;
+        for (std::size_t i = q.find('"') + 1; i < q.size() && q[i] != '"'; ++i) {
+            if (q[i] == '\\' && i + 1 < q.size()) {
+                const char e = q[++i];
+                s += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            } else {
+                s += q[i];
+            }
+        }
+        return s;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("msgid ", 0) == 0) {
+            const bool f = fuzzy;
+            flush();
+            fuzzy = f;
+            field = &id;
+        } else if (line.rfind("msgstr ", 0) == 0) {
+            field = &str;
+        } else if (line.rfind("#,", 0) == 0 && line.find("fuzzy") != std::string::npos) {
+            fuzzy = true;
+            continue;
+        } else if (line.empty() || line[0] != '"') {
+            continue;
+        }
+        if (field)
+            *field += unquote(line.substr(line.find('"')));
+    }
+    flush();
+    return entries;
+}
+
+} // namespace
+
+TEST(LanguageTest, TheTestsRunUnderAJapaneseLocale) {
+    EXPECT_EQ(LanguageFromEnvironment(), Language::Japanese);
+    EXPECT_EQ(ProcessLanguage(), Language::Japanese);
+}
+
+TEST(LanguageTest, EveryEntryOfTheCatalogComesOutInJapaneseOnlyUnderJapanese) {
+    const auto entries = PoEntries(QUAVIO_SOURCE_DIR "/po/ja.po");
+    ASSERT_FALSE(entries.empty());
+    for (const auto& [english, japanese] : entries) {
+        {
+            ScopedLanguage ja(Language::Japanese);
+            EXPECT_EQ(std::string(Tr(english.c_str())), japanese) << english;
+        }
+        ScopedLanguage en(Language::English);
+        EXPECT_EQ(std::string(Tr(english.c_str())), english) << english;
+    }
+    // Found by its text, not by its address; the same address each time.
+    ScopedLanguage ja(Language::Japanese);
+    const std::string copy = "Finished";
+    EXPECT_STREQ(Tr(copy.c_str()), "正常終了");
+    EXPECT_EQ(Tr(copy.c_str()), Tr("Finished"));
+    // A text the catalog lacks, and the empty one (the catalog's header), stay as they are.
+    EXPECT_STREQ(Tr("No such text in the catalog"), "No such text in the catalog");
+    EXPECT_STREQ(Tr(""), "");
+}
+
+TEST(LanguageTest, TheCatalogIsTheBuildTreesOne) {
+    EXPECT_EQ(std::filesystem::weakly_canonical(CatalogFolder()),
+              std::filesystem::weakly_canonical(QUAVIO_BINARY_DIR "/share/locale"));
 }

@@ -504,8 +504,9 @@ namespace {
 
 // The three calls on path for column, with what each gave: the counts and the values.
 std::vector<double> ReadEverything(const std::string& path, int threads, int column) {
+    CWorkerPool pool(threads);
     CTextReadDblData r;
-    r.SetThreads(threads);
+    r.SetPool(pool);
     std::atomic<int> stop{0};
     r.SetStopFlag(&stop); // a stream is then waited for in slices
     if (!r.OpenRead(path.c_str()))

@@ -48,7 +48,10 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$work"
-export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+# The programs' texts in Japanese (the final status texts below), the C library's own messages
+# (strerror) in English: LANGUAGE decides the texts, and glibc ignores it under LC_MESSAGES=C.
+export QT_QPA_PLATFORM=offscreen LANGUAGE=ja LC_MESSAGES=C LANG=C.UTF-8
+unset LC_ALL
 unset LD_PRELOAD QUAVIO_FAULT_INPUT QUAVIO_FAULT_TRUNCATE QUAVIO_FAULT_REWRITE QUAVIO_FAULT_APPEND \
   QUAVIO_FAULT_SIGNAL QUAVIO_FAIL_THREAD
 
@@ -619,9 +622,12 @@ if ! id -u "$user" >/dev/null 2>&1; then
 fi
 if uid=$(id -u "$user" 2>/dev/null) && gid=$(id -g "$user" 2>/dev/null); then
   as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
-  # The user may not reach the build folder: the program runs from a copy beside the inputs.
-  mkdir -p "$work/bin"
+  # The user may not reach the build folder: the program runs from a copy beside the inputs,
+  # with its catalog where an installed program finds it.
+  mkdir -p "$work/bin" "$work/share/locale/ja/LC_MESSAGES"
   cp "$batch" "$work/bin/"
+  cp "$build/share/locale/ja/LC_MESSAGES/quavio.mo" "$work/share/locale/ja/LC_MESSAGES/"
+  chmod -R a+rX "$work/share"
   batch=$work/bin/quavio-batch
   d=$(fresh user_ro_folder)
   chmod 755 "$d"

@@ -5,6 +5,7 @@
 # through the installed data folder.
 # usage: install_check.sh BUILD_DIR ARGV_RECORDER   (KEEP_TMP=1 keeps the temporary folder)
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 build=$(realpath "$1")
 recorder=$(realpath "$2")
 
@@ -33,6 +34,8 @@ expected=(
   share/metainfo/org.example.quavio.metainfo.xml
   share/mime/packages/quavio.xml
   share/man/man1/quavio.1 share/man/man1/quavio-batch.1
+  share/man/ja/man1/quavio.1 share/man/ja/man1/quavio-batch.1
+  share/locale/ja/LC_MESSAGES/quavio.mo
   share/doc/quavio/README.md share/doc/quavio/LICENSE share/doc/quavio/CHANGELOG.md
   share/doc/quavio/screenshot-main.png share/doc/quavio/screenshot-about.png
   share/doc/quavio/html/ja/index.html share/doc/quavio/html/en/index.html
@@ -101,6 +104,8 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 grep -q "go to the current folder" readme.err || fail "not said: $(head -1 readme.err)"
 echo "batch: the installed sample analysed"
 
+bash "$here/languages_check.sh" "$root"
+
 # Setting.ini in the installed data folder names the settings key of the installed dialog,
 # which writes its settings at start.
 printf '[SAVE]\nRegPos=InstallCheck\n' >"$root/share/quavio/Setting.ini"
@@ -131,7 +136,7 @@ wid=\$(timeout 60 xdotool search --sync --onlyvisible --name '^Quavio\$' | head 
 for _ in \$(seq 300); do [ -e "$tmp/argv" ] && break; sleep 0.1; done
 kill \$app
 SCRIPT
-PATH="$tmp/opener:$PATH" QUAVIO_ARGV_OUT="$tmp/argv" env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 \
+PATH="$tmp/opener:$PATH" QUAVIO_ARGV_OUT="$tmp/argv" env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 \
   XDG_CONFIG_HOME="$tmp/config" xvfb-run -a bash "$tmp/press_f1.sh"
 [ -e "$tmp/argv" ] || fail "F1 asked the desktop for nothing"
 opened=$(tail -n +3 "$tmp/argv" | tr '\0' '\n' | sed -n 2p)
