@@ -1,9 +1,10 @@
 // The parts of a small run on 1, 2, 4 and 8 threads, paid for as a run pays for them: a fresh
-// reader and a fresh engine each time, so that starting their threads counts. The sizes at
+// reader and a fresh engine each time, lent the run's pool (made once). The sizes at
 // which more threads stop costing time set where each part begins to spread its work
 // (kPiecesFrom in the reader, kSpreadMin in the engine).
 #include "FourierFFT.h"
 #include "TextReadDblData.h"
+#include "WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,9 +47,10 @@ void BM_Read(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string& path = Input(lines);
     std::vector<double> out(static_cast<std::size_t>(lines));
+    CWorkerPool pool(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         CTextReadDblData r;
-        r.SetThreads(static_cast<int>(state.range(1)));
+        r.SetPool(pool);
         int n = 0, columns = 0;
         if (!r.OpenRead(path.c_str()) || !r.CountLines(&n) || !r.CountColumns(&columns))
             std::abort();
@@ -67,9 +69,10 @@ void BM_Engine(benchmark::State& state) {
     std::vector<CComplexNum> x(static_cast<std::size_t>(n));
     for (auto& v : x)
         v = CComplexNum(dist(rng), 0);
+    CWorkerPool pool(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         CFourierFFT fft;
-        fft.SetThreads(static_cast<int>(state.range(1)));
+        fft.SetPool(pool);
         if (!fft.Create(n))
             std::abort();
         std::copy(x.begin(), x.end(), fft.m_bufIn.m_pBuff);
@@ -81,7 +84,7 @@ void BM_Engine(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int e = 12; e <= 20; e += 1)
+    for (int e = 14; e <= 20; e += 1)
         for (int t : {1, 2, 4, 8})
             b->Args({1 << e, t});
 }

@@ -33,8 +33,8 @@ constexpr int kRegionRun = 4;        // twiddles per run in a region: one cache 
 constexpr int kCompactMin = 1 << 19; // from here on the series leaves the caches: regions of
                                      // kRegionSpan with the short spans' twiddles side by side
 // Smaller series stay on the caller's thread: measured (bench/bench_threads.cpp, a run's
-// three transforms), 2^16 takes 1.7 to 2.5 times as long on 2 to 8 threads as on one, 2^17
-// about as long, and from 2^18 on the threads gain.
+// three transforms), 2^16 and 2^17 take up to 1.6 times as long on 2 to 8 threads as on one;
+// from 2^18 on the threads gain on a machine that has the cores free.
 constexpr int kSpreadMin = 1 << 18;
 constexpr int kSpreadGrain = 1 << 14; // the shortest piece of a spread element loop
 constexpr int kPiecesPerThread = 4;  // pieces of a spread loop per thread, for balance

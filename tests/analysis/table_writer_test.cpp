@@ -65,6 +65,18 @@ std::string WriteMixed(CTextTableRW& w) {
     return w.CloseChecked() ? all : "";
 }
 
+// A thread that reads everything a writer of fifo writes, into got.
+std::thread ReadFifo(const fs::path& fifo, std::string& got) {
+    return std::thread([&fifo, &got] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+        close(fd);
+    });
+}
+
 bool UnnamedFilesWork(const fs::path& dir) {
     const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (fd < 0)
@@ -280,14 +292,7 @@ TEST(TableWriter, PipesAndOpenFilesAreWrittenDirectly) {
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string got;
-    std::thread reader([&] {
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            got.append(buf, static_cast<std::size_t>(n));
-        close(fd);
-    });
+    std::thread reader = ReadFifo(fifo, got);
     {
         CTextTableRW w;
         const bool ok = w.OpenWrite(fifo.c_str()) && WriteTable(w, Rows('f', 5000));
@@ -298,14 +303,7 @@ TEST(TableWriter, PipesAndOpenFilesAreWrittenDirectly) {
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     // Rows and blocks through the FIFO, in order.
     got.clear();
-    std::thread mixedReader([&] {
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            got.append(buf, static_cast<std::size_t>(n));
-        close(fd);
-    });
+    std::thread mixedReader = ReadFifo(fifo, got);
     std::string mixed;
     {
         CTextTableRW w;
