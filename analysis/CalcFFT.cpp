@@ -10,6 +10,9 @@ RunResult CFFTRun::CalcFFT(CRunInput&) {
 
     const int n = m_fft.m_bufOut.m_nCount;
     const double dN = n;
+    // N, or with a window or zero padding the sum of the window over the samples: a tone of
+    // amplitude A reads A in the amplitude columns.
+    const double dA = AmplitudeDivisor() > 0.0 ? AmplitudeDivisor() : dN;
     const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
     const double* hz = m_fft.m_bufHz.m_pBuff;
     const double* power = m_fft.m_bufPower.m_pBuff;
@@ -24,9 +27,9 @@ RunResult CFFTRun::CalcFFT(CRunInput&) {
         sink.WriteCellDouble(Column::FftRe, x.re);
         sink.WriteCellDouble(Column::FftIm, x.im);
         sink.WriteCellDouble(Column::FftPower, p / dN);
-        sink.WriteCellDouble(Column::FftAmplitude, 2 * amplitude / dN);
-        sink.WriteCellDouble(Column::FftAmpRe, 2 * x.re / dN);
-        sink.WriteCellDouble(Column::FftAmpIm, 2 * x.im / dN);
+        sink.WriteCellDouble(Column::FftAmplitude, 2 * amplitude / dA);
+        sink.WriteCellDouble(Column::FftAmpRe, 2 * x.re / dA);
+        sink.WriteCellDouble(Column::FftAmpIm, 2 * x.im / dA);
         sink.WriteCellDouble(Column::FftPhase, x.Phase());
         sink.EndRow();
     };

@@ -88,6 +88,9 @@ public:
         m_pSharedPool = pShared;
     }
     int GetThreads() const { return m_nThreads; }
+    // The divisor of the amplitude columns of the last run: N, or with a window or zero
+    // padding the sum of the window's values over the samples.
+    double AmplitudeDivisor() const { return m_dAmplitudeDivisor; }
 
     // The reader of a column's tick.
     CTickReader& Tick(Column c) { return m_ticks[ColumnIndex(c)]; }
@@ -156,7 +159,12 @@ private:
     RunResult ReadInput(CRunInput& in);
     RunResult StartEngine(CRunInput& in);
     RunResult SubtractMean(CRunInput& in);
+    // After the mean is removed: zero padding's own mean and the window on the series (as
+    // m_run.m_spectral asks), in.dMean the mean the inverse stage adds back.
+    RunResult ShapeSeries(CRunInput& in);
     RunResult CalcFFT(CRunInput& in);
+    // The averaged spectrum and spectrogram tables, when asked for (CalcAverages.cpp).
+    RunResult CalcAverages(CRunInput& in);
     RunResult CalcIFFT(CRunInput& in);
     RunResult CalcAutoCorrelation(CRunInput& in);
     // Before the first step: the outcome and failure of the last run forgotten, the stop bound.
@@ -226,6 +234,9 @@ private:
     std::string m_strFailedFile;
     int m_nFailedErrno = 0;
     bool m_bKeepView = false;
+    int m_nSamples = 0;                 // samples read (below N when padded)
+    double m_dAmplitudeDivisor = 0.0;   // N, or the window's sum over the samples
+    std::vector<double> m_averageInput; // the mean-free samples the averaged spectra take
     bool m_bOpenStopped = false;                  // the last OpenTable was ended by a stop
     std::shared_ptr<CViewData> m_pView;           // the running run's copies
     std::shared_ptr<const CViewData> m_pLastView; // the last ended run's, under m_viewLock

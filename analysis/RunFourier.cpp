@@ -151,7 +151,9 @@ RunResult CFFTRun::Run() {
         {&CFFTRun::ReadInput, kGoOn},
         {&CFFTRun::StartEngine, kGoOn},
         {&CFFTRun::SubtractMean, kGoOn},
+        {&CFFTRun::ShapeSeries, kGoOn},
         {&CFFTRun::CalcFFT, kGoOn},
+        {&CFFTRun::CalcAverages, kGoOn},
         {&CFFTRun::CalcIFFT, RunResult::StoppedIDFT},
         {&CFFTRun::CalcAutoCorrelation, RunResult::StoppedZiko},
     };
@@ -212,7 +214,11 @@ RunResult CFFTRun::CountInput(CRunInput& in) {
                                  .nCount = nColumns,
                                  .nColumn = m_run.m_nRetu});
     int exponent = 0;
-    in.n = IsPowerOfTwo(in.nLines, exponent) ? in.nLines : PowerOfTwo(exponent);
+    const bool exact = IsPowerOfTwo(in.nLines, exponent);
+    // Zero padding takes every line: the next power of two above them, zeros after.
+    const bool pad = m_run.m_spectral.bZeroPad && !exact && exponent < 30;
+    in.n = exact ? in.nLines : PowerOfTwo(pad ? exponent + 1 : exponent);
+    m_nSamples = pad ? in.nLines : in.n;
     return kGoOn;
 }
 
@@ -243,7 +249,7 @@ RunResult CFFTRun::ReadInput(CRunInput& in) {
             }
         }
         try {
-            read = m_read.ReadColumn(in.data, m_run.m_nRetu, in.n);
+            read = m_read.ReadColumn(in.data, m_run.m_nRetu, m_nSamples);
         } catch (const std::bad_alloc&) {
             return RunResult::NoDataMemory;
         }

@@ -13,11 +13,15 @@ struct RunWarning {
     enum class Kind {
         // The data column lies beyond the file's columns (nColumn of nCount): it reads as zeros.
         ColumnBeyondFile,
+        // The averaged spectrum or spectrogram asked for needs a segment (nSegment samples)
+        // longer than the series (nCount samples): that table is not written.
+        SeriesShorterThanSegment,
     };
     Kind kind;
     long long nCount = 0;  // how many (columns, samples, values)
     long long nLine = 0;   // 1-based line of the input, 0 for none
     int nColumn = 0;       // 1-based column of the input, 0 for none
+    long long nSegment = 0; // a segment's or the transform's size, 0 for none
     std::string strText{}; // the input's text there, if any
 };
 

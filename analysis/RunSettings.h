@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PathClash.h"
+#include "SpectralOptions.h"
 #include "TableColumns.h"
 
 struct CRunSettings {
@@ -24,6 +25,8 @@ struct CRunSettings {
     bool m_bFFTColumns[kFftColumns] = {};
     bool m_bIFFTColumns[kIfftColumns] = {};
     bool m_bZikoColumns[kZikoColumns] = {};
+    // Window, zero padding and averaged spectra (the batch program's; off in a dialog run).
+    CSpectralOptions m_spectral;
 
     // The ticks of table t's columns, and one column's tick.
     bool* TicksOf(ColumnTable t) {

@@ -17,6 +17,8 @@
 #define QUAVIO_DATA_FROM_BIN "../share/quavio"
 #endif
 
+#include "Language.h"
+#include "PowerOfTwo.h"
 #include "Version.h"
 
 namespace {
@@ -151,6 +153,8 @@ CRunSettings CBatchCall::RunSettingsFor(std::size_t i) const {
         s.m_strIFFT = derived.m_strIFFT;
     if (!m_bZIKOGiven)
         s.m_strZIKO = derived.m_strZIKO;
+    if (m_bWelch && !m_bPsdGiven)
+        s.m_spectral.strPsd = GetPathNoExt(DerivingName(input, nullptr)) + "_PSD.d";
     return s;
 }
 
@@ -294,6 +298,67 @@ const BatchOption kOptions[] = {
     {"--ziko-columns", 0, "LIST", nullptr,
      [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
          return SetColumnList(s.call.m_settings, n, v, e);
+     }},
+    {"--window", 0, "NAME",
+     "window of the spectrum: rect (default), hann, hamming, blackman,\n"
+     "blackmanharris, flattop or kaiser:BETA; the amplitude columns\n"
+     "corrected by its coherent gain (hann for the averaged spectra)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         CSpectralOptions& o = s.call.m_settings.m_spectral;
+         if (!ParseWindow(v, o.window)) {
+             e = n + " needs rect, hann, hamming, blackman, blackmanharris, flattop or "
+                     "kaiser:BETA (BETA 0 to 700), not '" + v + "'";
+             return BatchParse::Error;
+         }
+         o.bWindowGiven = true;
+         return BatchParse::Run;
+     }},
+    {"--zero-pad", 0, nullptr,
+     "pad the series with zeros to the next power of two instead of\n"
+     "taking the largest power of two of its lines",
+     [](OptionState& s, const std::string&, const std::string&, std::string&) {
+         s.call.m_settings.m_spectral.bZeroPad = true;
+         return BatchParse::Run;
+     }},
+    {"--welch", 0, "SEGMENT",
+     "the averaged spectrum (Welch) of segments of SEGMENT samples,\n"
+     "a power of two (default for the spectrogram: 1024 or N/8)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         int& segment = s.call.m_settings.m_spectral.nSegment;
+         int exponent = 0;
+         if (!ParseInt(v.c_str(), segment) || segment < 2 || !IsPowerOfTwo(segment, exponent)) {
+             e = n + " needs a power of two of at least 2, not '" + v + "'";
+             return BatchParse::Error;
+         }
+         s.call.m_bWelch = true;
+         return BatchParse::Run;
+     }},
+    {"--overlap", 0, "PERCENT", "of a segment shared with the next (default 50)",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         double& overlap = s.call.m_settings.m_spectral.dOverlap;
+         if (!ParseDouble(v.c_str(), overlap) || !(overlap >= 0.0 && overlap < 100.0)) {
+             e = n + " needs a number from 0 to below 100, not '" + v + "'";
+             return BatchParse::Error;
+         }
+         return BatchParse::Run;
+     }},
+    {"--psd-out", 0, "PATH",
+     "averaged spectrum table: frequency, density (units^2/Hz),\n"
+     "amplitude (default with --welch: ... + \"_PSD.d\")",
+     [](OptionState& s, const std::string&, const std::string& v, std::string&) {
+         s.call.m_settings.m_spectral.strPsd = v, s.call.m_bPsdGiven = true;
+         return BatchParse::Run;
+     }},
+    {"--spectrogram-out", 0, "PATH",
+     "spectrogram table: time, frequency, density per row",
+     [](OptionState& s, const std::string&, const std::string& v, std::string&) {
+         s.call.m_settings.m_spectral.strSpectrogram = v;
+         return BatchParse::Run;
+     }},
+    {"--spectrogram", 0, "PATH",
+     "the spectrogram page as a picture, PNG or SVG by the extension",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         return SetPicture(s.call.m_strSpectrogramPicture, n, v, e);
      }},
     {"--threads", 0, "N",
      "threads of a run (default: the cores this process may use,\n"
@@ -516,7 +581,9 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
     const std::pair<const std::string*, const char*> given[] = {
         {call.m_bFFTGiven ? &o.m_strFFT : nullptr, "--fft-out"},
         {call.m_bIFFTGiven ? &o.m_strIFFT : nullptr, "--ifft-out"},
-        {call.m_bZIKOGiven ? &o.m_strZIKO : nullptr, "--ziko-out"}};
+        {call.m_bZIKOGiven ? &o.m_strZIKO : nullptr, "--ziko-out"},
+        {call.m_bPsdGiven ? &o.m_spectral.strPsd : nullptr, "--psd-out"},
+        {&o.m_spectral.strSpectrogram, "--spectrogram-out"}};
     int toStdout = 0;
     for (const auto& [path, option] : given) {
         if (!path || path->empty())
@@ -534,8 +601,14 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
         error = "only one table (or the peak list) can be written to standard output (-)";
         return BatchParse::Error;
     }
-    if ((!call.m_strPlot.empty() || call.m_nPeaks > 0) && call.m_inputs.size() > 1) {
-        error = "--plot and --peaks are for one INPUT only";
+    if (o.m_spectral.bWindowGiven && !o.m_spectral.window.IsRect() && o.m_bIFFT)
+        call.m_strWarnings += std::string("quavio-batch: ") +
+                              Tr("note: with --window the inverse-transform table holds the "
+                                 "windowed series") +
+                              "\n";
+    if ((!call.m_strPlot.empty() || call.m_nPeaks > 0 || !call.m_strSpectrogramPicture.empty()) &&
+        call.m_inputs.size() > 1) {
+        error = "--plot, --peaks and --spectrogram are for one INPUT only";
         return BatchParse::Error;
     }
     return BatchParse::Run;

@@ -17,6 +17,8 @@ struct CBatchCall {
     bool m_bFFTGiven = false;          // a table path was given (otherwise derived)
     bool m_bIFFTGiven = false;
     bool m_bZIKOGiven = false;
+    bool m_bWelch = false;    // --welch: the averaged spectrum table (derived path unless given)
+    bool m_bPsdGiven = false; // --psd-out
     int m_nJobs = 1;    // runs at once
     int m_nThreads = 0; // threads of each run; 0 for the machine's cores
     // The spectrum page as a picture, and the largest peaks on standard output (one INPUT).
@@ -25,6 +27,8 @@ struct CBatchCall {
     bool m_bPlotLogX = false;
     EAxisScale m_ePlotYScale = EAxisScale::Linear;
     int m_nPeaks = 0; // 0 for none
+    // The spectrogram page as a picture (one INPUT); empty for none.
+    std::string m_strSpectrogramPicture;
     // The picture's largest peaks marked with their frequency; 0 for none.
     int m_nPlotPeaks = 0;
     // The spectra of all INPUTs over one another in one picture; empty for none.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ResultView.h"
+#include "Translation.h"
 
 namespace {
 // Draws with a display-less toolkit started for this one picture (unless one runs already).
@@ -29,6 +30,7 @@ int WithToolkit(Draw draw, int y, int logX, int yScale, int peaks, char* error,
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    AfxInstallTranslators(); // the picture's labels in the user's language
     CSpectrumOptions options;
     options.eY = static_cast<ESpectrumY>(y);
     options.bLogX = logX != 0;
@@ -59,6 +61,25 @@ QuavioPlotSpectrum(const CViewData* data, const char* path, int y, int logX, int
             return RenderSpectrumFile(Borrowed(data), path, options, &why, 1000, 600, stop);
         },
         y, logX, yScale, peaks, error, errorSize);
+}
+
+extern "C" __attribute__((visibility("default"))) int
+QuavioPlotSpectrogram(const CViewData* data, const char* path, int segment, double overlap,
+                      const char* window, const std::atomic<int>* stop, char* error,
+                      std::size_t errorSize) {
+    return WithToolkit(
+        [&](const CSpectrumOptions&, std::string& why) {
+            CSegmentRule rule;
+            rule.nSegment = segment > 0 ? segment : DefaultSpectrogramSegment(
+                                                        static_cast<std::size_t>(data->Samples()));
+            rule.dOverlap = overlap;
+            if (!ParseWindow(window, rule.window)) {
+                why = std::string(path) + ": no window " + window;
+                return 0;
+            }
+            return RenderSpectrogramFile(Borrowed(data), path, rule, &why, 1000, 600, stop);
+        },
+        0, 0, 0, 0, error, errorSize);
 }
 
 extern "C" __attribute__((visibility("default"))) int

@@ -27,6 +27,14 @@ extern "C" int QuavioPlotOverlay(const CViewData* const* data, const char* const
                                  const std::atomic<int>* stop, char* error, std::size_t errorSize);
 using QuavioPlotOverlayFn = decltype(&QuavioPlotOverlay);
 
+// The spectrogram page of data's kept series (segment, overlap in percent, window as
+// ParseWindow names it) written to path; 1, or 0 with the reason in error.
+extern "C" int QuavioPlotSpectrogram(const CViewData* data, const char* path, int segment,
+                                     double overlap, const char* window,
+                                     const std::atomic<int>* stop, char* error,
+                                     std::size_t errorSize);
+using QuavioPlotSpectrogramFn = decltype(&QuavioPlotSpectrogram);
+
 // Loads the module (beside the program, else in its installed library folder) and draws the
 // picture; 1 on success, else 0 with the reason in error. stop as above.
 int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string& path, int y,
@@ -34,6 +42,10 @@ int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string
                  std::string& error);
 // The same for the spectra of several runs over one another, in their order, each named in the
 // legend by its entry of names.
+// The spectrogram picture through the module, as QuavioPlotSpectrogram draws it.
+int PlotSpectrogram(const std::shared_ptr<const CViewData>& data, const std::string& path,
+                    int segment, double overlap, const std::string& window,
+                    const std::atomic<int>* stop, std::string& error);
 int PlotOverlay(const std::vector<std::shared_ptr<const CViewData>>& data,
                 const std::vector<std::string>& names, const std::string& path, int y, bool logX,
                 int yScale, int peaks, const std::atomic<int>* stop, std::string& error);

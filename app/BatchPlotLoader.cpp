@@ -59,6 +59,20 @@ int PlotSpectrum(const std::shared_ptr<const CViewData>& data, const std::string
     return 0;
 }
 
+int PlotSpectrogram(const std::shared_ptr<const CViewData>& data, const std::string& path,
+                    int segment, double overlap, const std::string& window,
+                    const std::atomic<int>* stop, std::string& error) {
+    auto plot = reinterpret_cast<QuavioPlotSpectrogramFn>(
+        LoadPlotFunction("QuavioPlotSpectrogram", error));
+    if (!plot)
+        return 0;
+    char why[512] = "";
+    if (plot(data.get(), path.c_str(), segment, overlap, window.c_str(), stop, why, sizeof why))
+        return 1;
+    error = why;
+    return 0;
+}
+
 int PlotOverlay(const std::vector<std::shared_ptr<const CViewData>>& data,
                 const std::vector<std::string>& names, const std::string& path, int y, bool logX,
                 int yScale, int peaks, const std::atomic<int>* stop, std::string& error) {

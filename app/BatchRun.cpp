@@ -5,6 +5,7 @@
 #include "BatchPlot.h"
 #include "Language.h"
 #include "PeakFinder.h"
+#include "PowerOfTwo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -180,7 +181,8 @@ std::string ShownName(const std::string& path, const std::string& stdinPath) {
 
 // The table paths of a run as its writer takes them: "-" is standard output.
 void ResolveStdout(CRunSettings& s) {
-    for (std::string* path : {&s.m_strFFT, &s.m_strIFFT, &s.m_strZIKO})
+    for (std::string* path : {&s.m_strFFT, &s.m_strIFFT, &s.m_strZIKO, &s.m_spectral.strPsd,
+                              &s.m_spectral.strSpectrogram})
         if (*path == "-")
             *path = kStdout;
 }
@@ -204,7 +206,8 @@ void HoldClosedStandardDescriptors() {
 // data lost) or be written twice; "" when none does. Checked across every run of the call (the
 // picture is of the one input it is allowed with, the overlay picture of them all).
 std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string& stdinPath,
-                        const std::string& plot, const std::string& overlay) {
+                        const std::string& plot, const std::string& overlay,
+                        const std::string& spectrogram) {
     static const char* const kOptions[kTableCount] = {"--fft-out", "--ifft-out", "--ziko-out"};
     std::vector<std::string> tables, options;
     for (const CRunSettings& s : runs) {
@@ -214,11 +217,19 @@ std::string FindClashes(const std::vector<CRunSettings>& runs, const std::string
             options.emplace_back(kOptions[i % kTableCount]);
         }
     }
-    for (const auto& [path, option] : {std::pair{&plot, "--plot"}, {&overlay, "--plot-overlay"}})
+    for (const auto& [path, option] : {std::pair{&plot, "--plot"}, {&overlay, "--plot-overlay"},
+                                       {&spectrogram, "--spectrogram"}})
         if (!path->empty()) {
             tables.push_back(*path);
             options.emplace_back(option);
         }
+    for (const CRunSettings& s : runs)
+        for (const auto& [path, option] : {std::pair{&s.m_spectral.strPsd, "--psd-out"},
+                                           {&s.m_spectral.strSpectrogram, "--spectrogram-out"}})
+            if (!path->empty()) {
+                tables.push_back(*path);
+                options.emplace_back(option);
+            }
     auto table = [&](int i) {
         const std::size_t at = static_cast<size_t>(i);
         return options[at] + " " + ShownName(tables[at], "");
@@ -252,6 +263,17 @@ bool Present(const CBatchCall& call, const CBatchRun& run, int code, const std::
              std::fflush(stdout) == 0;
         if (!ok)
             std::fprintf(stderr, "quavio-batch: standard output: %s\n", std::strerror(errno));
+    }
+    if (!call.m_strSpectrogramPicture.empty()) {
+        const CSpectralOptions& o = call.m_settings.m_spectral;
+        std::string why;
+        if (!PlotSpectrogram(data, call.m_strSpectrogramPicture, o.nSegment, o.dOverlap,
+                             WindowName(o.AveragingWindow()), stop, why)) {
+            if (why.find(call.m_strSpectrogramPicture) == std::string::npos)
+                why = call.m_strSpectrogramPicture + ": " + why;
+            std::fprintf(stderr, "quavio-batch: %s\n", why.c_str());
+            ok = false;
+        }
     }
     if (!call.m_strPlot.empty()) {
         std::string why;
@@ -429,9 +451,15 @@ void CBatchRun::WatchIO(std::stop_token stop) {
     }
 }
 
-void CBatchRun::OnTableOpened(ColumnTable table, const std::string&) {
+void CBatchRun::OnTableOpened(ColumnTable table, const std::string& path) {
     if (!m_bHeader)
         return;
+    const CSpectralOptions& o = m_run.Settings().m_spectral;
+    if (path == o.strPsd || path == o.strSpectrogram) {
+        m_run.WriteTableText(path == o.strPsd ? "# frequency\tdensity\tamplitude\n"
+                                              : "# time\tfrequency\tdensity\n");
+        return;
+    }
     // The columns' labels, for the columns this table holds.
     std::string line = "#";
     for (int i = 1; i <= ColumnsOf(table); ++i) {
@@ -455,6 +483,11 @@ void CBatchRun::OnFileShape(int nLines, int) {
         std::lock_guard lock(m_drawLock);
         m_nIFFTBytes = n * (19 * cells + 1);
     }
+    int exponent = 0;
+    if (m_pLog && m_run.Settings().m_spectral.bZeroPad && !IsPowerOfTwo(nLines, exponent) &&
+        exponent < 30)
+        std::fprintf(m_pLog, Tr("quavio-batch: %s: N = %d: %d samples padded with zeros\n"),
+                     m_strShownInput.c_str(), PowerOfTwo(exponent + 1), nLines);
 }
 
 void CBatchRun::OnRunWarning(const RunWarning& warning) {
@@ -474,6 +507,12 @@ void CBatchRun::OnRunWarning(const RunWarning& warning) {
                      "column%s; the series is read as zeros\n",
                      m_strShownInput.c_str(), warning.nColumn, warning.nCount,
                      warning.nCount == 1 ? "" : "s");
+        break;
+    case RunWarning::Kind::SeriesShorterThanSegment:
+        std::fprintf(m_pWarn,
+                     Tr("quavio-batch: %s: warning: the series of %lld samples is shorter than a "
+                        "segment of %lld; no averaged spectrum or spectrogram written\n"),
+                     m_strShownInput.c_str(), warning.nCount, warning.nSegment);
         break;
     }
 }
@@ -524,7 +563,8 @@ int RunBatchProgram(const CBatchCall& call) {
             runs.push_back(std::move(s));
         }
         if (const std::string clash =
-                FindClashes(runs, stdinPath, call.m_strPlot, call.m_strPlotOverlay);
+                FindClashes(runs, stdinPath, call.m_strPlot, call.m_strPlotOverlay,
+                            call.m_strSpectrogramPicture);
             !clash.empty()) {
             std::fprintf(stderr, "quavio-batch: %s\n(see quavio-batch --help)\n", clash.c_str());
             return kBatchExitUsage;
@@ -563,7 +603,8 @@ int RunBatchProgram(const CBatchCall& call) {
                 run.m_bBar = run.m_pLog && terminal;
                 run.m_bHeader = call.m_bHeader;
                 run.Prepare(runs[i]);
-                const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0;
+                const bool presented = !call.m_strPlot.empty() || call.m_nPeaks > 0 ||
+                                       !call.m_strSpectrogramPicture.empty();
                 run.FFTRun().KeepViewData(presented || overlay);
                 run.FFTRun().SetThreads(threads, shared.get());
                 if (!signals.Add(&run.FFTRun())) {

@@ -8,6 +8,7 @@
 #include "ColumnControls.h"
 #include "FFTApp.h"
 #include "FileDialog.h"
+#include "Language.h"
 #include "Menu.h"
 #include "MsgBox.h"
 
@@ -26,15 +27,21 @@ bool CheckedSource(const void* reader) {
 // What the message box at Execute says of a table path that names the input file or another
 // table (0, 1, 2: spectrum, inverse transform, autocorrelation).
 std::string ClashText(const PathClash& clash) {
-    static const char* const kTables[kTableCount] = {"FFT出力ファイル", "IFFT出力ファイル",
-                                                     "自己相関出力ファイル"};
-    const std::string second = kTables[clash.second];
-    if (clash.first == kClashInput)
-        return second + "がインプットデータファイルと同じファイルです。\n"
-                        "データファイルが失われるので実行しません。";
-    return second + "が" + kTables[clash.first] +
-           "と同じファイルです。\n"
-           "別のファイル名を指定してください。";
+    static const char* const kTables[kTableCount] = {"FFT output file", "IFFT output file",
+                                                     "autocorrelation output file"};
+    std::string text = clash.first == kClashInput ? Tr("The %1 is the input data file.\n"
+                                                       "Nothing runs: the data file would be lost.")
+                                                  : Tr("The %1 is the same file as the %2.\n"
+                                                       "Please choose another file name.");
+    // %1 and %2 each stand once in every language's text.
+    auto put = [&text](const char* mark, const char* table) {
+        if (const size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, 2, Tr(table));
+    };
+    put("%1", kTables[clash.second]);
+    if (clash.first != kClashInput)
+        put("%2", kTables[clash.first]);
+    return text;
 }
 
 // What the inverse-transform and autocorrelation checkboxes enable, in this order.
@@ -125,7 +132,7 @@ BOOL CFFTDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The window menu: the result view's command after About, enabled with its button.
     if (CMenu* menu = GetSystemMenu(FALSE)) {
-        menu->InsertMenu(2, MF_BYPOSITION | MF_STRING, IDM_GRAPH, "グラフ表示(&G)");
+        menu->InsertMenu(2, MF_BYPOSITION | MF_STRING, IDM_GRAPH, Tr("Show &Graph"));
         menu->EnableMenuItem(IDM_GRAPH, MF_BYCOMMAND | MF_GRAYED);
     }
     ApplySettings();
@@ -220,8 +227,8 @@ CString GetPathNoExt(const CString& path) {
 
 void CFFTDlg::OnBrowseInput() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "入力データファイル(*.*)|*.*|", this);
-    dlg.m_ofn.lpstrTitle = "入力データファイル名";
+                    Tr("Input data files (*.*)|*.*|"), this);
+    dlg.m_ofn.lpstrTitle = Tr("Open the input data file");
     if (dlg.DoModal() != IDOK)
         return;
     m_strInput = dlg.GetPathName();
@@ -240,16 +247,18 @@ void CFFTDlg::BrowseResult(CString& strPath, const char* suffix, const char* fil
 }
 
 void CFFTDlg::OnBrowseFFT() {
-    BrowseResult(m_strFFT, "_FFT.d", "DFT出力ファイル(*.*)|*.*|", "DFT出力ファイル名");
+    BrowseResult(m_strFFT, "_FFT.d", Tr("DFT output files (*.*)|*.*|"),
+                 Tr("Save the DFT output file as"));
 }
 
 void CFFTDlg::OnBrowseIFFT() {
-    BrowseResult(m_strIFFT, "_IFFT.d", "IDFT出力ファイル(*.*)|*.*|", "IDFT出力出力ファイル名");
+    BrowseResult(m_strIFFT, "_IFFT.d", Tr("IDFT output files (*.*)|*.*|"),
+                 Tr("Save the IDFT output file as"));
 }
 
 void CFFTDlg::OnBrowseZIKO() {
-    BrowseResult(m_strZIKO, "_ZIKO.d", "自己相関関数出力ファイル(*.*)|*.*|",
-                 "自己相関関数出力出力ファイル名");
+    BrowseResult(m_strZIKO, "_ZIKO.d", Tr("Autocorrelation output files (*.*)|*.*|"),
+                 Tr("Save the autocorrelation output file as"));
 }
 
 void CFFTDlg::OnDropFile(CString strPath) {
@@ -391,7 +400,7 @@ BOOL CFFTDlg::OnStatusToolTip(UINT, NMHDR* pNMHDR, LRESULT*) {
 bool CFFTDlg::AskStop() {
     if (m_bClosing)
         return true;
-    const int answer = AfxMessageBox("停止しますか？", MB_YESNO);
+    const int answer = AfxMessageBox(Tr("Stop the run?"), MB_YESNO);
     // A close while the question was up ends the run whatever the answer.
     return m_bClosing || answer == IDYES;
 }

@@ -86,6 +86,7 @@ if(QUAVIO_GUI)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
                 ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/screenshot-main.png
                 ${PROJECT_SOURCE_DIR}/docs/screenshot-about.png
+                ${PROJECT_SOURCE_DIR}/docs/screenshot-main-en.png
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dialog)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
           COMPONENT dialog)

@@ -92,7 +92,6 @@ bool ScanPiece(int fd, TextScanChunk& ch, bool lastPiece, const std::atomic<int>
                 if (ch.nCached + static_cast<std::int64_t>(kMark) <=
                     3 * rd.Newlines() + kPieceSlack) {
                     ch.blocks.push_back(std::make_unique_for_overwrite<double[]>(kMark));
-                    ch.marks.push_back(rd.Offset());
                 } else {
                     ch.nResumeOffset = rd.Offset();
                     uncached.resize(kMark);
@@ -191,7 +190,7 @@ std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLi
 
 int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, std::int64_t c,
                        int count, const std::atomic<int>* stop, const CPoolShare& pool,
-                       std::int64_t* endPos, bool* stopped, bool* changed) {
+                       bool* stopped, bool* changed) {
     const std::size_t n = s.chunks.size();
     std::vector<std::int64_t> first(n); // the number of each piece's first value in the file
     std::int64_t total = 0;
@@ -204,7 +203,6 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
     const std::int64_t lastValue = stored == count ? j + (count - 1) * c : -1;
     // The first row at or after value number v.
     auto rowFrom = [&](std::int64_t v) { return v <= j ? 0 : (v - j + c - 1) / c; };
-    std::vector<std::int64_t> posAfter(n, -1); // after lastValue, when a piece read it anew
     std::vector<char> pieceStopped(n, 0), pieceChanged(n, 0);
     RunPieces(pool, n, [&](std::size_t k) {
         const TextScanChunk& ch = s.chunks[k];
@@ -232,8 +230,6 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
             for (std::int64_t w = j + rowFrom(v) * c; w < v + got; w += c)
                 out[(w - j) / c] = buf[static_cast<std::size_t>(w - v)];
             v += got;
-            if (v == lastValue + 1)
-                posAfter[k] = rd.Offset();
         }
         pieceStopped[k] = rd.Stopped();
         // Fewer values than the line-count pass found there: the file changed.
@@ -244,28 +240,14 @@ int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, 
     };
     *stopped = any(pieceStopped);
     *changed = any(pieceChanged);
-    *endPos = s.nEndOffset;
     if (lastValue >= 0) {
         std::size_t k = n - 1; // the last piece that starts at or before it holds it
         while (first[k] > lastValue)
             --k;
-        const TextScanChunk& ch = s.chunks[k];
-        const std::int64_t i = lastValue - first[k];
-        if (i >= ch.nCached) {
-            if (posAfter[k] >= 0) // else a stop ended that reading
-                *endPos = posAfter[k];
-        } else {
-            // The stream position after that value, found again from the mark before it.
-            CNumberReader rd(fd, ch.marks[static_cast<std::size_t>(i) / kMark], ch.end);
-            rd.SetStopFlag(stop);
-            std::vector<double> skipped(static_cast<std::size_t>(i) % kMark + 1);
-            int status = 1;
-            const std::size_t got =
-                rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
-            *endPos = rd.Offset();
-            *stopped = *stopped || rd.Stopped();
-            *changed = *changed || (got != skipped.size() && !rd.Stopped());
-        }
+        // The kept values completed the count: a stop set before the call still ends it, as it
+        // ends a call that reads the file.
+        if (lastValue - first[k] < s.chunks[k].nCached)
+            *stopped = *stopped || StopSet(stop);
     }
     return static_cast<int>(stored);
 }

@@ -21,10 +21,9 @@ std::unique_ptr<TextScanSummary> ScanTextDataInChunks(int fd, std::int64_t maxLi
 
 // For a pass made in pieces (s.chunks not empty): stores the values of 0-based column j of the
 // items cut into rows of c (0 <= j < c), at most count of them, each piece read on the pool
-// from what it kept, or from the file past that. Returns how many were stored; *endPos is the
-// stream position after the value that completed the count (or the pass's end), *stopped true
-// when the stop flag ended a reading, *changed true when a piece found fewer values than the
-// pass did.
+// from what it kept, or from the file past that. Returns how many were stored; *stopped is
+// true when the stop flag ended a reading (or was set while the kept values completed the
+// count), *changed true when a piece found fewer values than the pass did.
 int ReadColumnInChunks(int fd, TextScanSummary& s, double* out, std::int64_t j, std::int64_t c,
                        int count, const std::atomic<int>* stop, const CPoolShare& pool,
-                       std::int64_t* endPos, bool* stopped, bool* changed);
+                       bool* stopped, bool* changed);

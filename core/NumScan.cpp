@@ -296,19 +296,27 @@ ScanResult ScanLfItem(const char* p, const char* end, bool atEof, double* value,
 
 namespace {
 constexpr std::size_t kReadSize = std::size_t(1) << 18; // reads of 256 KB stay in the cache
+constexpr std::int64_t kSmallestRead = 4096;
 constexpr int kStopSliceMs = 50; // how long a wait for a stream's data goes without a stop test
+
+// The bytes a read asks for: kReadSize, or fewer when the input ends at a known offset sooner
+// (a small file, a piece of one), so that a short input gets a small buffer.
+std::size_t ReadSizeFor(std::int64_t offset, std::int64_t end) {
+    if (end < 0)
+        return kReadSize;
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(end - offset + 1, kSmallestRead,
+                                                             static_cast<std::int64_t>(kReadSize)));
+}
 } // namespace
 
-CNumberReader::CNumberReader(int fd, std::int64_t offset)
-    : m_fd(fd), m_buf(kReadSize), m_nBufOffset(offset) {
+CNumberReader::CNumberReader(int fd, std::int64_t offset) : CNumberReader(fd, offset, -1) {}
+
+CNumberReader::CNumberReader(int fd, std::int64_t offset, std::int64_t end)
+    : m_fd(fd), m_nReadSize(ReadSizeFor(offset, end)), m_buf(m_nReadSize), m_nBufOffset(offset),
+      m_nLimit(end) {
     const int saved = errno;
     m_bSequential = lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
     errno = saved;
-}
-
-CNumberReader::CNumberReader(int fd, std::int64_t offset, std::int64_t end)
-    : CNumberReader(fd, offset) {
-    m_nLimit = end;
 }
 
 bool CNumberReader::StopNow() {
@@ -345,18 +353,17 @@ bool CNumberReader::Refill() {
         m_nBeg = 0;
         m_buf[m_nEnd] = '\0';
     }
-    if (m_buf.size() - m_nEnd < kReadSize / 2)
-        m_buf.resize(m_buf.size() * 2); // an item longer than the buffer
     const std::int64_t at = m_nBufOffset + static_cast<std::int64_t>(m_nEnd);
+    if (m_nLimit >= 0 && at >= m_nLimit) {
+        m_bEof = true;
+        return false;
+    }
+    if (m_buf.size() - m_nEnd < m_nReadSize / 2)
+        m_buf.resize(m_buf.size() * 2); // an item longer than the buffer
     std::size_t want = m_buf.size() - 1 - m_nEnd;
-    if (m_nLimit >= 0) {
-        if (at >= m_nLimit) {
-            m_bEof = true;
-            return false;
-        }
+    if (m_nLimit >= 0)
         want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(want), m_nLimit - at));
-    }
     const ssize_t got = ReadAt(m_buf.data() + m_nEnd, want, at);
     if (got > 0) {
         m_nEnd += static_cast<std::size_t>(got);
@@ -458,7 +465,7 @@ void CNumberReader::CountNewlinesFrom(std::int64_t off, std::int64_t limit) {
         count(m_buf.data() + from, m_buf.data() + m_nEnd);
         off = m_nBufOffset + static_cast<std::int64_t>(m_nEnd);
     }
-    std::vector<char> chunk(kReadSize);
+    std::vector<char> chunk(ReadSizeFor(off, m_nLimit));
     while (m_nNewlines <= limit && !StopNow()) {
         std::size_t want = chunk.size();
         if (m_nLimit >= 0) {

@@ -71,13 +71,14 @@ private:
     int NextByFullRules(double* value);
 
     int m_fd;
+    std::size_t m_nReadSize; // the bytes a read asks for (the buffer grows only for long items)
     std::vector<char> m_buf; // m_buf[m_nEnd] is a zero byte, which ends any run of blanks
     std::size_t m_nBeg = 0;
     std::size_t m_nEnd = 0;
     std::int64_t m_nBufOffset; // file offset of m_buf[0]
     std::int64_t m_nNewlines = 0;
     std::int64_t m_nFailStart = -1;
-    std::int64_t m_nLimit = -1; // the offset the input ends at; -1: the end of the file
+    std::int64_t m_nLimit; // the offset the input ends at; -1: the end of the file
     bool m_bEof = false;
     bool m_bEndedEarly = false;
     bool m_bSequential = false; // the fd cannot seek: read(), not pread()
@@ -99,8 +100,7 @@ struct TextScanChunk {
     std::int64_t nEndOffset = 0;    // stream position after the last item (or the failure)
     std::int64_t nCached = 0;       // the piece's values 0 .. nCached-1 are kept
     std::int64_t nResumeOffset = 0; // stream position after its value nCached-1 (begin if none)
-    std::vector<std::unique_ptr<double[]>> blocks;
-    std::vector<std::int64_t> marks; // stream position before its values 0, kMark, 2 kMark, ...
+    std::vector<std::unique_ptr<double[]>> blocks; // kMark values each
 };
 
 // When a file was last written and last changed (ns since the epoch), and whether both are
@@ -128,12 +128,12 @@ struct TextScanSummary {
     std::int64_t nEndOffset = 0;    // stream position after the last item (or the failure)
     std::int64_t nCached = 0;       // values 0 .. nCached-1 are kept
     std::int64_t nResumeOffset = 0; // stream position after value nCached-1
-    static constexpr std::size_t kMark = std::size_t(1) << 12; // divides kBlock
+    // Values read at a time, and the size of a piece's blocks; divides kBlock.
+    static constexpr std::size_t kMark = std::size_t(1) << 12;
 
-    std::vector<std::unique_ptr<double[]>> blocks;
-    std::vector<std::int64_t> marks; // stream position before values 0, kMark, 2 kMark, ...
+    std::vector<std::unique_ptr<double[]>> blocks; // kBlock values each
     // A pass made in pieces keeps its values in its pieces (up to the first failed one), not in
-    // blocks and marks; nCached and nResumeOffset then stay 0.
+    // blocks; nCached and nResumeOffset then stay 0.
     std::vector<TextScanChunk> chunks;
     // The file the pass read (device, inode) and its size when the pass began: a regular
     // file is read up to there, so that bytes appended meanwhile are not read.
@@ -146,12 +146,10 @@ struct TextScanSummary {
     // from the file (or each piece) again.
     void DropValues() {
         blocks.clear();
-        marks.clear();
         nCached = 0;
         nResumeOffset = 0;
         for (TextScanChunk& ch : chunks) {
             ch.blocks.clear();
-            ch.marks.clear();
             ch.nCached = 0;
             ch.nResumeOffset = ch.begin;
         }
@@ -167,17 +165,15 @@ bool StatTextFile(int fd, TextScanSummary* s);
 // began (a stream read once always is).
 bool SameTextFile(int fd, const TextScanSummary& s);
 // The values of one column that a read gave: out[t] is the 0-based column j of the items cut
-// into rows of c, for t < count (or fewer, as many as the file holds), and the stream was then
-// left at endPos.
+// into rows of c, for t < count (or fewer, as many as the file holds).
 struct ReadColumnResult {
     const double* out = nullptr;
     std::int64_t j = 0, c = 1;
     std::int64_t count = 0;
-    std::int64_t endPos = 0;
 };
 // Reads the file behind fd again up to s.size, as ScanTextData does, and tells whether it still
 // holds what s says: the same '\n' count, items and ending, the values s keeps, and (when col is
-// given) col's values and stream position. *stopped is set when the stop flag ended it.
+// given) col's values. *stopped is set when the stop flag ended it.
 bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
                   const std::atomic<int>* stop, bool* stopped);
 // Called with a piece's number before it is read (0: the single pass); for tests, which

@@ -96,8 +96,6 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
             }
         }
         const bool caching = uncached.empty();
-        if (caching)
-            s->marks.push_back(rd.Offset());
         double* out = caching ? s->blocks.back().get() + filled : uncached.data();
         const std::size_t got = rd.ReadValues(out, kMark, maxLines, &status);
         s->nValues += static_cast<std::int64_t>(got);
@@ -127,14 +125,12 @@ std::unique_ptr<TextScanSummary> ScanTextData(int fd, std::int64_t maxLines,
 bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
                   const std::atomic<int>* stop, bool* stopped) {
     constexpr std::size_t kMark = TextScanSummary::kMark;
-    // The column's values the read gave, and the value that completed its count.
-    std::int64_t stored = 0, last = -1;
+    // The column's values the read gave.
+    std::int64_t stored = 0;
     if (col && col->j >= 0 && col->j < col->c) {
         const std::int64_t available =
             s.nValues > col->j ? (s.nValues - 1 - col->j) / col->c + 1 : 0;
         stored = std::min(col->count, available);
-        if (stored == col->count && stored > 0)
-            last = col->j + (stored - 1) * col->c;
     }
     // Value n as the pass kept it, if it did (the pieces' values in file order).
     std::size_t k = 0;
@@ -160,13 +156,11 @@ bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
     CNumberReader rd(fd, 0, s.size);
     rd.SetStopFlag(stop);
     std::vector<double> buf(kMark);
-    std::int64_t n = 0, endPos = s.nEndOffset;
+    std::int64_t n = 0;
     int status = 1;
     bool ok = true;
     while (ok && status == 1 && n <= s.nValues) {
-        const auto want = static_cast<std::size_t>(
-            last >= n ? std::min<std::int64_t>(kMark, last + 1 - n) : kMark);
-        const std::size_t got = rd.ReadValues(buf.data(), want, INT64_MAX, &status);
+        const std::size_t got = rd.ReadValues(buf.data(), kMark, INT64_MAX, &status);
         for (std::size_t i = 0; i < got && ok; ++i) {
             const std::int64_t v = n + static_cast<std::int64_t>(i);
             double x = 0.0;
@@ -176,8 +170,6 @@ bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
                 ok = same(col->out[(v - col->j) / col->c], buf[i]);
         }
         n += static_cast<std::int64_t>(got);
-        if (got > 0 && n == last + 1)
-            endPos = rd.Offset();
     }
     const std::int64_t end = rd.Offset();
     if (ok && status == 0)
@@ -187,7 +179,7 @@ bool SameTextData(int fd, const TextScanSummary& s, const ReadColumnResult* col,
         return false;
     }
     return ok && !rd.EndedEarly() && n == s.nValues && (status == -1) == s.bScanOk &&
-           end == s.nEndOffset && rd.Newlines() == s.nNewlines && (!col || col->endPos == endPos);
+           end == s.nEndOffset && rd.Newlines() == s.nNewlines;
 }
 
 CTextReadDblData::CTextReadDblData() = default;
@@ -344,11 +336,6 @@ int CTextReadDblData::CountLines(int* lines) {
             m_pScan.reset();
         else
             n = m_pScan->nNewlines;
-        // Where reading every character leaves the stream: the end of what was read.
-        if (m_pScan && !m_pScan->bReadOnce)
-            fseeko(m_fp, m_pScan->size, SEEK_SET);
-        else
-            fseeko(m_fp, 0, SEEK_END);
     }
     m_nLines = static_cast<int>(n);
     if (lines)
@@ -369,13 +356,11 @@ int CTextReadDblData::CountColumnsOfFile(int* columns) {
     m_bStopped = m_bChanged = false;
     if (m_fp) {
         Rewind();
-        std::int64_t end = 0;
         if (m_pScan) {
             // What the line count found, while the file still holds all it read.
             if (StillTheScannedFile() && StillGivesTheSame(nullptr)) {
                 total = m_pScan->nValues;
                 ok = m_pScan->bScanOk;
-                end = m_pScan->nEndOffset;
             }
         } else {
             CNumberReader rd(fileno(m_fp), 0);
@@ -385,10 +370,8 @@ int CTextReadDblData::CountColumnsOfFile(int* columns) {
             while ((r = rd.Next(&v)) == 1)
                 ++total;
             ok = r == -1;
-            end = rd.Offset();
             m_bStopped = rd.Stopped();
         }
-        fseeko(m_fp, end, SEEK_SET);
     }
     if (m_nLines < 1)
         return 0;
@@ -438,19 +421,16 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
     const std::int64_t limit = s && !s->bReadOnce ? s->size : -1;
     const std::int64_t j = static_cast<std::int64_t>(column) - 1;
     const bool inRange = j >= 0 && j < c;
-    std::int64_t endPos = 0;
     if (s && inRange && !s->chunks.empty()) {
-        ReadColumnInChunks(fd, *s, out, j, c, count, m_pStop, m_pool, &endPos, &m_bStopped,
-                           &m_bChanged);
+        ReadColumnInChunks(fd, *s, out, j, c, count, m_pStop, m_pool, &m_bStopped, &m_bChanged);
         ReleaseFreedMemory();
     } else {
-        ReadColumnOnce(out, j, c, count, limit, &endPos);
+        ReadColumnOnce(out, j, c, count, limit);
     }
     if (s && !m_bStopped && !m_bChanged) {
-        const ReadColumnResult col{out, j, c, count, endPos};
+        const ReadColumnResult col{out, j, c, count};
         StillGivesTheSame(&col);
     }
-    fseeko(m_fp, endPos, SEEK_SET);
     // The values have served; the counts stay. A stream keeps them: it cannot be read again.
     if (s && !s->bReadOnce)
         s->DropValues();
@@ -458,35 +438,20 @@ int CTextReadDblData::ReadColumn(double* out, int column, int count) {
 }
 
 void CTextReadDblData::ReadColumnOnce(double* out, std::int64_t j, std::int64_t c, int count,
-                                      std::int64_t limit, std::int64_t* endPos) {
+                                      std::int64_t limit) {
     const int fd = fileno(m_fp);
     const TextScanSummary* s = m_pScan.get();
     const bool inRange = j >= 0 && j < c;
     int stored = 0;
-    std::int64_t last = -1; // number of the cached value that completed the count
-    if (s && inRange) {
-        std::int64_t n = j;
-        for (; stored < count && n < s->nCached; n += c)
+    if (s && inRange)
+        for (std::int64_t n = j; stored < count && n < s->nCached; n += c)
             out[stored++] = s->Value(n);
-        if (stored == count)
-            last = n - c;
-    }
-    if (last >= 0 && s->bReadOnce) {
-        *endPos = 0; // a stream has no position to find again
-    } else if (last >= 0) {
-        // The stream position after that value, found again from the mark before it.
-        const std::int64_t kMark = static_cast<std::int64_t>(TextScanSummary::kMark);
-        CNumberReader rd(fd, s->marks[static_cast<std::size_t>(last / kMark)], limit);
-        rd.SetStopFlag(m_pStop);
-        std::vector<double> skipped(static_cast<std::size_t>(last % kMark + 1));
-        int status = 1;
-        const std::size_t got = rd.ReadValues(skipped.data(), skipped.size(), INT64_MAX, &status);
-        *endPos = rd.Offset();
-        m_bStopped = rd.Stopped();
-        m_bChanged = !m_bStopped && got != skipped.size();
-    } else if (s && (!inRange || s->nCached == s->nValues)) {
-        *endPos = s->nEndOffset; // every value was looked at
-    } else {
+    if (stored == count) {
+        // The kept values completed the count. A stop set before the call still ends it, as it
+        // ends a call that reads the file (a stream, all of it kept, is never read again).
+        m_bStopped = !s->bReadOnce && StopRequested();
+    } else if (!s || (inRange && s->nCached < s->nValues)) {
+        // The rest from the file, on from where the kept values end.
         CNumberReader rd(fd, s ? s->nResumeOffset : 0, limit);
         rd.SetStopFlag(m_pStop);
         std::int64_t n = s ? s->nCached : 0;
@@ -497,12 +462,11 @@ void CTextReadDblData::ReadColumnOnce(double* out, std::int64_t j, std::int64_t 
                 out[stored++] = v;
             ++n;
         }
-        *endPos = rd.Offset();
         m_bStopped = rd.Stopped();
         // The items read again must be those the line count found: as many, ending alike.
         if (s && !m_bStopped)
             m_bChanged = rd.EndedEarly() || n > s->nValues ||
-                         (r != 1 &&
-                          (n != s->nValues || (r == -1) != s->bScanOk || *endPos != s->nEndOffset));
+                         (r != 1 && (n != s->nValues || (r == -1) != s->bScanOk ||
+                                     rd.Offset() != s->nEndOffset));
     }
 }

@@ -48,7 +48,9 @@ public:
     static constexpr int kAfterLines = -1, kAfterColumns = -2;
     void SetTestHook(std::function<void(int point)> hook) { m_testHook = std::move(hook); }
 
-    // Seeks the open stream to its start; the fseek result (-1 when no file is open).
+    // Seeks the open stream to its start; the fseek result (-1 when no file is open). Each of
+    // the three calls below rewinds first and reads the file from its start; where it leaves
+    // the stream is no part of its result (the run closes the reader after them).
     virtual int Rewind();
     // Stores in out the values of the 1-based column of the stream of numbers cut into rows of
     // m_nColumns values, at most count of them. 1, or 0 when stopped.
@@ -86,9 +88,8 @@ private:
     bool SettledStamp(int fd, FileStamp* stamp);
     int CountColumnsOfFile(int* columns);
     // ReadColumn in one pass on this thread, for 0-based column j of c, reading no further
-    // than limit (-1: the end); *endPos is where the stream is left.
-    void ReadColumnOnce(double* out, std::int64_t j, std::int64_t c, int count, std::int64_t limit,
-                        std::int64_t* endPos);
+    // than limit (-1: the end).
+    void ReadColumnOnce(double* out, std::int64_t j, std::int64_t c, int count, std::int64_t limit);
     // The line-count pass over fd: in pieces on the pool, or the single pass.
     std::unique_ptr<TextScanSummary> Scan(int fd);
     bool WaitForWriter(int fd);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) in
-# build/fuzz and runs each for the given number of seconds (60 when none is given), one after
-# the other. Usage: fuzz/run.sh [seconds] [target...]
+# build/fuzz and runs each for the given number of seconds (60 when none is given), as many at
+# once as there are cores. Usage: fuzz/run.sh [seconds] [target...]
 # Each starts from its seed corpus in fuzz/corpus/<target>/ and from what earlier runs found
 # (build/fuzz/corpus/<target>/, which also receives the new inputs); a failing input is kept as
 # build/fuzz/artifacts/<target>-crash-... and ends the script with an error.
@@ -20,17 +20,35 @@ cmake --build --preset fuzz --parallel "${QUAVIO_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Each fuzzer runs on one thread: as many run at once as there are cores (QUAVIO_JOBS), each for
+# the full time, its output kept in build/fuzz/logs/<target>.log and shown once it ends.
+jobs=${QUAVIO_JOBS:-$(nproc)}
+logs=$build/logs
+mkdir -p "$logs" "$build/artifacts"
+run_target() { # TARGET: runs it, its exit status in logs/TARGET.rc
+  local t=$1 options=()
+  # The reader reads 4096 values at a time: its inputs may be long enough to pass that.
+  [ "$t" = textread ] && options+=(-max_len=32768)
+  mkdir -p "$build/corpus/$t"
+  local rc=0
+  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \
+    -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" "fuzz/corpus/$t" >"$logs/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$t.rc"
+}
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || true
+  done
+  echo "== $t: ${seconds} s" >&2
+  rm -f "$logs/$t.rc"
+  run_target "$t" &
+done
+wait
 failed=()
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "$build/artifacts"
-  echo "== $t: ${seconds} s" >&2
-  options=()
-  # The reader keeps its place every 4096 values: its inputs may be long enough to pass some.
-  [ "$t" = textread ] && options+=(-max_len=32768)
-  if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \
-      -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" "fuzz/corpus/$t"; then
-    failed+=("$t")
-  fi
+  echo "== $t" >&2
+  cat "$logs/$t.log" >&2
+  [ "$(cat "$logs/$t.rc" 2>/dev/null)" = 0 ] || failed+=("$t")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz targets that failed: ${failed[*]} (inputs in $build/artifacts/)" >&2

@@ -1,6 +1,6 @@
 // The data reader against the same reading done with the C library: line count, column count
-// and column values, and where each call leaves the stream, as counting every character and
-// repeated fscanf("%lf") calls give them; and the reader in pieces on threads against both.
+// and column values, as counting every character and repeated fscanf("%lf") calls give them;
+// and the reader in pieces on threads against both.
 #include "FuzzSupport.h"
 #include "TextReadDblData.h"
 
@@ -30,7 +30,6 @@ struct Reference {
         for (std::size_t i = 0; i < size; ++i)
             n += data[i] == '\n';
         lines = static_cast<int>(n);
-        std::fseek(f, 0, SEEK_END);
         return n >= 1;
     }
     int CountColumns() {
@@ -56,12 +55,7 @@ struct Reference {
                 out[stored++] = v;
         return 1;
     }
-    long Pos() { return std::ftell(f); }
 };
-
-long Pos(CTextReadDblData& r) {
-    return std::ftell(r.GetFile());
-}
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -95,13 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reader.CountLines(&lines) == ref.CountLines());
     FUZZ_CHECK(pieces.CountLines(&lines2) == ref.CountLines());
     FUZZ_CHECK(lines == ref.lines && lines2 == lines);
-    FUZZ_CHECK(Pos(reader) == ref.Pos() && Pos(pieces) == ref.Pos());
 
     int columns = -1, columns2 = -2;
     const int rc = reader.CountColumns(&columns);
     FUZZ_CHECK(pieces.CountColumns(&columns2) == rc);
     FUZZ_CHECK(rc == ref.CountColumns());
-    FUZZ_CHECK(Pos(reader) == ref.Pos() && Pos(pieces) == ref.Pos());
     if (lines >= 1)
         FUZZ_CHECK(columns == ref.columns && columns2 == columns);
 
@@ -114,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    ref.ReadColumn(expected.data(), column, count));
         FUZZ_CHECK(pieces.ReadColumn(got2.data(), column, count) == 1);
         FUZZ_CHECK(SameBits(got, expected) && SameBits(got2, expected));
-        FUZZ_CHECK(Pos(reader) == ref.Pos() && Pos(pieces) == ref.Pos());
     }
     reader.Close();
     pieces.Close();

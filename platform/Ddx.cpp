@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QCoreApplication>
+
 #include "Dialog.h"
 #include "MsgBox.h"
+#include "WndImpl.h"
 
 namespace {
 struct DdxFailure {}; // ends an exchange whose field did not convert
@@ -110,7 +113,8 @@ static void ExchangeWhole(CDataExchange* pDX, int nIDC, T& value, long long lo, 
     if (pDX->m_bSaveAndValidate) {
         long long v = 0;
         if (!ParseLong(TextOf(h), v) || v < lo || v > hi) {
-            AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+            AfxMessageBox(AfxC(QCoreApplication::translate("CDataExchange", message)),
+                          MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }
         value = static_cast<T>(v);
@@ -122,11 +126,14 @@ static void ExchangeWhole(CDataExchange* pDX, int nIDC, T& value, long long lo, 
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
-    ExchangeWhole(pDX, nIDC, value, INT32_MIN, INT32_MAX, "整数を入力してください。", "%d");
+    ExchangeWhole(pDX, nIDC, value, INT32_MIN, INT32_MAX,
+                  QT_TRANSLATE_NOOP("CDataExchange", "Please enter a whole number."), "%d");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
-    ExchangeWhole(pDX, nIDC, value, 0, UINT32_MAX, "正の整数を入力してください。", "%u");
+    ExchangeWhole(pDX, nIDC, value, 0, UINT32_MAX,
+                  QT_TRANSLATE_NOOP("CDataExchange", "Please enter a positive whole number."),
+                  "%u");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
@@ -139,7 +146,9 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
         errno = 0;
         const double v = s.empty() ? 0.0 : std::strtod(s.c_str(), &end);
         if (s.empty() || end != s.c_str() + s.size() || (errno == ERANGE && std::isinf(v))) {
-            AfxMessageBox("数値を入力してください。", MB_OK | MB_ICONEXCLAMATION);
+            AfxMessageBox(
+                AfxC(QCoreApplication::translate("CDataExchange", "Please enter a number.")),
+                MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }
         value = v;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Translation.h"
 #include "WinApp.h"
 #include "WndImpl.h"
 
@@ -136,6 +137,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
     if (!t || !qApp)
         return FALSE;
     AfxInitPlatform();
+    AfxInstallTranslators();
     const bool child = (t->style & WS_CHILD) && pParent && pParent->GetAfxWindow();
     QWidget* owner = nullptr;
     if (child) {

@@ -2,7 +2,7 @@
 #include "Menu.h"
 
 #include <QAction>
-#include <QLocale>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 #include <mutex>
@@ -27,19 +27,18 @@ AfxMenu* MenuOf(HMENU h) {
     return reinterpret_cast<AfxMenu*>(h);
 }
 
-// The window menu in the system's own words.
+// The window menu in the system's own words (the process's language).
 void FillSystemMenu(AfxMenu* m) {
-    const bool ja = QLocale::system().language() == QLocale::Japanese;
-    auto add = [&](UINT id, const char* jaText, const char* enText) {
-        m->items.push_back({id, MF_STRING, CString(ja ? jaText : enText)});
+    auto add = [&](UINT id, const char* text) {
+        m->items.push_back({id, MF_STRING, AfxC(QCoreApplication::translate("CMenu", text))});
     };
-    add(SC_RESTORE, "元のサイズに戻す(&R)", "&Restore");
-    add(SC_MOVE, "移動(&M)", "&Move");
-    add(SC_SIZE, "サイズ変更(&S)", "&Size");
-    add(SC_MINIMIZE, "最小化(&N)", "Mi&nimize");
-    add(SC_MAXIMIZE, "最大化(&X)", "Ma&ximize");
+    add(SC_RESTORE, QT_TRANSLATE_NOOP("CMenu", "&Restore"));
+    add(SC_MOVE, QT_TRANSLATE_NOOP("CMenu", "&Move"));
+    add(SC_SIZE, QT_TRANSLATE_NOOP("CMenu", "&Size"));
+    add(SC_MINIMIZE, QT_TRANSLATE_NOOP("CMenu", "Mi&nimize"));
+    add(SC_MAXIMIZE, QT_TRANSLATE_NOOP("CMenu", "Ma&ximize"));
     m->items.push_back({0, MF_SEPARATOR, CString()});
-    add(SC_CLOSE, "閉じる(&C)\tAlt+F4", "&Close\tAlt+F4");
+    add(SC_CLOSE, QT_TRANSLATE_NOOP("CMenu", "&Close\tAlt+F4"));
     m->system = true;
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +19,10 @@
 #include "WndImpl.h"
 
 namespace {
+// A button's caption in the process's language.
+QString Text(const char* english) {
+    return QCoreApplication::translate("AfxMessageBox", english);
+}
 std::mutex g_handlerLock;
 AfxMessageBoxHandler g_handler;
 
@@ -104,18 +109,24 @@ CAnswerBox* MakeBox(const char* text, UINT type, QWidget* owner, Qt::WindowModal
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
         box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)->setObjectName("IDOK");
-        box->setEscapeButton(box->addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole));
+        box->setEscapeButton(box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "Cancel")),
+                                            QMessageBox::RejectRole));
         box->escapeButton()->setObjectName("IDCANCEL");
         break;
     case MB_YESNOCANCEL:
-        box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole)->setObjectName("IDYES");
-        box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole)->setObjectName("IDNO");
-        box->setEscapeButton(box->addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole));
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&Yes")), QMessageBox::YesRole)
+            ->setObjectName("IDYES");
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&No")), QMessageBox::NoRole)
+            ->setObjectName("IDNO");
+        box->setEscapeButton(box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "Cancel")),
+                                            QMessageBox::RejectRole));
         box->escapeButton()->setObjectName("IDCANCEL");
         break;
     case MB_YESNO:
-        box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole)->setObjectName("IDYES");
-        box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole)->setObjectName("IDNO");
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&Yes")), QMessageBox::YesRole)
+            ->setObjectName("IDYES");
+        box->addButton(Text(QT_TRANSLATE_NOOP("AfxMessageBox", "&No")), QMessageBox::NoRole)
+            ->setObjectName("IDNO");
         break;
     default:
         box->setEscapeButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));

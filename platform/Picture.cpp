@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 ULONG IUnknown::Release() {
@@ -59,6 +61,35 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL deleteOnRelease, IStream** p
     return *ppStream ? S_OK : E_FAIL;
 }
 
+namespace {
+
+// An uncompressed BMP's rows must lie within its bytes, as the BMP file reader requires: the
+// decoder would otherwise make a picture of the size the head names out of a few bytes (a
+// 70-byte file naming 2 x 8 million pixels), blank past the file's end.
+bool RowsFitTheFile(const QByteArray& bytes) {
+    constexpr qsizetype kHeads = 14 + 40; // file head and the shortest info head with a size
+    if (bytes.size() < kHeads || bytes[0] != 'B' || bytes[1] != 'M')
+        return true;
+    auto u32 = [&](int at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+        return v;
+    };
+    const std::uint32_t infoSize = u32(14);
+    const std::uint32_t bitCount = u32(28) & 0xFFFF;
+    const std::uint32_t compression = u32(30);
+    if (infoSize < 40 || compression != 0 || bitCount == 0)
+        return true; // an old-style head or compressed rows: the decoder knows their lengths
+    const std::int64_t width = static_cast<std::int32_t>(u32(18));
+    const std::int64_t height = static_cast<std::int32_t>(u32(22));
+    const std::int64_t rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4;
+    const std::int64_t need = static_cast<std::int64_t>(u32(10)) + rowBytes * std::abs(height);
+    return need <= bytes.size();
+}
+
+} // namespace
+
 HRESULT OleLoadPicture(IStream* pStream, LONG size, BOOL /*runMode*/, IPicture** ppPicture) {
     if (!ppPicture)
         return E_POINTER;
@@ -69,6 +100,9 @@ HRESULT OleLoadPicture(IStream* pStream, LONG size, BOOL /*runMode*/, IPicture**
     ULONG got = 0;
     pStream->Read(bytes.data(), static_cast<ULONG>(size), &got);
     bytes.truncate(static_cast<qsizetype>(got));
+
+    if (!RowsFitTheFile(bytes))
+        return E_FAIL;
 
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);

@@ -4,15 +4,13 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
 
 #include "Dc.h"
+#include "Translation.h"
 #include "WndImpl.h"
 
 #include "Profile.h"
@@ -108,15 +106,6 @@ static CString ExecutableBaseName(const char* argv0) {
     return AfxC(QFileInfo(file).completeBaseName());
 }
 
-QTranslator* AfxInstallQtTranslations(const QLocale& locale) {
-    auto translator = std::make_unique<QTranslator>(qApp);
-    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator.get()))
-        return nullptr;
-    return translator.release();
-}
-
 int __argc = 0;
 char** __argv = nullptr;
 
@@ -125,7 +114,7 @@ int AfxWinMain(int argc, char** argv) {
     __argc = argc;
     __argv = argv;
     AfxInitPlatform();
-    AfxInstallQtTranslations(QLocale::system());
+    AfxInstallTranslators();
     CWinApp* theApp = AfxGetApp();
     if (!theApp)
         return 1;

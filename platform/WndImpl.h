@@ -18,8 +18,6 @@
 #include "Wnd.h"
 
 class QFont;
-class QLocale;
-class QTranslator;
 class QIcon;
 class QImage;
 class QLabel;
@@ -139,9 +137,6 @@ private:
 QFont AfxDialogFont(const char* fontName, int pointSize);
 // Installs the font substitutions and other one-time settings of the platform.
 void AfxInitPlatform();
-// Installs Qt's own translations (file dialogs, the edits' context menu, ...) for a locale;
-// returns the translator, owned by the application, or null when Qt has none for it.
-QTranslator* AfxInstallQtTranslations(const QLocale& locale);
 // The top-level window to own boxes and dialogs: the active modal dialog, else the main window.
 QWidget* AfxOwnerWidget();
 

@@ -1,4 +1,6 @@
-// Dialog templates: 102 the main dialog, 100 the about dialog (dialog units, UTF-8 texts).
+// Dialog templates: 102 the main dialog, 100 the about dialog (dialog units, UTF-8 texts), in
+// Japanese and in English. The English main dialog is laid out wider for its longer texts; both
+// have the same controls in the same order (a test holds them to that).
 #include <iterator>
 
 #include "QuavioResources.h"
@@ -73,6 +75,68 @@ const AfxDlgItem kMainItems[] = {
     {-1, "BUTTON", "作業状況", kGroup, 7, 313, 236, 55},
 };
 
+// The main dialog in English: the same controls, wider browse buttons, checkbox columns and
+// status line.
+const AfxDlgItem kMainItemsEnglish[] = {
+    {1013, "BUTTON", "&Run", kPush | WS_TABSTOP, 316, 327, 73, 32},
+    {1035, "BUTTON", "&Stop", kPush | WS_TABSTOP | WS_DISABLED, 396, 327, 73, 32},
+    {1045, "BUTTON", "Show &Graph", kPush | WS_TABSTOP | WS_DISABLED, 372, 262, 86, 20},
+    {1012, "EDIT", "", kEdit, 15, 29, 180, 15},
+    {1017, "BUTTON", "Browse...", kPush, 197, 29, 42, 16},
+    {1015, "EDIT", "", kEdit, 251, 28, 42, 16},
+    {1024, "EDIT", "", kEdit, 344, 28, 42, 16},
+    {1019, "EDIT", "", kEdit, 14, 90, 180, 15},
+    {1018, "BUTTON", "Browse...", kPush, 196, 90, 42, 16},
+    {1002, "BUTTON", "1.Line no.", kCheck, 251, 75, 56, 10},
+    {1003, "BUTTON", "2.Hz", kCheck, 251, 87, 30, 10},
+    {1004, "BUTTON", "3.X(k)**2", kCheck, 251, 99, 50, 10},
+    {1005, "BUTTON", "4.√X(k)**2", kCheck, 251, 111, 54, 10},
+    {1006, "BUTTON", "5.X(k).re", kCheck, 309, 75, 50, 10},
+    {1007, "BUTTON", "6.X(k).im", kCheck, 309, 87, 50, 10},
+    {1008, "BUTTON", "7.Power spectrum", kCheck, 309, 99, 76, 10},
+    {1009, "BUTTON", "8.Amplitude", kCheck, 309, 111, 60, 10},
+    {1010, "BUTTON", "9.Amplitude (re)", kCheck, 388, 75, 80, 10},
+    {1011, "BUTTON", "10.Amplitude (im)", kCheck, 388, 87, 80, 10},
+    {1025, "BUTTON", "11.Phase", kCheck, 388, 99, 50, 10},
+    {1029, "BUTTON", "Compute the inverse FFT", kCheck, 19, 152, 110, 20},
+    {1021, "EDIT", "", kEdit, 15, 192, 180, 15},
+    {1020, "BUTTON", "Browse...", kPush, 197, 192, 42, 16},
+    {1016, "EDIT", "", kEdit, 251, 160, 42, 16},
+    {1000, "EDIT", "", kEdit, 251, 195, 42, 16},
+    {1026, "BUTTON", "1.Line no.", kCheck, 366, 167, 60, 10},
+    {1027, "BUTTON", "2.Time", kCheck, 366, 179, 60, 10},
+    {1028, "BUTTON", "3.x(t)", kCheck, 366, 191, 60, 10},
+    {1033, "BUTTON", "Compute the autocorrelation (from the IFFT result)", kCheck, 17, 245, 224,
+     10},
+    {1023, "EDIT", "", kEdit, 14, 278, 180, 15},
+    {1022, "BUTTON", "Browse...", kPush, 196, 278, 42, 16},
+    {1030, "BUTTON", "1.Line no.", kCheck, 257, 253, 84, 10},
+    {1031, "BUTTON", "2.Time lag", kCheck, 257, 265, 84, 10},
+    {1032, "BUTTON", "3.Autocorrelation", kCheck, 257, 277, 84, 10},
+    {-1, "STATIC", "Input data file", kText, 11, 18, 90, 8},
+    {-1, "STATIC", "Sampling rate", kText, 251, 19, 80, 8},
+    {-1, "STATIC", "Hz", kText, 295, 34, 10, 8},
+    {1034, "STATIC", "High-frequency cut", kText, 251, 149, 90, 8},
+    {1037, "STATIC", "Hz and above", kText, 295, 166, 56, 8},
+    {1014, "STATIC", "Not running", kText, 15, 329, 282, 8},
+    {1044, "msctls_progress32", "", WS_BORDER | PBS_SMOOTH, 15, 347, 282, 13},
+    {1036, "STATIC", "Low-frequency cut", kText, 251, 184, 90, 8},
+    {1038, "STATIC", "Hz and below", kText, 295, 201, 56, 8},
+    {-1, "STATIC", "FFT output file", kText, 10, 78, 90, 8},
+    {1001, "STATIC", "IFFT output file", kText, 14, 180, 90, 8},
+    {1041, "STATIC", "Autocorrelation output file", kText, 10, 266, 120, 8},
+    {-1, "BUTTON", "Input file", kGroup, 7, 7, 466, 44},
+    {-1, "STATIC", "Data column", kText, 344, 19, 70, 8},
+    {-1, "STATIC", "(1 = the first)", kText, 390, 34, 70, 8},
+    {-1, "BUTTON", "FFT (discrete Fourier transform) output", kGroup, 7, 56, 466, 76},
+    {1043, "BUTTON", "IFFT (inverse discrete Fourier transform) output", kGroup, 7, 136, 466, 82},
+    {1042, "BUTTON", "Autocorrelation output", kGroup, 7, 229, 466, 77},
+    {1040, "BUTTON", "Columns", kGroup, 249, 239, 100, 56},
+    {1039, "BUTTON", "Columns", kGroup, 358, 152, 80, 56},
+    {-1, "BUTTON", "Columns", kGroup, 244, 64, 226, 62},
+    {-1, "BUTTON", "Progress", kGroup, 7, 313, 298, 55},
+};
+
 const AfxDlgItem kAboutItems[] = {
     {-1, "STATIC", "128", SS_ICON, 72, 28, 20, 20},
     {1044, "STATIC", "Quavio Version 1.12", SS_CENTER | SS_NOPREFIX | WS_GROUP, 17, 61, 130, 8},
@@ -88,8 +152,21 @@ const AfxDlgTemplate kTemplates[] = {
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 166, 193,
      kAboutItems, static_cast<int>(std::size(kAboutItems))},
 };
+
+const AfxDlgTemplate kTemplatesEnglish[] = {
+    {102, "Quavio", "ＭＳ Ｐゴシック", 9,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
+     WS_EX_APPWINDOW, 0, 0, 480, 375, kMainItemsEnglish,
+     static_cast<int>(std::size(kMainItemsEnglish))},
+    {100, "About Quavio", "ＭＳ Ｐゴシック", 9,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 166, 193,
+     kAboutItems, static_cast<int>(std::size(kAboutItems))},
+};
 } // namespace
 
 void QuavioRegisterDialogs() {
-    AfxRegisterDialogTemplates(kTemplates, static_cast<int>(std::size(kTemplates)));
+    AfxRegisterDialogTemplates(kTemplates, static_cast<int>(std::size(kTemplates)),
+                               Language::Japanese);
+    AfxRegisterDialogTemplates(kTemplatesEnglish, static_cast<int>(std::size(kTemplatesEnglish)),
+                               Language::English);
 }

@@ -84,7 +84,8 @@ as_user 'ls; awk "NR==200 || NR==480 || NR==1200 { print \"row \" NR \": \" \$2 
 echo "== the same as root, in /root"
 in_root sh -c 'cd /root && quavio-batch --quiet --column 2 --hz 1024 /usr/share/quavio/sample.txt; \
   echo "exit code $?"; ls /root'
-[ "$(in_root ls /usr/share/quavio)" = "sample.txt" ] || { echo "written into /usr/share/quavio" >&2; exit 1; }
+[ -z "$(in_root ls /usr/share/quavio | grep -vx -e sample.txt -e translations)" ] ||
+  { echo "written into /usr/share/quavio" >&2; exit 1; }
 as_user 'quavio-batch --version'
 
 echo "== apt-get install ./$(basename "$full_deb") (and for the check: xvfb, xdotool, the MIME tools)"

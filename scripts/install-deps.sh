@@ -21,12 +21,16 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic xdg-utils
   # Qt's own texts (file dialogs, the edits' context menu) in the user's language
   qt6-translations-l10n
+  # lrelease: the dialogs' and the result view's catalogs (po/quavio_*.ts) built into .qm
+  qt6-l10n-tools
 )
 case "$profile" in
   run) ;;
   test)
     packages+=(
       googletest libgtest-dev libgmock-dev
+      # the reference numbers of the averaged spectrum (tests/core/data/welch_reference.py)
+      python3-numpy python3-scipy
       # independent readers of the picture files the tests write (PNG, SVG)
       imagemagick libxml2-utils
       # a real X server for the tests that look at shaped windows on the screen

@@ -17,7 +17,10 @@ done
 [ ${#kinds[@]} -eq 0 ] && kinds=(asan tsan)
 
 jobs=${QUAVIO_JOBS:-$(nproc)} # parallel builds and tests
-# The presets asan and tsan (CMakePresets.json) hold each build's options and the sanitizers'
+# The presets asan and tsan (CMakePresets.json) build at -O1 with frame pointers and line tables
+# (-g1): about a third quicker to build than -O2 -g, with the same checks; the reports' stack
+# traces keep file and line (an inlined call shows as its caller). They hold each build's
+# options and the sanitizers'
 # run-time options (for the build's own runs too), with QT_QPA_PLATFORM=offscreen; ThreadSanitizer
 # leaves out the accesses of Qt, which is not built with it, and checks all of ours.
 for kind in "${kinds[@]}"; do

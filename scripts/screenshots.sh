@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Writes the README's screenshots into docs/ and the manual's pictures of the result view into
-# docs/manual/img/ (ja-*, en-*): the real program on an X server of its own (Xvfb) with a window
-# manager (openbox), under a Japanese and then an English locale, opened on data/sample.txt. Fails
+# Writes the README's screenshots into docs/ (screenshot-*.png in Japanese, screenshot-*-en.png in
+# English) and the manual's pictures of the result view into docs/manual/img/ (ja-*, en-*): the
+# real program on an X server of its own (Xvfb) with a window manager (openbox), under a Japanese
+# and then an English locale, opened on data/sample.txt. Fails
 # when the program prints anything on the way (a normal session prints nothing).
 #   scripts/screenshots.sh [build-folder]     (default build/release, built if needed)
 #   SHOT_LOCALES=en_US.UTF-8 scripts/screenshots.sh ...   one locale's run only
@@ -26,9 +27,11 @@ cat >"$tmp/on_x.sh" <<'SCRIPT'
 set -euo pipefail
 unset QT_QPA_PLATFORM
 quavio=$1 docs=$2 log=$3 sample=$4 lang=$5
-# The README's pictures are the Japanese run's; the other run keeps only the manual's.
+# The README's pictures: screenshot-NAME.png of the Japanese run, screenshot-NAME-en.png of the
+# English one.
 shots=$docs
-[ "$lang" = ja ] || shots=$(mktemp -d)
+suffix=
+[ "$lang" = ja ] || suffix=-$lang
 openbox >/dev/null 2>&1 &
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
@@ -41,7 +44,7 @@ window() {
   sleep 0.5 # painted
   echo "$wid"
 }
-# Writes docs/screenshot-$1.png: the window titled $2 as the screen shows it, with the frame
+# Writes docs/screenshot-$1$suffix.png: the window titled $2 as the screen shows it, with the frame
 # the window manager puts around it.
 shot() {
   local wid left right top bottom x y
@@ -54,26 +57,35 @@ shot() {
   left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
   import -window root \
     -crop "$((WIDTH + left + right))x$((HEIGHT + top + bottom))+$((x - left))+$((y - top))" \
-    +repage "$shots/screenshot-$1.png"
-  [ "$shots" != "$docs" ] || echo "docs/screenshot-$1.png"
+    +repage "$shots/screenshot-$1$suffix.png"
+  echo "docs/screenshot-$1$suffix.png"
 }
 
 "$quavio" "$sample" 2>"$log" &
 app=$!
 shot main '^Quavio$'
 xdotool key F10
-shot about '^Quavio.+' # "Quavioのバージョン情報" (the pattern is matched bytewise)
+# "Quavioのバージョン情報" or "About Quavio" (the pattern is matched bytewise)
+if [ "$lang" = ja ]; then shot about '^Quavio.+'; else shot about '^About Quavio$'; fi
 xdotool key Return # the about box's closing animation
 sleep 2
-# A run (実行) and its result view (グラフ表示), clicked at the middle of each button: template
-# 102's dialog units (x, y, width, height) at this font's base units, 7 x 12 pixels.
+# A run (実行, Run) and its result view (グラフ表示, Show Graph), clicked at the middle of each
+# button: the dialog units (x, y, width, height) of template 102 in the run's language at this
+# font's base units, 7 x 12 pixels.
 click() {
   xdotool mousemove --window "$(window '^Quavio$')" $((($1 + $3 / 2) * 7 / 4)) \
     $((($2 + $4 / 2) * 12 / 8)) click 1
 }
-click 260 327 73 32 # 実行
+if [ "$lang" = ja ]; then
+  run_button="260 327 73 32" graph_button="330 262 73 20"
+else
+  run_button="316 327 73 32" graph_button="372 262 86 20"
+fi
+# shellcheck disable=SC2086 # the four numbers
+click $run_button
 sleep 3
-click 330 262 73 20 # グラフ表示
+# shellcheck disable=SC2086
+click $graph_button
 shot view 'N = 4096$'
 # The manual's pictures of the result view (docs/manual/img/, one set per language): the
 # readout over the 120 Hz line, a peak chosen in the list, the context menu, the dB axis.
@@ -81,7 +93,7 @@ view=$(window 'N = 4096$')
 manual() {
   shot "$1" 'N = 4096$' >/dev/null
   mkdir -p "$docs/manual/img"
-  mv "$shots/screenshot-$1.png" "$docs/manual/img/$lang-$1.png"
+  mv "$shots/screenshot-$1$suffix.png" "$docs/manual/img/$lang-$1.png"
   echo "docs/manual/img/$lang-$1.png"
 }
 # The pointer on the 120 Hz line: the second column of the curve's colour (after 50 Hz) in a
@@ -107,7 +119,8 @@ sleep 0.5
 manual view-peak
 # A second window on the run, with the first one's spectrum drawn over it (重ね描き, the button
 # right of 全体表示, and its menu's first entry).
-click 330 262 73 20 # グラフ表示
+# shellcheck disable=SC2086
+click $graph_button
 sleep 2
 second=$(xdotool search --sync --onlyvisible --name 'N = 4096$' | tail -1)
 xdotool windowactivate --sync "$second" >/dev/null 2>&1 || true
@@ -118,6 +131,14 @@ sleep 0.7
 xdotool mousemove --window "$second" 500 72 click 1
 sleep 0.7
 manual view-overlay
+# The spectrogram page (the last tab: Ctrl+Shift+Tab from the first wraps to it).
+xdotool mousemove --window "$second" 400 300 click 1
+sleep 0.5
+xdotool key --window "$second" ctrl+shift+Tab
+sleep 1
+xdotool mousemove --window "$second" 400 400
+sleep 0.5
+manual view-spectrogram
 kill "$app"
 SCRIPT
 # Runs a command on an X server of its own, on a display number the server takes itself

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include "Translation.h"
 #include "WndImpl.h"
 
 inline int RunQtTests(int argc, char** argv) {
@@ -15,5 +16,6 @@ inline int RunQtTests(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     AfxInitPlatform();
+    AfxInstallTranslators(); // the Japanese texts, answering while the language is Japanese
     return RUN_ALL_TESTS();
 }

@@ -68,6 +68,15 @@ private:
 };
 
 // Sets (or, with nullopt, unsets) a variable for the scope and restores the old state.
+// The process's language for the lifetime of the object.
+struct LanguageScope {
+    Language old = ProcessLanguage();
+    explicit LanguageScope(Language language) { SetProcessLanguage(language); }
+    ~LanguageScope() { SetProcessLanguage(old); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
 class EnvGuard {
 public:
     EnvGuard(const char* name, std::optional<std::string> value) : m_name(name) {
@@ -77,12 +86,21 @@ public:
             ::setenv(name, value->c_str(), 1);
         else
             ::unsetenv(name);
+        FollowLanguage();
     }
     ~EnvGuard() {
         if (m_old)
             ::setenv(m_name.c_str(), m_old->c_str(), 1);
         else
             ::unsetenv(m_name.c_str());
+        FollowLanguage();
+    }
+    // A change of a language variable chooses the process's language anew, as a program
+    // started with that environment would.
+    void FollowLanguage() const {
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            if (m_name == v)
+                SetProcessLanguage(LanguageFromEnvironment());
     }
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;

@@ -1,10 +1,11 @@
 // Whether the system speaks Japanese, and the system version tests.
 #include "LangUtil.h"
 
+#include "Language.h"
 #include "SysInfo.h"
 
 bool IsJapaneseSystem() {
-    return (GetSystemDefaultLangID() & 0x3FF) == LANG_JAPANESE;
+    return ProcessLanguage() == Language::Japanese;
 }
 
 bool IsWinXPOrLaterVersion(unsigned major, unsigned minor) {

@@ -133,15 +133,32 @@ std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, do
     if (rule.nCount <= 0 || spectrum.size() < 2)
         return peaks;
     const CComplexNum* x = spectrum.data();
+    const int l = rule.nSamples > 0 && rule.nSamples < n ? rule.nSamples : n;
+    const bool rect = rule.window.IsRect() && l == n;
+    // The divisor of the amplitude: N, or the window's sum over the samples.
+    double sum = n;
+    if (!rect) {
+        sum = 0.0;
+        for (double v : MakeWindow(rule.window, l))
+            sum += v;
+    }
+    const size_t last = spectrum.size() - 1;
+    auto magnitude = [&](size_t i) { return std::sqrt(spectrum[i].Norm()); };
     for (int k : MaximaOf([x](size_t i) { return x[i].Norm(); }, spectrum.size(),
                           rule.dProminenceDb, rule.dRoundOffDb)) {
-        const double d = RefineBinOffset(spectrum, k, n);
+        const size_t i = static_cast<size_t>(k);
+        const double d =
+            rect ? RefineBinOffset(spectrum, k, n)
+                 : WindowedBinOffset(rule.window, i > 0 ? magnitude(i - 1) : -1.0, magnitude(i),
+                                     i < last ? magnitude(i + 1) : -1.0, n, l);
         CPeak peak;
         peak.nBin = k;
         peak.dBin = k + d;
         peak.dFreq = fs != 0.0 ? peak.dBin * fs / n : peak.dBin;
-        peak.dBinValue = 2.0 * std::sqrt(spectrum[static_cast<size_t>(k)].Norm()) / n;
-        peak.dAmplitude = peak.dBinValue / RectangularWindowGain(d, n);
+        peak.dBinValue = 2.0 * magnitude(i) / sum;
+        peak.dAmplitude =
+            peak.dBinValue / (rect ? RectangularWindowGain(d, n)
+                                   : WindowKernelGain(rule.window, d * l / n, l));
         peaks.push_back(peak);
     }
     // Ranked by the amplitude shown; ties (equal tones) in the order of the bins.
@@ -159,6 +176,18 @@ std::vector<CPeak> FindPeaks(const std::vector<CComplexNum>& spectrum, int n, do
     return FindPeaks(spectrum, n, fs, rule);
 }
 
+CPeakRule PeakRuleOf(const CViewData& data, int count) {
+    CPeakRule rule;
+    rule.nCount = count;
+    rule.window = data.window;
+    rule.nSamples = data.nSamples;
+    return rule;
+}
+
+std::vector<CPeak> FindPeaks(const CViewData& data, const CPeakRule& rule) {
+    return FindPeaks(data.spectrum, data.nN, data.dHz, rule);
+}
+
 std::string FormatPeaks(const std::vector<CPeak>& peaks) {
     std::string out = "frequency\tamplitude\tbin\tvalue\n";
     char line[128];
@@ -171,5 +200,5 @@ std::string FormatPeaks(const std::vector<CPeak>& peaks) {
 }
 
 std::string SpectrumPeaksText(const CViewData& data, int count) {
-    return FormatPeaks(FindPeaks(data.spectrum, data.nN, data.dHz, count));
+    return FormatPeaks(FindPeaks(data, PeakRuleOf(data, count)));
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ComplexNum.h"
+#include "ViewData.h"
+#include "WindowFunction.h"
 
 struct CViewData;
 
@@ -24,7 +26,16 @@ struct CPeakRule {
     double dProminenceDb = 20.0; // over the median of the surrounding bins (about 80)
     // Above the round-off of the largest value: this far below it (dB) or less.
     double dRoundOffDb = 180.0;
+    // The spectrum's window and the samples of its series (0: N, none padded): rect over N
+    // samples takes the rectangular inversion, anything else the window's kernel.
+    CWindowSpec window;
+    int nSamples = 0;
 };
+
+// The rule of count peaks for the spectrum of data (its window and samples).
+CPeakRule PeakRuleOf(const CViewData& data, int count);
+// FindPeaks of data's spectrum by the rule.
+std::vector<CPeak> FindPeaks(const CViewData& data, const CPeakRule& rule);
 
 // The offset in bins, within [-0.5, 0.5], of a lone tone from bin k of an unwindowed spectrum
 // of size n, from X(k) and its larger neighbour. It inverts the rectangular window's

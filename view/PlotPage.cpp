@@ -1,6 +1,7 @@
 // A page of the result view: its curves, its home view, the visible range and the CSV of it.
 #include "PlotPage.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -75,9 +76,10 @@ std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> dat
     const bool hz = d.dHz != 0.0;
     const bool phase = y == ESpectrumY::Phase;
     const bool degrees = phase && phaseDegrees;
-    page->strXLabel = hz ? QStringLiteral("周波数 [Hz]") : QStringLiteral("ビン");
+    page->strXLabel = hz ? QCoreApplication::translate("CPlotPage", "Frequency [Hz]")
+                         : QCoreApplication::translate("CPlotPage", "Bin");
     page->strCsvX = hz ? "frequency_hz" : "bin";
-    page->strYLabel = QString::fromUtf8(SpectrumYLabel(y));
+    page->strYLabel = QCoreApplication::translate("SpectrumQuantity", SpectrumYLabel(y));
     if (phase)
         page->strYLabel += degrees ? QStringLiteral(" [°]") : QStringLiteral(" [rad]");
     page->strTitle = ViewTitle(d);
@@ -88,7 +90,13 @@ std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> dat
     CPlotCurve& c = page->AddCurve(page->strYLabel, degrees ? "phase_deg" : SpectrumYName(y),
                                    QColor(0, 90, 180), nullptr, 0, 0.0, step);
     c.owned = SpectrumDrawValues(y, d.spectrum, d.nN);
-    const double unit = degrees ? 180.0 / std::numbers::pi : 1.0;
+    // Through a window or padded: the amplitude over the window's sum, not N.
+    double unit = degrees ? 180.0 / std::numbers::pi : 1.0;
+    if (y == ESpectrumY::Amplitude && d.AmplitudeDivisor() != d.nN) {
+        unit = d.nN / d.AmplitudeDivisor();
+        for (double& v : c.owned)
+            v *= unit;
+    }
     c.exact = [spectrum = d.spectrum.data(), y, n = d.nN, unit](size_t i) {
         return SpectrumValue(y, spectrum[i], n) * unit;
     };
@@ -104,7 +112,7 @@ std::unique_ptr<CPlotPage> MakeSpectrumPage(std::shared_ptr<const CViewData> dat
     Finish(c);
     if (d.bBandCut) {
         page->vlines = {d.dCutLow, d.dCutHigh};
-        page->strVlineName = QStringLiteral("帯域カット");
+        page->strVlineName = QCoreApplication::translate("CPlotPage", "Band cut");
     }
     page->data = std::move(data);
     return page;
@@ -114,17 +122,19 @@ std::unique_ptr<CPlotPage> MakeSeriesPage(std::shared_ptr<const CViewData> data)
     auto page = std::make_unique<CPlotPage>();
     const CViewData& d = *data;
     const bool hz = d.dHz != 0.0;
-    page->strXLabel = hz ? QStringLiteral("時間 [s]") : QStringLiteral("サンプル");
+    page->strXLabel = hz ? QCoreApplication::translate("CPlotPage", "Time [s]")
+                         : QCoreApplication::translate("CPlotPage", "Sample");
     page->strCsvX = hz ? "time_s" : "sample";
     page->strYLabel = QStringLiteral("x(t)");
     page->strTitle = ViewTitle(d);
     page->bYDbAllowed = false;
     page->bMagnitude = false;
-    Finish(page->AddCurve(QStringLiteral("入力"), "input", QColor(0, 90, 180), d.series.data(),
-                          d.series.size(), 0.0, XStep(d)));
+    Finish(page->AddCurve(QCoreApplication::translate("CPlotPage", "Input"), "input",
+                          QColor(0, 90, 180), d.series.data(), d.series.size(), 0.0, XStep(d)));
     if (!d.reconstructed.empty())
-        Finish(page->AddCurve(QStringLiteral("逆変換"), "reconstructed", QColor(220, 60, 20),
-                              d.reconstructed.data(), d.reconstructed.size(), 0.0, XStep(d)));
+        Finish(page->AddCurve(QCoreApplication::translate("CPlotPage", "Inverse transform"),
+                              "reconstructed", QColor(220, 60, 20), d.reconstructed.data(),
+                              d.reconstructed.size(), 0.0, XStep(d)));
     page->data = std::move(data);
     return page;
 }
@@ -133,9 +143,10 @@ std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> dat
     auto page = std::make_unique<CPlotPage>();
     const CViewData& d = *data;
     const bool hz = d.dHz != 0.0;
-    page->strXLabel = hz ? QStringLiteral("時間差 [s]") : QStringLiteral("ラグ");
+    page->strXLabel = hz ? QCoreApplication::translate("CPlotPage", "Lag [s]")
+                         : QCoreApplication::translate("CPlotPage", "Lag");
     page->strCsvX = hz ? "lag_s" : "lag";
-    page->strYLabel = QStringLiteral("自己相関関数");
+    page->strYLabel = QCoreApplication::translate("CPlotPage", "Autocorrelation");
     page->strTitle = ViewTitle(d);
     page->bYDbAllowed = false;
     page->bMagnitude = false;
@@ -147,9 +158,18 @@ std::unique_ptr<CPlotPage> MakeAutoCorrPage(std::shared_ptr<const CViewData> dat
 
 QString ViewTitle(const CViewData& d) {
     const QString file = QFileInfo(QString::fromStdString(d.strInput)).fileName();
-    const QString hz = d.dHz != 0.0 ? QStringLiteral("%1 Hz").arg(d.dHz, 0, 'g', 10)
-                                    : QStringLiteral("サンプリング周波数なし");
-    return QStringLiteral("%1 - 列 %2 - %3 - N = %4").arg(file).arg(d.nColumn).arg(hz).arg(d.nN);
+    const QString hz = d.dHz != 0.0
+                           ? QStringLiteral("%1 Hz").arg(d.dHz, 0, 'g', 10)
+                           : QCoreApplication::translate("CPlotPage", "no sampling frequency");
+    QString title = QCoreApplication::translate("CPlotPage", "%1 - column %2 - %3 - N = %4")
+                        .arg(file)
+                        .arg(d.nColumn)
+                        .arg(hz)
+                        .arg(d.nN);
+    // Padded with zeros: the samples the series has, L.
+    if (d.Samples() < d.nN)
+        title += QStringLiteral(" (L = %1)").arg(d.Samples());
+    return title;
 }
 
 namespace {
@@ -187,6 +207,16 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
     CPlotView v;
     v.xScale = xScale == EAxisScale::Log ? EAxisScale::Log : EAxisScale::Linear;
     v.yScale = yScale == EAxisScale::Db && !page.bYDbAllowed ? EAxisScale::Log : yScale;
+    if (page.heat && page.heat->nSegments > 0) {
+        // The spectrogram: its segments' spans across, bin 0 (or 1 on a log axis) to the top.
+        const CSpectrogram& g = *page.heat;
+        const double dt = g.nSegments > 1 ? g.Time(1) - g.Time(0) : 1.0;
+        v.x0 = AxisCoord(v.xScale, std::max(g.Time(0) - dt / 2, g.Time(0) / 2));
+        v.x1 = AxisCoord(v.xScale, g.Time(g.nSegments - 1) + dt / 2);
+        v.y0 = AxisCoord(v.yScale, v.yScale == EAxisScale::Linear ? 0.0 : g.Freq(1));
+        v.y1 = AxisCoord(v.yScale, g.Freq(g.nBins - 1));
+        return v;
+    }
     if (page.curves.empty() || page.curves[0]->nCount == 0)
         return v;
     const CPlotCurve& first = *page.curves[0];
@@ -221,6 +251,8 @@ CPlotView HomeView(const CPlotPage& page, EAxisScale xScale, EAxisScale yScale) 
 
 CPlotView FitVisibleY(const CPlotPage& page, const CPlotView& view) {
     CPlotView v = view;
+    if (page.heat)
+        return v; // frequency up: nothing to fit
     double lo = INFINITY, hi = -INFINITY;
     for (const auto& c : page.curves) {
         const auto [i0, i1] = VisibleRange(*c, view);
@@ -333,9 +365,10 @@ CPlotMark PeakMark(const CPlotPage& page, const CPeak& peak) {
         }
     }
     const bool hz = page.data && page.data->dHz != 0.0;
-    m.strLabel = QStringLiteral("%1 %2")
-                     .arg(peak.dFreq, 0, 'g', 7)
-                     .arg(hz ? QStringLiteral("Hz") : QStringLiteral("ビン"));
+    m.strLabel =
+        QStringLiteral("%1 %2")
+            .arg(peak.dFreq, 0, 'g', 7)
+            .arg(hz ? QStringLiteral("Hz") : QCoreApplication::translate("CPlotPage", "Bin"));
     return m;
 }
 
@@ -343,7 +376,7 @@ std::vector<CPlotMark> PeakMarks(const CPlotPage& page, int count) {
     std::vector<CPlotMark> marks;
     if (count <= 0 || !page.data || page.data->spectrum.empty() || !page.bMagnitude)
         return marks;
-    for (const CPeak& p : FindPeaks(page.data->spectrum, page.data->nN, page.data->dHz, count))
+    for (const CPeak& p : FindPeaks(*page.data, PeakRuleOf(*page.data, count)))
         marks.push_back(PeakMark(page, p));
     return marks;
 }

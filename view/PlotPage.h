@@ -13,6 +13,7 @@
 #include "MinMaxPyramid.h"
 #include "PeakFinder.h"
 #include "ResultView.h"
+#include "SpectralAverage.h"
 #include "SpectrumQuantity.h"
 #include "ViewData.h"
 
@@ -60,6 +61,13 @@ public:
     double dDbFactor = 20.0;               // 20 for amplitudes, 10 for squared quantities
     std::shared_ptr<const CViewData> data; // keeps the arrays the curves point into
     std::vector<std::shared_ptr<const CViewData>> overlayData; // the same for the overlays
+    // A spectrogram drawn as colours (time across, frequency up, dB of the density) under the
+    // curves, with the dB at the top of its colour scale and the scale's depth; null for none.
+    std::shared_ptr<const CSpectrogram> heat;
+    // heat with 2, 4, 8 ... segments merged by their largest density each, for drawing many
+    // segments to a pixel column in the time of a few.
+    std::vector<std::shared_ptr<const CSpectrogram>> heatLevels;
+    double dHeatTopDb = 0.0, dHeatDepthDb = 100.0;
 
     // Adds a curve over values (not copied: they must live as long as the page) or over
     // owned values when values is null; finishes its pyramid and value range.

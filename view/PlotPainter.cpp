@@ -1,6 +1,8 @@
 // The one drawing of a page (axes, curves, band-cut lines) for the window, export and batch.
 #include "PlotPainter.h"
 
+#include "SpectralPages.h"
+
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <algorithm>
@@ -42,7 +44,9 @@ size_t SnapSample(const CPlotPage& page, const CPlotCurve& c, const CPlotView& v
     const CAxisMap xm = PlotXMap(view, area);
     const double x = AxisValue(view.xScale, xm.PixelToCoord(pos.x()));
     const size_t nearest = NearestSample(c, x);
-    const auto [i0, i1] = VisibleRange(c, view);
+    // Plain names, not a structured binding: clang before 16 cannot capture one in a lambda.
+    const auto range = VisibleRange(c, view);
+    const size_t i0 = range.first, i1 = range.second;
     if (i1 - i0 <= static_cast<size_t>(area.width()) || !(c.dXStep > 0.0))
         return nearest;
     // The samples of pixel column col: as ColumnEdges counts them.
@@ -335,6 +339,7 @@ void PaintPlot(QPainter& p, const QRect& outer, const CPlotPage& page, const CPl
     p.save();
     p.setClipRect(area);
     p.setRenderHint(QPainter::Antialiasing, false);
+    PaintHeat(p, area, page, xm, ym);
     for (const auto& c : page.curves)
         PaintCurve(p, area, *c, view, xm, ym);
     p.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));

@@ -1,6 +1,8 @@
 // The interactive plot: wheel and rectangle zoom, pan, home, history, the snapped readout.
 #include "PlotWidget.h"
 
+#include "SpectralPages.h"
+
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -131,6 +133,12 @@ void CPlotWidget::ZoomAt(QPointF pos, double factor, bool x, bool y) {
 QString CPlotWidget::ReadoutAt(QPointF pos) {
     m_markers.clear();
     m_readout.clear();
+    if (m_page && m_page->heat && DataArea().contains(pos.toPoint())) {
+        const QRect area = DataArea();
+        m_readout = HeatReadout(*m_page, PlotXMap(m_view, area).PixelToValue(pos.x()),
+                                PlotYMap(m_view, area, m_page->dDbFactor).PixelToValue(pos.y()));
+        return m_readout;
+    }
     if (!m_page || m_page->curves.empty() || !DataArea().contains(pos.toPoint()))
         return m_readout;
     const CPlotCurve& c = *m_page->curves[0];

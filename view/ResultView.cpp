@@ -1,6 +1,8 @@
 // The result windows of a dialog, the offscreen spectrum picture and the peak text.
 #include "ResultView.h"
 
+#include "SpectralPages.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
@@ -100,4 +102,23 @@ int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
         AddOverlay(*page, std::move(*MakeSpectrumPage(runs[i], options.eY)), OverlayColor(i - 1),
                    QString::fromStdString(i < names.size() ? names[i] : std::string()));
     return RenderSpectrumPage(std::move(page), path, options, error, width, height, stop);
+}
+
+int RenderSpectrogramFile(std::shared_ptr<const CViewData> data, const std::string& path,
+                          const CSegmentRule& rule, std::string* error, int width, int height,
+                          const std::atomic<int>* stop) {
+    auto page = MakeSpectrogramPage(std::move(data), rule);
+    if (!page) {
+        if (error)
+            *error = path + ": the series is shorter than a segment of " +
+                     std::to_string(rule.nSegment) + "; no spectrogram drawn";
+        return 0;
+    }
+    const CPlotView view = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+    QString why;
+    const int ok = SavePlotPicture(*page, view, QString::fromStdString(path), QSize(width, height),
+                                   &why, {}, 1.0, stop);
+    if (!ok && error)
+        *error = why.toStdString();
+    return ok;
 }

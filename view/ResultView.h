@@ -9,6 +9,7 @@
 #include "AxisScale.h"
 #include "PeakFinder.h" // SpectrumPeaksText: the peak text, plain C++ that the batch links alone
 #include "SpectrumQuantity.h"
+#include "SpectralAverage.h"
 #include "ViewData.h"
 
 // How the spectrum page is shown: the y quantity and the axes.
@@ -58,3 +59,9 @@ int RenderOverlayFile(const std::vector<std::shared_ptr<const CViewData>>& runs,
                       const std::vector<std::string>& names, const std::string& path,
                       const CSpectrumOptions& options, std::string* error = nullptr,
                       int width = 1000, int height = 600, const std::atomic<int>* stop = nullptr);
+// The spectrogram page of the run's kept series (segments by rule) drawn into path, PNG or SVG
+// by its extension; 1, or 0 with the reason as above (also when the series is shorter than a
+// segment).
+int RenderSpectrogramFile(std::shared_ptr<const CViewData> data, const std::string& path,
+                          const CSegmentRule& rule, std::string* error = nullptr, int width = 1000,
+                          int height = 600, const std::atomic<int>* stop = nullptr);

@@ -39,6 +39,9 @@ std::vector<double> SpectrumDrawValues(ESpectrumY y, const std::vector<CComplexN
     return out;
 }
 
+// Marks a label for the Qt side's catalog (lupdate reads it); this library itself has no Qt.
+#define QT_TRANSLATE_NOOP(context, text) text
+
 namespace {
 struct YInfo {
     ESpectrumY y;
@@ -48,9 +51,9 @@ struct YInfo {
 constexpr YInfo kInfo[] = {
     {ESpectrumY::Norm, "norm", "X(k)**2"},
     {ESpectrumY::Sqrt, "sqrt", "√X(k)**2"},
-    {ESpectrumY::Power, "power", "パワースペクトル"},
-    {ESpectrumY::Amplitude, "amplitude", "振幅"},
-    {ESpectrumY::Phase, "phase", "位相"},
+    {ESpectrumY::Power, "power", QT_TRANSLATE_NOOP("SpectrumQuantity", "Power spectrum")},
+    {ESpectrumY::Amplitude, "amplitude", QT_TRANSLATE_NOOP("SpectrumQuantity", "Amplitude")},
+    {ESpectrumY::Phase, "phase", QT_TRANSLATE_NOOP("SpectrumQuantity", "Phase")},
 };
 const YInfo& Info(ESpectrumY y) {
     for (const YInfo& i : kInfo)

@@ -22,7 +22,8 @@ std::vector<double> SpectrumValues(ESpectrumY y, const std::vector<CComplexNum>&
 // SpectrumValues, and seven times faster): pixels cannot tell them apart.
 std::vector<double> SpectrumDrawValues(ESpectrumY y, const std::vector<CComplexNum>& spectrum,
                                        int n);
-// The column text of the spectrum table ("8.振幅" without its number: "振幅").
+// The quantity's label in English ("Amplitude"); the Qt side shows it translated, in the
+// context "SpectrumQuantity" (Japanese: the spectrum table's column text without its number).
 const char* SpectrumYLabel(ESpectrumY y);
 // The batch program's names: norm, sqrt, power, amplitude, phase. Parse returns 0 on an
 // unknown name, 1 otherwise.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -35,6 +36,7 @@
 #include <atomic>
 
 #include "PlotWidget.h"
+#include "WindowedSpectrum.h"
 #include "ViewExport.h"
 
 namespace {
@@ -48,11 +50,14 @@ constexpr CYChoice kYChoices[] = {{ESpectrumY::Amplitude, false}, {ESpectrumY::P
                                   {ESpectrumY::Phase, false},     {ESpectrumY::Phase, true}};
 
 QString YChoiceText(const CYChoice& c) {
-    const QString label = QString::fromUtf8(SpectrumYLabel(c.y));
+    const QString label = QCoreApplication::translate("SpectrumQuantity", SpectrumYLabel(c.y));
     if (c.y != ESpectrumY::Phase)
         return label;
     return label + (c.degrees ? QStringLiteral(" [°]") : QStringLiteral(" [rad]"));
 }
+// The windows the spectrum page offers.
+constexpr const char* kWindowChoices[] = {"rect",           "hann",    "hamming",    "blackman",
+                                          "blackmanharris", "flattop", "kaiser:8.6", "kaiser:14"};
 constexpr EAxisScale kYScales[] = {EAxisScale::Linear, EAxisScale::Log, EAxisScale::Db};
 
 int Index(CViewWindow::EPage page) {
@@ -79,9 +84,9 @@ int WriteAside(QWidget* owner, const std::string& input, const QString& path,
     QString why;
     std::unique_ptr<QThread> thread(QThread::create(
         [&] { ok = WritePlotExport(input, path, bytes, error ? &why : nullptr, &stop); }));
-    QPointer<QProgressDialog> progress = new QProgressDialog(
-        QStringLiteral("%1 に書き込んでいます...").arg(QFileInfo(path).fileName()),
-        QStringLiteral("キャンセル"), 0, 0, owner);
+    QPointer<QProgressDialog> progress =
+        new QProgressDialog(CViewWindow::tr("Writing %1...").arg(QFileInfo(path).fileName()),
+                            CViewWindow::tr("Cancel"), 0, 0, owner);
     progress->setWindowTitle(owner->windowTitle());
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoReset(false);
@@ -104,7 +109,8 @@ int WriteAside(QWidget* owner, const std::string& input, const QString& path,
 } // namespace
 
 CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_data(std::move(data)) {
+    : QWidget(parent, Qt::Window), m_data(std::move(data)), m_spectrumData(m_data),
+      m_window(m_data->window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ViewTitle(*m_data));
     m_tabs = new QTabWidget(this);
@@ -112,16 +118,23 @@ CViewWindow::CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
     if (!m_data->spectrum.empty()) {
-        m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz, m_rule);
-        AddTab(EPage::Spectrum, QStringLiteral("スペクトル"), SpectrumYIsMagnitude(m_eY),
-               [this] { return MakeSpectrumPage(m_data, m_eY, m_bPhaseDegrees); });
+        m_peaks = FindOwnPeaks();
+        AddTab(EPage::Spectrum, tr("Spectrum"), SpectrumYIsMagnitude(m_eY),
+               [this] { return MakeSpectrumPage(m_spectrumData, m_eY, m_bPhaseDegrees); });
     }
     if (!m_data->series.empty())
-        AddTab(EPage::Series, QStringLiteral("時系列"), false,
-               [this] { return MakeSeriesPage(m_data); });
+        AddTab(EPage::Series, tr("Time series"), false, [this] { return MakeSeriesPage(m_data); });
     if (!m_data->autocorr.empty())
-        AddTab(EPage::AutoCorr, QStringLiteral("自己相関"), false,
+        AddTab(EPage::AutoCorr, tr("Autocorrelation"), false,
                [this] { return MakeAutoCorrPage(m_data); });
+    // The averaged spectrum and the spectrogram of the kept series (16 samples at least: two
+    // segments of the default).
+    if (m_data->Samples() >= 16 && m_data->series.size() >= static_cast<size_t>(m_data->Samples())) {
+        AddTab(EPage::Average, QCoreApplication::translate("CViewWindow", "平均スペクトル"), true,
+               [this] { return MakeAveragePage(m_data, AverageRule()); });
+        AddTab(EPage::Spectrogram, QCoreApplication::translate("CViewWindow", "スペクトログラム"),
+               false, [this] { return MakeSpectrogramPage(m_data, AverageRule()); });
+    }
     // Only the page in front is made now; the others when first shown.
     if (!m_tabPages.empty())
         EnsureContent(m_tabPages[0]);
@@ -160,6 +173,8 @@ void CViewWindow::EnsureContent(EPage page) const {
 
 std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
                                                  std::shared_ptr<const CViewData> data) const {
+    if (page == EPage::Spectrum && data == m_data)
+        data = m_spectrumData; // this window's own spectrum, through its window
     switch (page) {
     case EPage::Spectrum:
         return data->spectrum.empty() ? nullptr
@@ -168,6 +183,16 @@ std::unique_ptr<CPlotPage> CViewWindow::MakePage(EPage page,
         return data->series.empty() ? nullptr : MakeSeriesPage(std::move(data));
     case EPage::AutoCorr:
         return data->autocorr.empty() ? nullptr : MakeAutoCorrPage(std::move(data));
+    case EPage::Average:
+    case EPage::Spectrogram: {
+        if (data->Samples() < 16 || data->series.size() < static_cast<size_t>(data->Samples()))
+            return nullptr;
+        CSegmentRule rule = AverageRule();
+        if (data != m_data)
+            rule.nSegment = DefaultSpectrogramSegment(data->series.size());
+        return page == EPage::Average ? MakeAveragePage(std::move(data), rule)
+                                      : MakeSpectrogramPage(std::move(data), rule);
+    }
     }
     return nullptr;
 }
@@ -178,7 +203,7 @@ std::unique_ptr<CPlotPage> CViewWindow::WithOverlays(EPage page,
     for (const auto& other : m_overlays)
         if (auto source = MakePage(page, other)) {
             const QString name =
-                QStringLiteral("%1 列 %2")
+                tr("%1 column %2")
                     .arg(QFileInfo(QString::fromStdString(other->strInput)).fileName())
                     .arg(other->nColumn);
             AddOverlay(*content, std::move(*source), OverlayColor(n++), name);
@@ -225,27 +250,51 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
     auto* bar = new QHBoxLayout;
     column->addLayout(bar);
     if (page == EPage::Spectrum) {
-        bar->addWidget(new QLabel(QStringLiteral("縦軸:")));
+        bar->addWidget(new QLabel(tr("Y axis:")));
         m_yChoice = new QComboBox;
         for (const CYChoice& c : kYChoices)
             m_yChoice->addItem(YChoiceText(c));
         bar->addWidget(m_yChoice);
         connect(m_yChoice, &QComboBox::activated, this,
                 [this](int i) { SetSpectrumY(kYChoices[i].y, kYChoices[i].degrees); });
+        bar->addWidget(new QLabel(QCoreApplication::translate("CViewWindow", "窓関数:")));
+        m_windowChoice = new QComboBox;
+        m_windowChoice->setToolTip(QCoreApplication::translate(
+            "CViewWindow", "保存した時系列から、この窓関数でスペクトルを計算し直します"));
+        for (const char* name : kWindowChoices)
+            m_windowChoice->addItem(QString::fromLatin1(name));
+        m_windowChoice->setCurrentText(QString::fromStdString(WindowName(m_window)));
+        bar->addWidget(m_windowChoice);
+        connect(m_windowChoice, &QComboBox::activated, this, [this](int i) {
+            CWindowSpec w;
+            if (ParseWindow(kWindowChoices[i], w))
+                SetWindow(w);
+        });
     }
-    ui.logX = new QCheckBox(QStringLiteral("横軸対数"));
+    if (page == EPage::Average || page == EPage::Spectrogram) {
+        bar->addWidget(new QLabel(QCoreApplication::translate("CViewWindow", "区間:")));
+        auto* segment = new QComboBox;
+        segment->addItem(QCoreApplication::translate("CViewWindow", "既定"), 0);
+        for (int n = 64; n <= 65536 && n <= m_data->Samples(); n *= 2)
+            segment->addItem(QString::number(n), n);
+        bar->addWidget(segment);
+        connect(segment, &QComboBox::activated, this,
+                [this, segment](int i) { SetSegment(segment->itemData(i).toInt()); });
+        if (page == EPage::Average)
+            m_segmentChoice = segment;
+    }
+    ui.logX = new QCheckBox(tr("Log x"));
     bar->addWidget(ui.logX);
     ui.yScale = new QComboBox;
-    ui.yScale->addItems(
-        {QStringLiteral("縦軸線形"), QStringLiteral("縦軸対数"), QStringLiteral("dB")});
+    ui.yScale->addItems({tr("Linear y"), tr("Log y"), QStringLiteral("dB")});
     EnableDb(ui, yDb);
     bar->addWidget(ui.yScale);
     connect(ui.logX, &QCheckBox::toggled, this, [this, page] { ApplyAxes(page); });
     connect(ui.yScale, &QComboBox::activated, this, [this, page] { ApplyAxes(page); });
-    auto* home = new QPushButton(QStringLiteral("全体表示"));
+    auto* home = new QPushButton(tr("Home"));
     bar->addWidget(home);
     // The other open runs' windows, each to tick for drawing its curve over this one's.
-    auto* overlay = new QPushButton(QStringLiteral("重ね描き"));
+    auto* overlay = new QPushButton(tr("Overlay"));
     auto* others = new QMenu(overlay);
     overlay->setMenu(others);
     bar->addWidget(overlay);
@@ -265,14 +314,13 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
             });
         }
         if (others->isEmpty())
-            others->addAction(QStringLiteral("ほかの結果のウィンドウはありません"))
-                ->setEnabled(false);
+            others->addAction(tr("No other result windows"))->setEnabled(false);
     });
     bar->addStretch(1);
     const QString png = QStringLiteral("PNG (*.png)"), svg = QStringLiteral("SVG (*.svg)");
-    auto* savePng = new QPushButton(QStringLiteral("PNG保存"));
-    auto* saveSvg = new QPushButton(QStringLiteral("SVG保存"));
-    auto* saveCsv = new QPushButton(QStringLiteral("CSV保存"));
+    auto* savePng = new QPushButton(tr("Save PNG"));
+    auto* saveSvg = new QPushButton(tr("Save SVG"));
+    auto* saveCsv = new QPushButton(tr("Save CSV"));
     for (QPushButton* b : {savePng, saveSvg, saveCsv})
         bar->addWidget(b);
     connect(savePng, &QPushButton::clicked, this, [=, this] { AskExport(page, png, false); });
@@ -314,20 +362,20 @@ QWidget* CViewWindow::CreateSpectrumSide() {
     column->setContentsMargins(0, 0, 0, 0);
     auto* rule = new QHBoxLayout;
     column->addLayout(rule);
-    rule->addWidget(new QLabel(QStringLiteral("件数")));
+    rule->addWidget(new QLabel(tr("Peaks")));
     m_peakCount = new QSpinBox;
     m_peakCount->setRange(1, 100);
     m_peakCount->setValue(m_rule.nCount);
     rule->addWidget(m_peakCount);
-    rule->addWidget(new QLabel(QStringLiteral("突出度")));
+    rule->addWidget(new QLabel(tr("Prominence")));
     m_peakProminence = new QDoubleSpinBox;
     m_peakProminence->setRange(0.0, 100.0);
     m_peakProminence->setDecimals(0);
     m_peakProminence->setSuffix(QStringLiteral(" dB"));
     m_peakProminence->setValue(m_rule.dProminenceDb);
-    m_peakProminence->setToolTip(QStringLiteral("周囲のビンの中央値からの高さ"));
+    m_peakProminence->setToolTip(tr("Height above the median of the surrounding bins"));
     rule->addWidget(m_peakProminence);
-    auto* copy = new QPushButton(QStringLiteral("コピー"));
+    auto* copy = new QPushButton(tr("Copy"));
     rule->addWidget(copy);
     auto ruleChanged = [this] {
         CPeakRule r = m_rule;
@@ -342,12 +390,11 @@ QWidget* CViewWindow::CreateSpectrumSide() {
 
     m_peakTable = new QTableWidget(0, 4);
     const bool hz = m_data->dHz != 0.0;
-    m_peakTable->setHorizontalHeaderLabels(
-        {hz ? QStringLiteral("周波数 [Hz]") : QStringLiteral("周波数 [ビン]"),
-         QStringLiteral("振幅"), QStringLiteral("ビン"), QStringLiteral("ビンの値")});
-    m_peakTable->horizontalHeaderItem(1)->setToolTip(QStringLiteral("ビンの間で補間した振幅"));
+    m_peakTable->setHorizontalHeaderLabels({hz ? tr("Frequency [Hz]") : tr("Frequency [bin]"),
+                                            tr("Amplitude"), tr("Bin"), tr("Bin value")});
+    m_peakTable->horizontalHeaderItem(1)->setToolTip(tr("Amplitude interpolated between the bins"));
     m_peakTable->horizontalHeaderItem(3)->setToolTip(
-        QStringLiteral("そのビンの振幅 (スペクトル表の値)"));
+        tr("The bin's own amplitude (the spectrum table's value)"));
     m_peakTable->verticalHeader()->setVisible(false);
     m_peakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_peakTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -380,7 +427,7 @@ void CViewWindow::SetPeakRule(const CPeakRule& rule) {
     m_rule = rule;
     if (m_data->spectrum.empty())
         return;
-    m_peaks = FindPeaks(m_data->spectrum, m_data->nN, m_data->dHz, m_rule);
+    m_peaks = FindOwnPeaks();
     if (m_peakTable)
         FillPeakTable();
     if (CPlotWidget* plot = Ui(EPage::Spectrum)->plot)
@@ -413,7 +460,8 @@ void CViewWindow::SetSpectrumY(ESpectrumY y, bool phaseDegrees) {
     for (int i = 0; i < static_cast<int>(std::size(kYChoices)); ++i)
         if (kYChoices[i].y == y && kYChoices[i].degrees == m_bPhaseDegrees)
             m_yChoice->setCurrentIndex(i);
-    auto page = WithOverlays(EPage::Spectrum, MakeSpectrumPage(m_data, y, m_bPhaseDegrees));
+    auto page =
+        WithOverlays(EPage::Spectrum, MakeSpectrumPage(m_spectrumData, y, m_bPhaseDegrees));
     EnableDb(ui, page->bYDbAllowed);
     ui.plot->SetPage(std::move(page), ui.logX->isChecked() ? EAxisScale::Log : EAxisScale::Linear,
                      kYScales[ui.yScale->currentIndex()]);
@@ -511,7 +559,8 @@ double CViewWindow::PixelRatio() const {
 
 QString CViewWindow::ProposedName(EPage page, const QString& ext) const {
     static const QString names[] = {QStringLiteral("spectrum"), QStringLiteral("series"),
-                                    QStringLiteral("autocorr")};
+                                    QStringLiteral("autocorr"), QStringLiteral("psd"),
+                                    QStringLiteral("spectrogram")};
     return ProposedFileName(*m_data, names[Index(page)], ext);
 }
 
@@ -554,46 +603,45 @@ void CViewWindow::CreateCommands() {
         CPlotWidget* p = plot();
         return QPointF(PlotDataArea(p->rect()).center());
     };
-    add("close", QStringLiteral("閉じる"), {QKeySequence(Qt::Key_Escape), QKeySequence::Close},
+    add("close", tr("Close"), {QKeySequence(Qt::Key_Escape), QKeySequence::Close},
         [this] { close(); });
-    add("zoomIn", QStringLiteral("拡大"),
+    add("zoomIn", tr("Zoom in"),
         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn},
         [plot, centre] {
             if (CPlotWidget* p = plot())
                 p->ZoomAt(centre(), 0.5);
         });
-    add("zoomOut", QStringLiteral("縮小"), {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut},
+    add("zoomOut", tr("Zoom out"), {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut},
         [plot, centre] {
             if (CPlotWidget* p = plot())
                 p->ZoomAt(centre(), 2.0);
         });
-    add("home", QStringLiteral("全体表示"), {QKeySequence(Qt::Key_Home)}, [plot] {
+    add("home", tr("Home"), {QKeySequence(Qt::Key_Home)}, [plot] {
         if (CPlotWidget* p = plot())
             p->Home();
     });
-    add("fitY", QStringLiteral("縦軸を表示範囲に合わせる"), {QKeySequence(Qt::Key_Y)}, [plot] {
+    add("fitY", tr("Fit the y axis to the shown range"), {QKeySequence(Qt::Key_Y)}, [plot] {
         if (CPlotWidget* p = plot())
             p->FitY();
     });
-    add("back", QStringLiteral("前の表示"), {QKeySequence(Qt::ALT | Qt::Key_Left)}, [plot] {
+    add("back", tr("Back"), {QKeySequence(Qt::ALT | Qt::Key_Left)}, [plot] {
         if (CPlotWidget* p = plot())
             p->Back();
     });
-    add("forward", QStringLiteral("次の表示"), {QKeySequence(Qt::ALT | Qt::Key_Right)}, [plot] {
+    add("forward", tr("Forward"), {QKeySequence(Qt::ALT | Qt::Key_Right)}, [plot] {
         if (CPlotWidget* p = plot())
             p->Forward();
     });
-    add("limits", QStringLiteral("表示範囲の指定..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
+    add("limits", tr("Set the shown range..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
         [this] { AskLimits(); });
-    add("save", QStringLiteral("画像を保存..."), {QKeySequence::Save},
+    add("save", tr("Save the picture..."), {QKeySequence::Save},
         [this] { AskExport(CurrentPage(), QStringLiteral("PNG (*.png);;SVG (*.svg)"), false); });
-    add("copyPicture", QStringLiteral("画像をコピー"), {QKeySequence::Copy}, [this] {
+    add("copyPicture", tr("Copy the picture"), {QKeySequence::Copy}, [this] {
         const QImage image = PageImage(CurrentPage());
         if (!image.isNull())
             QApplication::clipboard()->setImage(image);
     });
-    add("copyData", QStringLiteral("表示中のデータをコピー"),
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+    add("copyData", tr("Copy the shown data"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
         [this] { QApplication::clipboard()->setText(PageCsv(CurrentPage())); });
 }
 
@@ -608,13 +656,12 @@ void CViewWindow::AskLimits() {
         return s == EAxisScale::Db ? c : AxisValue(s, c, f);
     };
     QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("表示範囲"));
+    dialog.setWindowTitle(tr("Shown range"));
     auto* form = new QFormLayout(&dialog);
     QLineEdit* edits[4];
     const double now[4] = {shown(v.xScale, v.x0), shown(v.xScale, v.x1), shown(v.yScale, v.y0),
                            shown(v.yScale, v.y1)};
-    const QString labels[4] = {QStringLiteral("横軸の最小"), QStringLiteral("横軸の最大"),
-                               QStringLiteral("縦軸の最小"), QStringLiteral("縦軸の最大")};
+    const QString labels[4] = {tr("X minimum"), tr("X maximum"), tr("Y minimum"), tr("Y maximum")};
     for (int i = 0; i < 4; ++i) {
         edits[i] = new QLineEdit(QString::number(now[i], 'g', 10));
         form->addRow(labels[i], edits[i]);
@@ -641,4 +688,48 @@ void CViewWindow::AskLimits() {
     w.y0 = coord(v.yScale, std::min(typed[2], typed[3]));
     w.y1 = coord(v.yScale, std::max(typed[2], typed[3]));
     plot->SetView(w);
+}
+
+std::vector<CPeak> CViewWindow::FindOwnPeaks() const {
+    CPeakRule rule = m_rule;
+    rule.window = m_spectrumData->window;
+    rule.nSamples = m_spectrumData->nSamples;
+    return FindPeaks(*m_spectrumData, rule);
+}
+
+CSegmentRule CViewWindow::AverageRule() const {
+    return ViewSegmentRule(*m_data, m_window.IsRect() ? CWindowSpec{WindowKind::Hann, 0.0} : m_window,
+                           m_nSegment);
+}
+
+void CViewWindow::RemakeAveragePages() {
+    for (EPage page : {EPage::Average, EPage::Spectrogram}) {
+        CPageUi& ui = *Ui(page);
+        if (!ui.plot)
+            continue;
+        m_pending[Index(page)] = [this, page] { return MakePage(page, m_data); };
+        if (CurrentPage() == page)
+            EnsureContent(page);
+    }
+}
+
+void CViewWindow::SetWindow(const CWindowSpec& window) {
+    if (m_data->spectrum.empty())
+        return;
+    std::shared_ptr<const CViewData> data =
+        window == m_data->window ? m_data : SpectrumThroughWindow(*m_data, window);
+    if (!data)
+        return; // no series or no memory: the page stays as it is
+    m_window = window;
+    m_spectrumData = std::move(data);
+    if (m_windowChoice)
+        m_windowChoice->setCurrentText(QString::fromStdString(WindowName(window)));
+    SetPeakRule(m_rule);
+    SetSpectrumY(m_eY, m_bPhaseDegrees);
+    RemakeAveragePages();
+}
+
+void CViewWindow::SetSegment(int segment) {
+    m_nSegment = segment;
+    RemakeAveragePages();
 }

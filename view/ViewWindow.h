@@ -1,9 +1,11 @@
-// The result view of one run: a non-modal top-level window with the pages スペクトル,
-// 時系列 and 自己相関 (the last only when the run computed it), axis choices, the peak list
+// The result view of one run: a non-modal top-level window with the pages Spectrum,
+// Time series and Autocorrelation (スペクトル, 時系列, 自己相関; the last only when the run
+// computed it), axis choices, the peak list
 // beside the spectrum and export of the picture (PNG, SVG) and of the visible samples (CSV);
 // the commands also on keys and in the plot's context menu.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "PeakFinder.h"
 #include "PlotPage.h"
+#include "SpectralPages.h"
 #include "ViewData.h"
 
 class QAction;
@@ -24,8 +27,10 @@ class QTableWidget;
 class CPlotWidget;
 
 class CViewWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(CViewWindow)
+
 public:
-    enum class EPage { Spectrum, Series, AutoCorr };
+    enum class EPage { Spectrum, Series, AutoCorr, Average, Spectrogram };
 
     // A window deleted when closed; parent only for ownership (it stays a top-level window).
     explicit CViewWindow(std::shared_ptr<const CViewData> data, QWidget* parent = nullptr);
@@ -39,6 +44,16 @@ public:
     ESpectrumY SpectrumY() const { return m_eY; }
     // Axes of a page; dB where the page has none (a phase, a series) falls back to log.
     void SetAxes(EPage page, bool logX, EAxisScale yScale);
+
+    // The spectrum page's window: its spectrum computed from the kept series through it
+    // (rect: the run's own), the peaks found again; the averaged spectrum and spectrogram
+    // take it too (Hann for rect).
+    void SetWindow(const CWindowSpec& window);
+    const CWindowSpec& Window() const { return m_window; }
+    // The spectrum the spectrum page shows: the run's, or the one through the window.
+    const std::shared_ptr<const CViewData>& SpectrumData() const { return m_spectrumData; }
+    // The segment of the averaged spectrum and spectrogram (0: 1024 or N/8).
+    void SetSegment(int segment);
 
     const std::vector<CPeak>& Peaks() const { return m_peaks; }
     QTableWidget* PeakTable() const { return m_peakTable; }
@@ -114,8 +129,18 @@ private:
     QComboBox* m_yChoice = nullptr;
     QTableWidget* m_peakTable = nullptr;
     std::vector<CPeak> m_peaks;
-    CPageUi m_ui[3];
-    mutable PageFactory m_pending[3];
+    CPageUi m_ui[5];
+    mutable PageFactory m_pending[5];
+    std::shared_ptr<const CViewData> m_spectrumData; // m_data, or through m_window
+    CWindowSpec m_window;
+    int m_nSegment = 0;
+    QComboBox* m_windowChoice = nullptr;
+    QComboBox* m_segmentChoice = nullptr;
+    // The rule of the averaged pages, and the peaks of the spectrum page's data.
+    CSegmentRule AverageRule() const;
+    std::vector<CPeak> FindOwnPeaks() const;
+    // Makes the averaged pages again when shown (their window or segment changed).
+    void RemakeAveragePages();
     std::vector<EPage> m_tabPages;   // the page of each tab
     mutable bool m_bWriting = false; // an export's write goes on
 };

@@ -245,6 +245,8 @@ TEST_F(FFTAppTest, HelpLookupOrder) {
     fs::create_directories(html / "ja");
     fs::create_directories(html / "en");
     app.m_strProgramDir = CString(bin.string() + "/");
+    // The locale alone decides below: no LANGUAGE before it.
+    EnvGuard language("LANGUAGE", std::nullopt);
 
     {
         EnvGuard lang("LC_ALL", std::nullopt);

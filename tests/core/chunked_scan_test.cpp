@@ -1,5 +1,5 @@
 // The reader on several threads, the file cut into (tiny) pieces, against the single pass:
-// every count, stream position, value bit and failure, also with a stop before each call, and
+// every count, value bit and failure, also with a stop before each call, and
 // a file changed at each point of the reading (cut, rewritten, appended to).
 #include "ChunkedScan.h"
 #include "NumScan.h"
@@ -56,7 +56,7 @@ constexpr double kUnset = -12345.5;
 enum StopAt { kNever = -2, kBeforeLines = -1, kBeforeRead1 = 0, kBeforeRead2 = 1 };
 
 // Everything a caller can see of the three calls on one file, as one list of numbers: return
-// codes, counts, stream positions, stop results and the bits of every value slot.
+// codes, counts, stop results and the bits of every value slot.
 std::vector<std::int64_t>
 Observe(const std::string& path, int threads, std::int64_t piece, int stopAt,
         const std::function<void(int)>& hook = std::function<void(int)>()) {
@@ -67,13 +67,10 @@ Observe(const std::string& path, int threads, std::int64_t piece, int stopAt,
     r.SetTestHook(hook);
     std::atomic<int> stop{0};
     r.SetStopFlag(&stop);
-    FILE* fp = r.OpenRead(path.c_str());
-    if (!fp)
+    if (!r.OpenRead(path.c_str()))
         return {-1};
     std::vector<std::int64_t> seen;
-    auto note = [&](std::int64_t rc) {
-        seen.insert(seen.end(), {rc, r.WasStopped(), static_cast<std::int64_t>(ftello(fp))});
-    };
+    auto note = [&](std::int64_t rc) { seen.insert(seen.end(), {rc, r.WasStopped()}); };
     if (stopAt == kBeforeLines)
         stop = 1;
     int lines = -1, columns = -1;

@@ -44,7 +44,6 @@ std::string WideTable(int lines) {
 
 struct Outcome {
     int rcLines = -7, lines = -7, rcColumns = -7, columns = -7, rcRead = -7;
-    long afterLines = -7, afterColumns = -7, afterRead = -7;
     std::vector<double> values;
     bool operator==(const Outcome&) const = default;
 };
@@ -53,16 +52,12 @@ Outcome ReadAll(const std::string& path, int column, const std::atomic<int>* sto
     Outcome o;
     CTextReadDblData r;
     r.SetStopFlag(stop);
-    FILE* fp = r.OpenRead(path.c_str());
-    if (!fp)
+    if (!r.OpenRead(path.c_str()))
         return o;
     o.rcLines = r.CountLines(&o.lines);
-    o.afterLines = std::ftell(fp);
     o.rcColumns = r.CountColumns(&o.columns);
-    o.afterColumns = std::ftell(fp);
     o.values.assign(static_cast<std::size_t>(std::max(o.lines, 0)), -1.0);
     o.rcRead = r.ReadColumn(o.values.data(), column, o.lines);
-    o.afterRead = std::ftell(fp);
     EXPECT_FALSE(r.WasStopped());
     return o;
 }

@@ -104,22 +104,19 @@ struct CReference {
 };
 
 struct Result {
-    int rcLines = -7, lines = -7, rcColumns = -7, columns = -7, charAfterLines = -7,
-        charAfterColumns = -7;
+    int rcLines = -7, lines = -7, rcColumns = -7, columns = -7;
     bool operator==(const Result&) const = default;
 };
 
 void PrintTo(const Result& r, std::ostream* os) {
     *os << "{lines rc " << r.rcLines << " n " << r.lines << ", columns rc " << r.rcColumns << " n "
-        << r.columns << ", chars after " << r.charAfterLines << " " << r.charAfterColumns << "}";
+        << r.columns << "}";
 }
 
-template <class R> Result Counts(R& r, FILE* fp) {
+template <class R> Result Counts(R& r) {
     Result out;
     out.rcLines = r.CountLines(&out.lines);
-    out.charAfterLines = std::fgetc(fp);
     out.rcColumns = r.CountColumns(&out.columns);
-    out.charAfterColumns = std::fgetc(fp);
     return out;
 }
 
@@ -140,7 +137,7 @@ static void ExpectSameAsReference(const std::string& path) {
     CReference ref;
     ref.fp = std::fopen(path.c_str(), "r");
     ASSERT_NE(ref.fp, nullptr);
-    Result a = Counts(ours, fp), b = Counts(ref, ref.fp);
+    Result a = Counts(ours), b = Counts(ref);
     ASSERT_EQ(a, b);
     if (b.rcLines == 0 || b.columns < 1) {
         std::fclose(ref.fp);
@@ -157,7 +154,6 @@ static void ExpectSameAsReference(const std::string& path) {
             ASSERT_EQ(ours.ReadColumn(x.data(), column, count), 1);
             ref.ReadColumn(y.data(), column, count);
             ASSERT_EQ(AsBits(x), AsBits(y)) << "column " << column << " count " << count;
-            ASSERT_EQ(std::fgetc(fp), std::fgetc(ref.fp)) << "column " << column;
         }
     }
     std::fclose(ref.fp);

@@ -38,14 +38,16 @@ expected=(
   share/locale/ja/LC_MESSAGES/quavio.mo
   share/doc/quavio/README.md share/doc/quavio/LICENSE share/doc/quavio/CHANGELOG.md
   share/doc/quavio/screenshot-main.png share/doc/quavio/screenshot-about.png
+  share/doc/quavio/screenshot-main-en.png
   share/doc/quavio/html/ja/index.html share/doc/quavio/html/en/index.html
   share/doc/quavio/html/manual.css
   share/quavio/sample.txt
+  share/quavio/translations/quavio_ja.qm
   share/icons/hicolor/scalable/apps/quavio.svg
 )
 # The manual's pictures of the result view, one set per language.
 for lang in ja en; do
-  for shot in readout menu peak overlay; do
+  for shot in readout menu peak overlay spectrogram; do
     expected+=("share/doc/quavio/html/img/$lang-view-$shot.png")
   done
 done
@@ -100,7 +102,8 @@ amplitudes=$(awk 'NR==200 || NR==480 || NR==1200 { printf "%.6f ", $8 }' s_FFT.d
 "$root/bin/quavio-batch" --column 2 --hz 1024 "$root/share/quavio/sample.txt" 2>readme.err ||
   fail "the README's command ended with $? ($(tail -1 readme.err))"
 [ -f sample_FFT.d ] || fail "no sample_FFT.d in the current folder"
-[ "$(ls "$root/share/quavio")" = sample.txt ] || fail "tables written into share/quavio"
+[ "$(ls "$root/share/quavio" | tr '\n' ' ')" = "sample.txt translations " ] ||
+  fail "tables written into share/quavio"
 grep -q "go to the current folder" readme.err || fail "not said: $(head -1 readme.err)"
 echo "batch: the installed sample analysed"
 

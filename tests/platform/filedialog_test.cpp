@@ -107,8 +107,8 @@ TEST(FileDialog, ReplaceableChooserGivesThePath) {
     EXPECT_EQ(dlg.GetFileName(), "wave_ZIKO.d.chosen");
 }
 
-// Under a Japanese locale Qt's own texts are Japanese: the file dialog's labels and buttons and
-// an edit's context menu. Without translations (another locale) they stay as they are.
+// Under a Japanese process language Qt's own texts are Japanese: the file dialog's labels and
+// buttons and an edit's context menu. Under English they stay English, whatever the locale.
 TEST(FileDialog, QtsOwnTextsFollowTheSystemLanguage) {
     struct Texts {
         QString lookIn, cancel, undo;
@@ -132,14 +132,16 @@ TEST(FileDialog, QtsOwnTextsFollowTheSystemLanguage) {
         t.undo = menu->actions().value(0)->text();
         return t;
     };
-    const Texts english = shown();
+    Texts english, japanese;
+    {
+        quavio::test::LanguageScope scope(Language::English);
+        english = shown();
+    }
     EXPECT_EQ(english.lookIn, QStringLiteral("Look in:"));
-    EXPECT_EQ(AfxInstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedKingdom)), nullptr);
-    QTranslator* ja = AfxInstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
-    ASSERT_NE(ja, nullptr) << "Qt's Japanese translations are installed";
-    const Texts japanese = shown();
-    QCoreApplication::removeTranslator(ja);
-    delete ja;
+    {
+        quavio::test::LanguageScope scope(Language::Japanese);
+        japanese = shown();
+    }
     for (const auto& [en, jp] :
          {std::pair{english.lookIn, japanese.lookIn}, std::pair{english.cancel, japanese.cancel},
           std::pair{english.undo, japanese.undo}}) {

@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include "../TestSupport.h"
 #include "TestUtil.h"
 
 namespace {
@@ -117,4 +118,30 @@ TEST(Menu, WindowMenuIsInTheDialogsFont) {
     EXPECT_EQ(shown.family(), top->font().family());
     EXPECT_EQ(shown.pointSizeF(), top->font().pointSizeF());
     EXPECT_FALSE(items.isEmpty());
+}
+
+// The window menu's standard items speak the process's language, not the toolkit's guess.
+TEST(Menu, StandardItemsFollowTheLanguage) {
+    const struct {
+        Language language;
+        std::vector<std::string> texts;
+    } rows[] = {{Language::Japanese,
+                 {"元のサイズに戻す(&R)", "移動(&M)", "サイズ変更(&S)", "最小化(&N)", "最大化(&X)",
+                  "", "閉じる(&C)\tAlt+F4"}},
+                {Language::English,
+                 {"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "", "&Close\tAlt+F4"}}};
+    for (const auto& r : rows) {
+        quavio::test::LanguageScope scope(r.language);
+        CMenuDlg dlg;
+        ASSERT_TRUE(dlg.Create(102));
+        CMenu* m = dlg.GetSystemMenu(FALSE);
+        ASSERT_NE(m, nullptr);
+        std::vector<std::string> texts;
+        for (int i = 0; i < m->GetMenuItemCount(); ++i) {
+            CString text;
+            m->GetMenuString(i, text, MF_BYPOSITION);
+            texts.push_back(text.str());
+        }
+        EXPECT_EQ(texts, r.texts);
+    }
 }

@@ -160,3 +160,25 @@ TEST(MsgBox, UiThreadBoxIsModalAndAnswered) {
     });
     EXPECT_EQ(AfxMessageBox("数値を入力してください。"), IDOK);
 }
+
+// The buttons speak the process's language: the stop question's はい/いいえ under Japanese,
+// Yes/No under English (a Cancel beside them likewise).
+TEST(MsgBox, ButtonCaptionsFollowTheLanguage) {
+    const struct {
+        Language language;
+        const char *yes, *no, *cancel;
+    } rows[] = {{Language::Japanese, "はい(&Y)", "いいえ(&N)", "キャンセル"},
+                {Language::English, "&Yes", "&No", "Cancel"}};
+    for (const auto& r : rows) {
+        quavio::test::LanguageScope scope(r.language);
+        QTimer::singleShot(50, [&] {
+            QMessageBox* box = ShownBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(ButtonNamed(box, "IDYES")->text().toStdString(), r.yes);
+            EXPECT_EQ(ButtonNamed(box, "IDNO")->text().toStdString(), r.no);
+            EXPECT_EQ(ButtonNamed(box, "IDCANCEL")->text().toStdString(), r.cancel);
+            ButtonNamed(box, "IDNO")->click();
+        });
+        EXPECT_EQ(AfxMessageBox("?", MB_YESNOCANCEL), IDNO);
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include "../TestSupport.h"
 #include "Resources.h"
 #include "TestUtil.h"
 
@@ -37,4 +38,32 @@ TEST(Resources, LaterTablesAddIdentifiersAndEarlierOnesKeepTheirs) {
     AfxRegisterDialogTemplates(nullptr, 3);
     AfxRegisterDialogTemplates(kLate, 0);
     EXPECT_EQ(AfxFindDialogTemplate(7304), nullptr);
+}
+
+// A template kept in several languages: the process's language is found first, then a table of
+// no language, then another language's.
+TEST(Resources, TemplatesOfTheProcessLanguageComeFirst) {
+    static const AfxDlgTemplate kNeutral[] = {
+        {7311, "neutral", "ＭＳ Ｐゴシック", 9, WS_POPUP, 0, 0, 0, 50, 24, kOneButton, 1},
+        {7312, "neutral", "ＭＳ Ｐゴシック", 9, WS_POPUP, 0, 0, 0, 50, 24, kOneButton, 1}};
+    static const AfxDlgTemplate kJapanese[] = {
+        {7311, "ja", "ＭＳ Ｐゴシック", 9, WS_POPUP, 0, 0, 0, 50, 24, kOneButton, 1},
+        {7312, "ja only", "ＭＳ Ｐゴシック", 9, WS_POPUP, 0, 0, 0, 50, 24, kOneButton, 1}};
+    static const AfxDlgTemplate kEnglish[] = {
+        {7311, "en", "ＭＳ Ｐゴシック", 9, WS_POPUP, 0, 0, 0, 50, 24, kOneButton, 1},
+        {7313, "en only", "ＭＳ Ｐゴシック", 9, WS_POPUP, 0, 0, 0, 50, 24, kOneButton, 1}};
+    AfxRegisterDialogTemplates(kNeutral, 2);
+    AfxRegisterDialogTemplates(kJapanese, 2, Language::Japanese);
+    AfxRegisterDialogTemplates(kEnglish, 2, Language::English);
+    const struct {
+        Language language;
+        const char *all, *neutralAndJapanese, *englishOnly;
+    } rows[] = {{Language::Japanese, "ja", "ja only", "en only"},
+                {Language::English, "en", "neutral", "en only"}};
+    for (const auto& r : rows) {
+        quavio::test::LanguageScope scope(r.language);
+        EXPECT_STREQ(AfxFindDialogTemplate(7311)->caption, r.all);
+        EXPECT_STREQ(AfxFindDialogTemplate(7312)->caption, r.neutralAndJapanese);
+        EXPECT_STREQ(AfxFindDialogTemplate(7313)->caption, r.englishOnly);
+    }
 }

@@ -8,12 +8,12 @@
 #include "../TestSupport.h"
 #include "../platform/TestUtil.h"
 
-// Japanese or English system for the lifetime of the object.
+// Japanese or English system for the lifetime of the object: the locale alone, no LANGUAGE.
 struct LocaleScope {
-    quavio::test::EnvGuard all, messages, lang;
+    quavio::test::EnvGuard language, all, messages, lang;
     explicit LocaleScope(const char* locale)
-        : all("LC_ALL", std::optional<std::string>(locale)), messages("LC_MESSAGES", {}),
-          lang("LANG", {}) {}
+        : language("LANGUAGE", {}), all("LC_ALL", std::optional<std::string>(locale)),
+          messages("LC_MESSAGES", {}), lang("LANG", {}) {}
 };
 
 // Answers pop-up menus with a fixed choice and keeps what each showed.

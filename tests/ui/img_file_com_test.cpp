@@ -5,6 +5,7 @@
 #include "ImgFileBmp.h"
 #include "ImgFileTestUtil.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <cstring>
@@ -128,4 +129,31 @@ TEST_F(ComTest, LoadFromGlobalFillsAMatchingBlockAndLeavesTheMemoryToTheCaller) 
     EXPECT_TRUE(again);
     GlobalFree(hMem);
     EXPECT_EQ(CImgFileCom().LoadFromGlobal(nullptr), nullptr);
+}
+
+TEST_F(ComTest, ABmpWhoseRowsTheFileDoesNotHoldIsRefused) {
+    const QImage image = Pattern(6, 4);
+    const std::string whole = Path("whole.bmp");
+    ASSERT_TRUE(image.save(QString::fromStdString(whole), "BMP"));
+    QFile file(QString::fromStdString(whole));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_TRUE(Block(CImgFileCom().Load(whole.c_str())));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray tall = bytes; // the same 6 x 4 rows under a head naming 8 million of them
+    const std::int32_t height = 0x00800002;
+    std::memcpy(tall.data() + 22, &height, sizeof height);
+    const Case cases[] = {{"cut.bmp", bytes.left(bytes.size() - 1)}, {"tall.bmp", tall}};
+    for (const Case& c : cases) {
+        const std::string path = Path(c.name);
+        QFile out(QString::fromStdString(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        EXPECT_FALSE(Block(CImgFileCom().Load(path.c_str()))) << c.name;
+    }
 }

@@ -1,4 +1,5 @@
-// The Japanese-system test, followed at each call, and the system version rule.
+// The Japanese-system test, the process language chosen from the environment, and the system
+// version rule.
 #include "LangUtil.h"
 
 #include "../TestSupport.h"
@@ -9,7 +10,9 @@ using quavio::test::EnvGuard;
 
 namespace {
 
-TEST(LangUtil, JapaneseFollowsTheLocaleAtEachCall) {
+// Each change of a language variable (EnvGuard) chooses the process's language anew; the
+// Japanese-system test follows it.
+TEST(LangUtil, JapaneseFollowsTheProcessLanguageOfTheEnvironment) {
     using Opt = std::optional<std::string>;
     struct Case {
         Opt all, messages, lang;
@@ -20,7 +23,7 @@ TEST(LangUtil, JapaneseFollowsTheLocaleAtEachCall) {
         {{}, "ja_JP.eucJP", {}, true},
         {{}, {}, "ja", true},
         {{}, {}, "ja_JP@mod", true},
-        {"", "", "JA_jp.SJIS", true},
+        {"", "", "JA_jp.SJIS", false},             // glibc's locale names are case-sensitive
         {"en_US.UTF-8", {}, "ja_JP.UTF-8", false}, // LC_ALL decides
         {{}, "de_DE.UTF-8", "ja_JP.UTF-8", false}, // then LC_MESSAGES
         {"", {}, "ja_JP.UTF-8", true},             // empty values do not count
@@ -32,6 +35,7 @@ TEST(LangUtil, JapaneseFollowsTheLocaleAtEachCall) {
         {{}, {}, "en_GB", false},
     };
     for (const Case& c : cases) {
+        EnvGuard language("LANGUAGE", {});
         EnvGuard a("LC_ALL", c.all), m("LC_MESSAGES", c.messages), l("LANG", c.lang);
         EXPECT_EQ(IsJapaneseSystem(), c.japanese)
             << c.all.value_or("-") << " " << c.messages.value_or("-") << " "

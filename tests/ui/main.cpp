@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QuavioResources.h"
+#include "Translation.h"
 #include "WndImpl.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     AfxInitPlatform();
+    AfxInstallTranslators();
     QuavioRegisterResources(); // the about dialog and the program icon
     return RUN_ALL_TESTS();
 }

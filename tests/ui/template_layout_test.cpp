@@ -1,17 +1,23 @@
-// The program's dialog templates as laid out with the substitute font: every text fits its box,
-// no control crosses another or a frame it does not sit in.
+// The program's dialog templates as laid out with the substitute font, in Japanese and in
+// English: every text fits its box, no control crosses another or a frame it does not sit in.
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 #include <vector>
 
+#include "../TestSupport.h"
 #include "Dialog.h"
+#include "Language.h"
 #include "UiTestUtil.h"
 #include "WndImpl.h"
+
+using quavio::test::LanguageScope;
 
 namespace {
 struct Placed {
@@ -49,13 +55,17 @@ int NeededWidth(QWidget* w) {
 }
 } // namespace
 
-class TemplateLayout : public ::testing::TestWithParam<UINT> {};
+class TemplateLayout : public ::testing::TestWithParam<std::tuple<UINT, Language>> {
+protected:
+    UINT Id() const { return std::get<0>(GetParam()); }
+    LanguageScope language{std::get<1>(GetParam())};
+};
 
 // No two controls overlap, except a group box with what it frames; what lies in a group box
 // lies wholly inside its frame; no control leaves the dialog.
 TEST_P(TemplateLayout, ControlsNeverCrossEachOtherOrAFrame) {
     CDialog dlg;
-    ASSERT_TRUE(dlg.Create(GetParam()));
+    ASSERT_TRUE(dlg.Create(Id()));
     const QRect client = WidgetOf(&dlg)->rect();
     const std::vector<Placed> controls = ControlsOf(dlg);
     ASSERT_GT(controls.size(), 3u);
@@ -79,8 +89,8 @@ TEST_P(TemplateLayout, ControlsNeverCrossEachOtherOrAFrame) {
 // units, so that nothing needs to grow over its neighbours.
 TEST_P(TemplateLayout, EveryTextFitsItsDialogUnitBox) {
     CDialog dlg;
-    ASSERT_TRUE(dlg.Create(GetParam()));
-    const AfxDlgTemplate* t = AfxFindDialogTemplate(GetParam());
+    ASSERT_TRUE(dlg.Create(Id()));
+    const AfxDlgTemplate* t = AfxFindDialogTemplate(Id());
     ASSERT_TRUE(t);
     // The controls in creation order, the template's order.
     const std::vector<AfxWindow*>& children = AfxWindow::FromHandle(dlg.m_hWnd)->m_children;
@@ -93,4 +103,42 @@ TEST_P(TemplateLayout, EveryTextFitsItsDialogUnitBox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, TemplateLayout, ::testing::Values(102u, 100u));
+INSTANTIATE_TEST_SUITE_P(Templates, TemplateLayout,
+                         ::testing::Combine(::testing::Values(102u, 100u),
+                                            ::testing::Values(Language::Japanese,
+                                                              Language::English)));
+
+// The English templates are the Japanese ones in other words and places: the same controls
+// (identifier, class, style) in the same order, so that the dialog's code finds what it
+// expects; every control has a text where its Japanese twin has one, and no Japanese is left.
+TEST(TemplateLanguages, EnglishTemplatesHoldTheJapaneseControls) {
+    for (UINT id : {102u, 100u}) {
+        const AfxDlgTemplate* ja = nullptr;
+        const AfxDlgTemplate* en = nullptr;
+        {
+            LanguageScope scope(Language::Japanese);
+            ja = AfxFindDialogTemplate(id);
+        }
+        {
+            LanguageScope scope(Language::English);
+            en = AfxFindDialogTemplate(id);
+        }
+        ASSERT_TRUE(ja && en) << id;
+        EXPECT_NE(ja, en) << id;
+        EXPECT_EQ(ja->style, en->style) << id;
+        EXPECT_EQ(ja->exStyle, en->exStyle) << id;
+        ASSERT_EQ(ja->itemCount, en->itemCount) << id;
+        auto japanese = [](const char* text) {
+            return QString::fromUtf8(text).contains(QRegularExpression("[\\x{3000}-\\x{9fff}]"));
+        };
+        EXPECT_FALSE(japanese(en->caption)) << id;
+        for (int i = 0; i < ja->itemCount; ++i) {
+            const AfxDlgItem &a = ja->items[i], &b = en->items[i];
+            EXPECT_EQ(a.id, b.id) << id << " item " << i;
+            EXPECT_STREQ(a.cls, b.cls) << id << " item " << i;
+            EXPECT_EQ(a.style, b.style) << id << " item " << i;
+            EXPECT_EQ(*a.text == '\0', *b.text == '\0') << id << " item " << i << " " << b.text;
+            EXPECT_FALSE(japanese(b.text)) << id << " item " << i << " " << b.text;
+        }
+    }
+}

@@ -2,9 +2,11 @@
 // peak list and export; pictures looked at where a person would look.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +30,9 @@
 #include "PlotWidget.h"
 #include "ResultView.h"
 #include "ViewTestUtil.h"
+#include "SpectralAverage.h"
+#include "SpectralPages.h"
+#include "ViewExport.h"
 #include "ViewWindow.h"
 
 using namespace quavio::test;
@@ -67,9 +73,11 @@ TEST(ViewWindow, PagesAndTitleFollowTheRunsData) {
     {
         const auto w = Open(d);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("sample.txt - 列 2 - 1024 Hz - N = 4096"));
-        ASSERT_EQ(w->Tabs()->count(), 2);
+        ASSERT_EQ(w->Tabs()->count(), 4);
         EXPECT_EQ(w->Tabs()->tabText(0), QStringLiteral("スペクトル"));
         EXPECT_EQ(w->Tabs()->tabText(1), QStringLiteral("時系列"));
+        EXPECT_EQ(w->Tabs()->tabText(2), QStringLiteral("平均スペクトル"));
+        EXPECT_EQ(w->Tabs()->tabText(3), QStringLiteral("スペクトログラム"));
         EXPECT_EQ(w->Plot(EPage::AutoCorr), nullptr);
         EXPECT_FALSE(w->isModal());
         EXPECT_TRUE(w->isWindow());
@@ -80,7 +88,7 @@ TEST(ViewWindow, PagesAndTitleFollowTheRunsData) {
     full->reconstructed = full->series;
     full->autocorr.assign(full->nN / 2 + 1, 0.5);
     const auto w = Open(full);
-    ASSERT_EQ(w->Tabs()->count(), 3);
+    ASSERT_EQ(w->Tabs()->count(), 5);
     EXPECT_EQ(w->Tabs()->tabText(2), QStringLiteral("自己相関"));
     EXPECT_EQ(w->Plot(EPage::Series)->Page()->curves.size(), 2u);
     // Without a sampling frequency: bins and samples.
@@ -516,3 +524,130 @@ TEST(ViewWindow, OverlaysOfAnotherRun) {
     w->SetOverlays({});
     EXPECT_EQ(w->Plot(EPage::Spectrum)->Page()->curves.size(), 1u);
 }
+
+// The view speaks the process's language: the same window in Japanese and in English, its
+// title, pages, axis labels, buttons, peak list and commands.
+TEST(ViewWindow, TextsFollowTheLanguage) {
+    const struct {
+        Language language;
+        const char *title, *spectrum, *series, *x, *y, *home, *freq, *close;
+    } rows[] = {{Language::Japanese, "sample.txt - 列 2 - 1024 Hz - N = 4096", "スペクトル",
+                 "時系列", "周波数 [Hz]", "振幅", "全体表示", "周波数 [Hz]", "閉じる"},
+                {Language::English, "sample.txt - column 2 - 1024 Hz - N = 4096", "Spectrum",
+                 "Time series", "Frequency [Hz]", "Amplitude", "Home", "Frequency [Hz]", "Close"}};
+    for (const auto& r : rows) {
+        LanguageScope scope(r.language);
+        const auto w = Open(SampleRun());
+        EXPECT_EQ(w->windowTitle().toStdString(), r.title);
+        EXPECT_EQ(w->Tabs()->tabText(0).toStdString(), r.spectrum);
+        EXPECT_EQ(w->Tabs()->tabText(1).toStdString(), r.series);
+        const CPlotPage* page = w->Plot(EPage::Spectrum)->Page();
+        EXPECT_EQ(page->strXLabel.toStdString(), r.x);
+        EXPECT_EQ(page->strYLabel.toStdString(), r.y);
+        std::vector<std::string> buttons;
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            buttons.push_back(b->text().toStdString());
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), r.home), buttons.end());
+        const auto* table = w->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->horizontalHeaderItem(0)->text().toStdString(), r.freq);
+        const auto* close = w->findChild<QAction*>(QStringLiteral("close"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text().toStdString(), r.close);
+    }
+}
+
+// The window choice on the spectrum page, the averaged spectrum and the spectrogram pages.
+namespace {
+
+// cos tones (bin of n, amplitude) over n samples plus an offset.
+std::vector<double> Tones(int n, const std::vector<std::pair<double, double>>& tones) {
+    std::vector<double> x(static_cast<std::size_t>(n), 0.5);
+    for (int t = 0; t < n; ++t)
+        for (const auto& [f, a] : tones)
+            x[t] += a * std::cos(2 * std::numbers::pi * f * t / n + 0.3);
+    return x;
+}
+
+// A window chosen on the spectrum page: the spectrum from the kept series through it, the
+// peaks refined by its kernel, the amplitude curve corrected; rect gives the run's own back.
+TEST(SpectralView, WindowChoiceComputesTheSpectrumFromTheSeries) {
+    const int n = 4096;
+    const auto run = MakeRunData(Tones(n, {{500.3, 2.0}, {1500.0, 1e-3}}), 4096.0);
+    const auto w = Open(run);
+    EXPECT_EQ(w->SpectrumData(), run);
+    w->SetWindow(CWindowSpec{WindowKind::BlackmanHarris, 0.0});
+    ASSERT_NE(w->SpectrumData(), run);
+    EXPECT_EQ(w->Data(), run); // the run's own spectrum stays
+    ASSERT_GE(w->Peaks().size(), 2u);
+    EXPECT_NEAR(w->Peaks()[0].dFreq, 500.3, 0.01);
+    EXPECT_NEAR(w->Peaks()[0].dAmplitude, 2.0, 0.01);
+    EXPECT_NEAR(w->Peaks()[1].dFreq, 1500.0, 0.01);
+    EXPECT_NEAR(w->Peaks()[1].dAmplitude, 1e-3, 1e-5);
+    // The amplitude curve reads the tone's amplitude at an on-bin tone.
+    const CPlotCurve& c = *w->Plot(EPage::Spectrum)->Page()->curves[0];
+    EXPECT_NEAR(c.Value(1500) / 1e-3, 1.0, 1e-3); // the strong tone's far skirt adds a little
+    const auto* choice = w->findChild<QComboBox*>();
+    ASSERT_NE(choice, nullptr);
+    w->SetWindow(CWindowSpec{});
+    EXPECT_EQ(w->SpectrumData(), run);
+    EXPECT_NEAR(w->Peaks()[0].dFreq, 500.3, 0.01);
+}
+
+// The averaged spectrum page holds the core's Welch densities of the series (Hann by default,
+// the spectrum page's window otherwise), its tone marked.
+TEST(SpectralView, AveragePageIsWelchOfTheSeries) {
+    const int n = 1 << 14;
+    const auto run = MakeRunData(Tones(n, {{n / 1024.0 * 100.0, 1.0}}), 1000.0);
+    const auto w = Open(run);
+    w->ShowPage(EPage::Average);
+    const CPlotPage& page = *w->Plot(EPage::Average)->Page();
+    ASSERT_EQ(page.curves.size(), 1u);
+    CWelchSpectrum welch;
+    ASSERT_TRUE(WelchSpectrum(run->series.data(), run->series.size(), 1000.0,
+                              ViewSegmentRule(*run, CWindowSpec{WindowKind::Hann, 0.0}), welch));
+    ASSERT_EQ(page.curves[0]->nCount, 513u);
+    for (std::size_t k = 0; k < welch.density.size(); k += 37)
+        EXPECT_EQ(page.curves[0]->Value(k), welch.density[k]) << k;
+    ASSERT_FALSE(page.marks.empty());
+    EXPECT_NEAR(page.marks[0].x, 100.0 * 1000.0 / 1024.0, 1e-9);
+    w->SetWindow(CWindowSpec{WindowKind::FlatTop, 0.0});
+    EXPECT_NE(w->Plot(EPage::Average)->Page()->strTitle.indexOf(QStringLiteral("flattop")), -1);
+}
+
+// One short burst among thousands of segments stays visible in the whole view (each pixel
+// shows the largest cell it covers), and the readout names its cell.
+TEST(SpectralView, SpectrogramKeepsEverySegmentsMaximum) {
+    const int n = 1 << 20;
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    for (int t = 0; t < n; ++t)
+        x[t] = 1e-3 * std::cos(0.1 * t);
+    // A burst in one segment of 1024 (those from 512 * 1000 to 512 * 1002 see it).
+    for (int t = 512 * 1001; t < 512 * 1001 + 256; ++t)
+        x[t] += std::cos(2 * std::numbers::pi * 300.0 * t / 1024.0);
+    const auto run = MakeRunData(x, 1024.0);
+    CSegmentRule rule = ViewSegmentRule(*run, CWindowSpec{WindowKind::Hann, 0.0});
+    EXPECT_EQ(rule.nSegment, 1024);
+    const auto page = MakeSpectrogramPage(run, rule);
+    ASSERT_TRUE(page && page->heat);
+    EXPECT_EQ(page->heat->nSegments, (std::size_t{1} << 11) - 1);
+    const CPlotView home = HomeView(*page, EAxisScale::Linear, EAxisScale::Linear);
+    EXPECT_NEAR(home.y1, 512.0, 1e-9);
+    const QImage image = RenderPlotImage(*page, home, QSize(600, 400));
+    const QRect area = PlotDataArea(QRect(0, 0, 600, 400));
+    // The burst at 300 Hz, time about 1001.5 * 0.5 s: the brightest colour somewhere there.
+    const CAxisMap xm = PlotXMap(home, area), ym = PlotYMap(home, area, 10.0);
+    const int bx = static_cast<int>(xm.ToPixel(page->heat->Time(1001))),
+              by = static_cast<int>(ym.ToPixel(300.0));
+    int best = 0;
+    for (int px = bx - 1; px <= bx + 1; ++px)
+        for (int py = by - 2; py <= by + 2; ++py)
+            best = std::max(best, qGray(image.pixel(px, py)));
+    EXPECT_GT(best, qGray(HeatColour(0.9)));
+    // Elsewhere at 300 Hz the colour stays low.
+    EXPECT_LT(qGray(image.pixel(area.left() + 20, by)), qGray(HeatColour(0.5)));
+    const QString readout = HeatReadout(*page, page->heat->Time(1001), 300.0);
+    EXPECT_NE(readout.indexOf(QStringLiteral("= 300")), -1) << readout.toStdString();
+}
+
+} // namespace
