@@ -19,7 +19,7 @@
 #include "RunSettings.h"
 #include "RunStatus.h"
 #include "TableColumns.h"
-#include "TextReadDblData.h"
+#include "AutoReadDblData.h"
 #include "TextTableRW.h"
 #include "ViewData.h"
 #include "WorkerPool.h"
@@ -216,7 +216,7 @@ private:
     void WriteRows(int first, int last, int nCells, Row row, Before before);
 
     CRunSettings m_run;
-    CTextReadDblData m_read;
+    CAutoReadDblData m_read;
     CFourierFFTPlusHz m_fft;
     CTextTableRW m_write;
     // Stop flag, shared with whoever may stop the run: 0 while the run may go on.

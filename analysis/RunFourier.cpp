@@ -23,6 +23,7 @@ void IRunObserver::OnFileShape(int, int) {}
 void IRunObserver::OnTableOpened(ColumnTable, const std::string&) {}
 void IRunObserver::OnFewerThreads(int, int, int) {}
 void IRunObserver::OnRunWarning(const RunWarning&) {}
+void IRunObserver::OnInputNotes(const CInputNotes&) {}
 
 namespace {
 // The observer of a run that nobody watches.
@@ -183,6 +184,7 @@ void CFFTRun::BeginRun() {
 RunResult CFFTRun::OpenInput(CRunInput&) {
     SetStatus(kStatusCountLines);
     m_read.SetStopFlag(&m_nStop);
+    m_read.SetInputMode(m_run.m_eInput, m_run.m_strColumnName);
     m_write.SetStopFlag(&m_nStop);
     m_write.SetStopTest([this] { return StopConfirmed(); });
     errno = 0;
@@ -206,8 +208,11 @@ RunResult CFFTRun::CountInput(CRunInput& in) {
         // The reader keeps the values it passes; without memory for them nothing is read.
         return RunResult::NoDataMemory;
     }
-    if (!counted)
+    if (!counted) {
+        if (m_read.Notes().bRefused)
+            Observer().OnInputNotes(m_read.Notes());
         return m_read.WasStopped() ? RunResult::StoppedCount : RunResult::BadFile;
+    }
     Observer().OnFileShape(in.nLines, nColumns);
     if (m_run.m_nRetu > nColumns)
         Observer().OnRunWarning({.kind = RunWarning::Kind::ColumnBeyondFile,
@@ -258,6 +263,7 @@ RunResult CFFTRun::ReadInput(CRunInput& in) {
     m_read.Close();
     if (!read)
         return stopped ? RunResult::StoppedRead : RunResult::ReadError;
+    Observer().OnInputNotes(m_read.Notes());
     return kGoOn;
 }
 

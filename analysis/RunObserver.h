@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "AutoReadDblData.h"
 #include "RunStatus.h"
 #include "TableColumns.h"
 
@@ -51,6 +52,9 @@ public:
     virtual void OnFewerThreads(int nThreads, int nAsked, int nErrno);
     // A warning; the run goes on.
     virtual void OnRunWarning(const RunWarning& warning);
+    // What reading the input found (a refusal's place, the facts of the input's warnings):
+    // when the file was refused, or once its column was read.
+    virtual void OnInputNotes(const CInputNotes& notes);
 
 protected:
     ~IRunObserver() = default;

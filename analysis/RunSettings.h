@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoReadDblData.h"
 #include "PathClash.h"
 #include "SpectralOptions.h"
 #include "TableColumns.h"
@@ -12,6 +13,10 @@
 struct CRunSettings {
     std::string m_strInput;
     int m_nRetu = 1; // data column, 1-based
+    // How the input is read, and a column chosen by its header name instead of m_nRetu
+    // (auto rules only; "" for none).
+    InputMode m_eInput = InputMode::Strict;
+    std::string m_strColumnName;
     double m_dHz = 0.0;
     double m_dCutLow = 0.0;
     double m_dCutHigh = 0.0;

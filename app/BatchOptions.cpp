@@ -238,9 +238,31 @@ BatchParse SetColumnList(CRunSettings& o, const std::string& arg, const std::str
 
 // The options in the order of the usage text.
 const BatchOption kOptions[] = {
-    {"--column", 0, "N", "data column, 1-based (default 1)",
+    {"--column", 0, "N", "data column, 1-based (default 1); with --input auto also\n"
+                         "a NAME of the file's header line",
      [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         // A text that starts like no number names a column.
+         if (!v.empty() && !std::isdigit(static_cast<unsigned char>(v[0])) &&
+             v.find_first_of("+-.", 0) != 0) {
+             s.call.m_settings.m_strColumnName = v;
+             return BatchParse::Run;
+         }
+         s.call.m_settings.m_strColumnName.clear();
          return SetWholeNumber(s.call.m_settings.m_nRetu, 1, n, v, e);
+     }},
+    {"--input", 0, "RULES",
+     "how INPUT is read: strict (default: numbers separated by white\n"
+     "space, every line ended) or auto (also \"#\" comment lines, a\n"
+     "header line of names, values separated by \",\", \";\" (with a\n"
+     "decimal comma) or tabs, a byte order mark); a file that strict\n"
+     "reads is read by auto alike",
+     [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
+         if (v != "strict" && v != "auto") {
+             e = n + " needs strict or auto, not '" + v + "'";
+             return BatchParse::Error;
+         }
+         s.call.m_settings.m_eInput = v == "auto" ? InputMode::Auto : InputMode::Strict;
+         return BatchParse::Run;
      }},
     {"--hz", 0, "HZ", "sampling frequency in Hz (default 0)",
      [](OptionState& s, const std::string& n, const std::string& v, std::string& e) {
@@ -573,6 +595,11 @@ BatchParse ParseBatchOptions(int argc, char** argv, CBatchCall& call, std::strin
     }
     if (std::count(call.m_inputs.begin(), call.m_inputs.end(), "-") > 1) {
         error = "standard input (-) can be read only once";
+        return BatchParse::Error;
+    }
+    if (!o.m_strColumnName.empty() && o.m_eInput != InputMode::Auto) {
+        error = "--column " + o.m_strColumnName +
+                ": a column name needs --input auto (the strict rules read no header line)";
         return BatchParse::Error;
     }
     if (!state.cutHighGiven)

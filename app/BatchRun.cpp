@@ -495,25 +495,53 @@ void CBatchRun::OnRunWarning(const RunWarning& warning) {
         return;
     // The run goes on, but says so, on a line of its own below a progress bar.
     std::lock_guard lock(m_drawLock);
+    char line[1024];
+    switch (warning.kind) {
+    case RunWarning::Kind::ColumnBeyondFile:
+        // As specified, a column beyond the file reads as zeros.
+        std::snprintf(line, sizeof line,
+                      "quavio-batch: %s: warning: column %d is beyond the file's %lld "
+                      "column%s; the series is read as zeros\n",
+                      m_strShownInput.c_str(), warning.nColumn, warning.nCount,
+                      warning.nCount == 1 ? "" : "s");
+        break;
+    case RunWarning::Kind::SeriesShorterThanSegment:
+        std::snprintf(line, sizeof line,
+                      Tr("quavio-batch: %s: warning: the series of %lld samples is shorter than a "
+                         "segment of %lld; no averaged spectrum or spectrogram written\n"),
+                      m_strShownInput.c_str(), warning.nCount, warning.nSegment);
+        break;
+    default:
+        return;
+    }
+    WarnLine(line);
+}
+
+void CBatchRun::WarnLine(const std::string& line) {
     if (m_pLog && m_pLog == m_pWarn && (m_bFileLine || m_nBarPos >= 0)) {
         std::fputs(m_bFileLine ? "\r\033[K" : "\n", m_pLog);
         m_nBarPos = -1;
     }
-    switch (warning.kind) {
-    case RunWarning::Kind::ColumnBeyondFile:
-        // As specified, a column beyond the file reads as zeros.
-        std::fprintf(m_pWarn,
-                     "quavio-batch: %s: warning: column %d is beyond the file's %lld "
-                     "column%s; the series is read as zeros\n",
-                     m_strShownInput.c_str(), warning.nColumn, warning.nCount,
-                     warning.nCount == 1 ? "" : "s");
-        break;
-    case RunWarning::Kind::SeriesShorterThanSegment:
-        std::fprintf(m_pWarn,
-                     Tr("quavio-batch: %s: warning: the series of %lld samples is shorter than a "
-                        "segment of %lld; no averaged spectrum or spectrogram written\n"),
-                     m_strShownInput.c_str(), warning.nCount, warning.nSegment);
-        break;
+    std::fputs(line.c_str(), m_pWarn);
+    std::fflush(m_pWarn);
+}
+
+void CBatchRun::OnInputNotes(const CInputNotes& notes) {
+    if (notes.bRefused) {
+        const CInputMessage m = RefusalMessage(notes, Tr("--input auto reads it"));
+        m_strRefusal = "quavio-batch: " + PlacedText(m_strShownInput, m) + "\n";
+        return;
+    }
+    std::lock_guard lock(m_drawLock);
+    // How the auto rules read the file, among the status texts; the warnings even when quiet.
+    if (const std::string how = AutoRulesSummary(notes); !how.empty() && m_pLog && !m_bFileLine)
+        std::fprintf(m_pLog, "quavio-batch: %s: %s\n", m_strShownInput.c_str(), how.c_str());
+    if (!m_pWarn)
+        return;
+    // The column beyond the file's is told by OnRunWarning, as before.
+    for (CInputMessage m : InputWarnings(notes, false)) {
+        m.text = Tr("warning: ") + m.text;
+        WarnLine("quavio-batch: " + PlacedText(m_strShownInput, m) + "\n");
     }
 }
 
@@ -626,6 +654,7 @@ int RunBatchProgram(const CBatchCall& call) {
                 if (const CFFTRun& done = run.FFTRun(); !done.GetFailedFile().empty())
                     failure = "quavio-batch: " + ShownName(done.GetFailedFile(), stdinPath) + ": " +
                               std::strerror(done.GetFailedErrno()) + "\n";
+                failure += run.m_strRefusal;
                 // One write per run, so that the lines of runs at once never mix.
                 const bool said = call.m_bQuiet ? result != RunResult::Normal : several;
                 const std::string end =

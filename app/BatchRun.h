@@ -36,17 +36,23 @@ public:
     // With several inputs on a terminal: the run's one progress line, "NAME: status [bar]",
     // cleared at the end for the line that tells how the run ended.
     bool m_bFileLine = false;
+    // The place and text of the input's refusal ("quavio-batch: data.csv:1: ...\n"), for the
+    // line after the final status text; "" when it was not refused.
+    std::string m_strRefusal;
 
 protected:
     void OnRunStatus(const char* text) override;
     void OnRunProgress(int nPos) override;
     void OnRunResult(RunResult result) override;
     void OnFileShape(int nLines, int nColumns) override;
+    void OnInputNotes(const CInputNotes& notes) override;
     void OnTableOpened(ColumnTable table, const std::string& path) override;
     void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
     void OnRunWarning(const RunWarning& warning) override;
 
 private:
+    // A line of its own on the warnings' stream, below a progress bar (under m_drawLock).
+    void WarnLine(const std::string& line);
     // A status text on the log: a step's or the final one.
     void ShowStatus(const char* text);
     // Draws the bar at nPos (under m_drawLock).

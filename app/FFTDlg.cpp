@@ -128,12 +128,18 @@ BOOL CFFTDlg::OnInitDialog() {
     for (const ColumnInfo& c : kColumns)
         m_run.Tick(c.column).Bind(&CheckedSource,
                                   &m_checks[ColumnControl(c.column) - IDC_FIRST_ITEM]);
+    // The status line takes the mouse, so that its tooltip (the file and the reason of a
+    // failure) shows; the template's plain static would let the pointer through.
+    if (CWnd* status = GetDlgItem(IDC_STATUS))
+        status->ModifyStyle(0, SS_NOTIFY);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The window menu: the result view's command after About, enabled with its button.
     if (CMenu* menu = GetSystemMenu(FALSE)) {
         menu->InsertMenu(2, MF_BYPOSITION | MF_STRING, IDM_GRAPH, Tr("Show &Graph"));
         menu->EnableMenuItem(IDM_GRAPH, MF_BYCOMMAND | MF_GRAYED);
+        menu->InsertMenu(3, MF_BYPOSITION | MF_STRING, IDM_AUTO_EXECUTE,
+                         Tr("Run, reading headers and separators (&A)"));
     }
     ApplySettings();
     return TRUE;
@@ -307,10 +313,17 @@ void CFFTDlg::OnGraph() {
 }
 
 void CFFTDlg::OnExecute() {
+    Execute(InputMode::Strict);
+}
+
+void CFFTDlg::Execute(InputMode input) {
     if (m_bRunning || m_bClosing)
         return; // a run in progress is never ended by a second Execute
     UpdateData(TRUE);
     TakeRunSettings();
+    CRunSettings settings = m_run.Settings();
+    settings.m_eInput = input;
+    m_run.SetSettings(settings);
     // A table that would replace the data file, or another table of the run, is refused.
     if (const PathClash clash = m_run.Settings().FindClash(); clash.found) {
         AfxMessageBox(ClashText(clash).c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -320,7 +333,10 @@ void CFFTDlg::OnExecute() {
     {
         std::lock_guard lock(m_failureLock);
         m_strFailure.clear(); // the tooltip names the file of this run's failure only
+        m_strNotes.clear();
+        m_strNoteLine.clear();
     }
+    ::SetWindowText(Item(IDC_NOTE), "");
     // Disabled before the worker exists, so that no second Execute can reach ThreadStart; Stop
     // is enabled here too, on this thread, and the worker starts without waiting for it.
     ::EnableWindow(Item(IDC_EXECUTE), FALSE);
@@ -371,6 +387,12 @@ void CFFTDlg::ShowResult(RunResult result) {
         std::lock_guard lock(m_failureLock);
         m_strFailure = m_run.GetFailedFile() + ": " + std::strerror(m_run.GetFailedErrno());
     }
+    std::string note;
+    {
+        std::lock_guard lock(m_failureLock);
+        note = m_strNoteLine;
+    }
+    ::SetWindowText(Item(IDC_NOTE), note.c_str());
     const char* text = RunResultText(result);
     if (result == RunResult::Normal)
         ::SetWindowText(Item(IDC_STATUS), text);
@@ -380,21 +402,70 @@ void CFFTDlg::ShowResult(RunResult result) {
 
 BOOL CFFTDlg::OnStatusToolTip(UINT, NMHDR* pNMHDR, LRESULT*) {
     auto* info = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
-    if (!(info->uFlags & TTF_IDISHWND) ||
-        reinterpret_cast<HWND>(pNMHDR->idFrom) != Item(IDC_STATUS))
+    const HWND tool = reinterpret_cast<HWND>(pNMHDR->idFrom);
+    if (!(info->uFlags & TTF_IDISHWND) || (tool != Item(IDC_STATUS) && tool != Item(IDC_NOTE)))
         return FALSE;
-    std::string failure;
+    std::string failure, notes;
     {
         std::lock_guard lock(m_failureLock);
         failure = m_strFailure;
+        notes = m_strNotes;
     }
-    if (failure.empty())
+    if (failure.empty() && notes.empty())
         return FALSE;
     CString status;
     GetDlgItemText(IDC_STATUS, status);
-    m_strStatusTip = status.str() + "\n" + failure;
+    std::string tip = status.str();
+    for (const std::string* more : {&failure, &notes})
+        if (!more->empty())
+            tip += "\n" + *more;
+    m_strStatusTip = tip.c_str();
     info->lpszText = const_cast<LPSTR>(m_strStatusTip.GetString());
     return TRUE;
+}
+
+void CFFTDlg::ShowInputNotes(const CInputNotes& notes) {
+    // The file by its name alone: the input field shows its folder.
+    const std::string& input = m_run.Settings().m_strInput;
+    const std::size_t slash = input.rfind('/');
+    const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    std::vector<std::string> tip;
+    std::string line;
+    auto join = [](const std::vector<std::string>& parts, const char* sep) {
+        std::string text;
+        for (const std::string& p : parts)
+            text += (text.empty() ? "" : sep) + p;
+        return text;
+    };
+    if (notes.bRefused) {
+        const CInputMessage m = RefusalMessage(notes);
+        tip.push_back(PlacedText(name, m));
+        const std::vector<std::string> found = ShapeParts(notes.shape);
+        if (AutoRulesRead(notes) && !found.empty()) {
+            tip.push_back(std::string(Tr("Found: ")) + join(found, ", "));
+            tip.emplace_back(Tr("The window menu's \"Run, reading headers and separators\" "
+                                "reads this file."));
+            line = LinedText(m.nLine, join(found, ", "));
+        } else {
+            line = LinedText(m.nLine, m.text);
+        }
+    } else {
+        if (const std::string how = AutoRulesSummary(notes); !how.empty())
+            tip.push_back(how);
+        const std::vector<CInputMessage> warnings = InputWarnings(notes);
+        for (const CInputMessage& w : warnings)
+            tip.push_back(PlacedText(name, w));
+        // The first in short, and how many more the tooltip holds: the line is narrow.
+        if (!warnings.empty())
+            line = std::string(Tr("Warning: ")) + warnings.front().brief;
+        if (warnings.size() > 1)
+            line += MoreText(static_cast<int>(warnings.size()) - 1);
+        else if (notes.bAutoRules)
+            line = std::string(Tr("Read by the auto rules: ")) + join(ShapeParts(notes.shape), ", ");
+    }
+    std::lock_guard lock(m_failureLock);
+    m_strNotes = join(tip, "\n");
+    m_strNoteLine = line;
 }
 
 bool CFFTDlg::AskStop() {
@@ -412,6 +483,10 @@ void CFFTDlg::OnStop() {
 void CFFTDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if (LOWORD(nID) == IDM_GRAPH) {
         OnGraph();
+        return;
+    }
+    if (LOWORD(nID) == IDM_AUTO_EXECUTE) {
+        Execute(InputMode::Auto);
         return;
     }
     if ((nID & 0xFFF0) == SC_CLOSE) {
@@ -482,4 +557,10 @@ void CFFTDlg::CRunObserver::OnFewerThreads(int nThreads, int nAsked, int nErrno)
 void CFFTDlg::CRunObserver::OnRunWarning(const RunWarning& warning) {
     if (m_dlg.m_pWatcher)
         m_dlg.m_pWatcher->OnRunWarning(warning);
+}
+
+void CFFTDlg::CRunObserver::OnInputNotes(const CInputNotes& notes) {
+    m_dlg.ShowInputNotes(notes);
+    if (m_dlg.m_pWatcher)
+        m_dlg.m_pWatcher->OnInputNotes(notes);
 }

@@ -48,6 +48,8 @@ public:
     void OnBrowseZIKO();
     void OnCheckIFFT();
     void OnExecute();
+    // Execute with the input read by the given rules (the window menu's auto reading).
+    void Execute(InputMode input);
     void OnCheckZIKO();
     void OnStop();
     // Opens a result window on the last run's numbers (グラフ表示, and the window menu).
@@ -95,6 +97,7 @@ private:
         void OnTableOpened(ColumnTable table, const std::string& path) override;
         void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
         void OnRunWarning(const RunWarning& warning) override;
+        void OnInputNotes(const CInputNotes& notes) override;
 
     private:
         CFFTDlg& m_dlg;
@@ -106,6 +109,8 @@ private:
     void ShowProgress(int nPos);
     void ShowResult(RunResult result);
     bool AskStop();
+    // What the reading found, for the line below the status and the status line's tooltip.
+    void ShowInputNotes(const CInputNotes& notes);
     // The worker's work: the run, then the buttons set for the next one.
     void RunOnWorker();
     // A run in progress stops without its question: the window is going away.
@@ -130,6 +135,10 @@ private:
     // "path: reason" of the file the last run failed on, or ""; set by the worker at its end.
     std::mutex m_failureLock;
     std::string m_strFailure;
+    // What the last run's reading of its input found: the tooltip's lines and the short line
+    // below the status (set by the worker, under m_failureLock).
+    std::string m_strNotes;
+    std::string m_strNoteLine;
     CString m_strStatusTip; // the text the status line's tooltip points to
 
     CFFTRun m_run;

@@ -12,7 +12,7 @@ scripts/install-deps.sh --fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(textread numscan imgfile ini profile version)
+[ ${#targets[@]} -eq 0 ] && targets=(textread autoread numscan imgfile ini profile version)
 
 build=build/fuzz # the fuzz preset's folder; the preset builds the target fuzzers
 cmake --preset fuzz >/dev/null
@@ -28,7 +28,7 @@ mkdir -p "$logs" "$build/artifacts"
 run_target() { # TARGET: runs it, its exit status in logs/TARGET.rc
   local t=$1 options=()
   # The reader reads 4096 values at a time: its inputs may be long enough to pass that.
-  [ "$t" = textread ] && options+=(-max_len=32768)
+  { [ "$t" = textread ] || [ "$t" = autoread ]; } && options+=(-max_len=32768)
   mkdir -p "$build/corpus/$t"
   local rc=0
   "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \

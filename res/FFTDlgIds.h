@@ -50,9 +50,11 @@ enum : int {
     IDC_IFFT_GROUP = 1043,
     IDC_PROGRESS = 1044,
     IDC_GRAPH = 1045, // グラフ表示: the result view of the last run
+    IDC_NOTE = 1046,  // below the status line: what the run's reading of its input found
 
     IDC_FIRST_ITEM = 1000, // the template's numbers run from here ...
-    IDC_LAST_ITEM = 1045,  // ... to here
+    IDC_LAST_ITEM = 1046,  // ... to here
 
     IDM_GRAPH = 0x0100, // the window menu's command for the result view
+    IDM_AUTO_EXECUTE = 0x0110, // the window menu's Execute with the auto reading rules
 };

@@ -776,3 +776,89 @@ TEST_F(BatchTest, ARunLoadsNoToolkit) {
 }
 
 } // namespace
+
+namespace {
+// The batch program's exit code under English messages, with its standard error in err.
+int RunBatchInEnglish(const std::vector<std::string>& args, std::string* err) {
+    const int status =
+        SpawnBatchExe(args, err, 0, {}, [] { ::setenv("LANGUAGE", "en", 1); });
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST_F(BatchTest, InputAutoReadsWhatStrictRefusesAndStrictNamesThePlaceOfTheRefusal) {
+    const fs::path fixtures = fs::path(QUAVIO_SOURCE_DIR) / "tests/data/input";
+    const fs::path pandas = dir.path() / "pandas.csv";
+    fs::copy_file(fixtures / "pandas.csv", pandas);
+    std::string err;
+    EXPECT_EQ(RunBatchInEnglish({"--column", "3", pandas.string()}, &err), 4);
+    std::vector<std::string> lines = Lines(err);
+    ASSERT_GE(lines.size(), 2u) << err;
+    EXPECT_EQ(lines.back(), "quavio-batch: " + pandas.string() +
+                                ":1: \",time,value\" is not a number (a header line? --input "
+                                "auto reads it)")
+        << "after the status text";
+    EXPECT_FALSE(fs::exists(dir.path() / "pandas_FFT.d"));
+
+    // Read by the auto rules and by its name, the column gives the tables of the same values
+    // in a file the strict rules read.
+    const fs::path plain = dir.path() / "plain.txt";
+    std::string text;
+    for (const std::string& line : Lines(ReadFile(pandas))) {
+        if (line.empty() || line[0] == ',')
+            continue;
+        std::string row = line.substr(line.find(',') + 1);
+        std::replace(row.begin(), row.end(), ',', ' ');
+        text += row + "\n";
+    }
+    WriteFile(plain, text);
+    ASSERT_EQ(RunBatchInEnglish({"--input", "auto", "--column", "value", "--hz", "100", "--ifft",
+                                 "--ziko", pandas.string()},
+                                &err),
+              0)
+        << err;
+    EXPECT_NE(err.find("quavio-batch: " + pandas.string() +
+                       ": warning: 10 lines of data; the transform takes the first 8 (a power "
+                       "of two): 2 left out\n"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(RunBatchExe({"--column", "2", "--hz", "100", "--ifft", "--ziko", plain.string()}),
+              0);
+    for (const char* suffix : {"_FFT.d", "_IFFT.d", "_FZIKO.d"})
+        EXPECT_EQ(ReadFile(dir.path() / (std::string("pandas") + suffix)),
+                  ReadFile(dir.path() / (std::string("plain") + suffix)))
+            << suffix;
+
+    // A file the strict rules read gives the same bytes under both.
+    for (const char* rules : {"strict", "auto"})
+        ASSERT_EQ(RunBatchExe({"--input", rules, "--hz", "256", "--ifft", "--ziko", "--ifft-out",
+                               (dir.path() / (std::string(rules) + "_IFFT.d")).string(),
+                               "--fft-out", (dir.path() / (std::string(rules) + "_FFT.d")).string(),
+                               "--ziko-out",
+                               (dir.path() / (std::string(rules) + "_ZIKO.d")).string(),
+                               input.string()}),
+                  0);
+    for (const char* suffix : {"_FFT.d", "_IFFT.d", "_ZIKO.d"})
+        EXPECT_EQ(ReadFile(dir.path() / (std::string("strict") + suffix)),
+                  ReadFile(dir.path() / (std::string("auto") + suffix)))
+            << suffix;
+
+    EXPECT_EQ(RunBatchExe({"--column", "value", pandas.string()}, &err), 2);
+    EXPECT_NE(err.find("--column value: a column name needs --input auto"), std::string::npos);
+    EXPECT_EQ(RunBatchExe({"--input", "csv", pandas.string()}, &err), 2);
+    EXPECT_NE(err.find("--input needs strict or auto, not 'csv'"), std::string::npos);
+}
+
+TEST_F(BatchTest, ANanInTheDataIsToldAndTheRunEndsAsBefore) {
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += i == 5 ? "nan\n" : std::to_string(i) + "\n";
+    WriteFile(input, text);
+    std::string err;
+    ASSERT_EQ(RunBatchInEnglish({"--fft-out", "", input.string()}, &err), 0);
+    EXPECT_NE(err.find("quavio-batch: " + input.string() +
+                       ":6: warning: NaN in column 1: the mean and every cell of the tables are "
+                       "NaN\n"),
+              std::string::npos)
+        << err;
+}

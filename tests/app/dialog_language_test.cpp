@@ -49,8 +49,9 @@ TEST_F(EnglishDialogTest, ControlsAndWindowMenuSpeakEnglish) {
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuTexts(menu),
-              (std::vector<std::string>{"Help\tF1", "About...\tF10", "Show &Graph", "", "&Move",
-                                        "Mi&nimize", "&Close\tAlt+F4"}));
+              (std::vector<std::string>{"Help\tF1", "About...\tF10", "Show &Graph",
+                                        "Run, reading headers and separators (&A)", "",
+                                        "&Move", "Mi&nimize", "&Close\tAlt+F4"}));
 }
 
 TEST_F(EnglishDialogTest, FileDialogsHaveEnglishTitlesAndFilters) {

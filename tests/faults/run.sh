@@ -426,17 +426,20 @@ else
 fi
 
 echo "== FIFOs"
-d=$(fresh fifo_in)
-mkfifo "$d/f"
-cat "$in16" >"$d/f" &
-feeder=$!
-"${T[@]}" "$batch" "${opts[@]}" --fft-out "$d/t.d" "$d/f" >/dev/null 2>"$d/err"
-rc=$?
-kill "$feeder" 2>/dev/null
-wait "$feeder" 2>/dev/null
-[ $rc -eq 0 ] || problem "exit $rc ($(tail -n 1 "$d/err"))"
-same "$d/t.d" "$refs/in16_FFT.d" || problem "not the regular file's table"
-verdict "a named FIFO as INPUT"
+# Under the auto rules a stream is read from a copy of it: the same table either way.
+for rules in strict auto; do
+  d=$(fresh "fifo_in_$rules")
+  mkfifo "$d/f"
+  cat "$in16" >"$d/f" &
+  feeder=$!
+  "${T[@]}" "$batch" "${opts[@]}" --input $rules --fft-out "$d/t.d" "$d/f" >/dev/null 2>"$d/err"
+  rc=$?
+  kill "$feeder" 2>/dev/null
+  wait "$feeder" 2>/dev/null
+  [ $rc -eq 0 ] || problem "exit $rc ($(tail -n 1 "$d/err"))"
+  same "$d/t.d" "$refs/in16_FFT.d" || problem "not the regular file's table"
+  verdict "a named FIFO as INPUT$([ $rules = strict ] || echo ", --input auto")"
+done
 
 d=$(fresh stdin_pipe)
 cat "$in16" | "${T[@]}" "$batch" "${opts[@]}" --fft-out "$d/t.d" /dev/stdin >/dev/null 2>"$d/err"
