@@ -7,6 +7,9 @@
 
 namespace {
 constexpr std::size_t kStreamBuffer = std::size_t(1) << 20;
+// Text at least this long (a block of formatted rows) goes to the file from the caller's
+// memory, after what the stream holds, instead of through a copy in the stream's buffer.
+constexpr std::size_t kDirectFrom = std::size_t(64) << 10;
 
 // The stream's writes to a pipe (or the like) go through the output writer, which waits for
 // room in slices that look at the stop: all of the bytes, or 0 when a write failed.
@@ -26,6 +29,7 @@ void CTextTableRW::UseUnnamedTemporaries(bool use) {
 
 FILE* CTextTableRW::OpenWrite(const char* path) {
     Abandon();
+    m_bDirectError = false;
     if (!m_out.Open(path))
         return nullptr;
     if (m_out.WaitsForRoom()) {
@@ -62,12 +66,19 @@ void CTextTableRW::WriteString(const char* text) {
 }
 
 void CTextTableRW::WriteText(const char* text, std::size_t length) {
-    if (m_fp)
+    if (!m_fp || m_bDirectError)
+        return;
+    if (length < kDirectFrom) {
         fwrite_unlocked(text, 1, length, m_fp);
+        return;
+    }
+    // The stream's descriptor and the writer's share one file offset (or are one cookie).
+    if (fflush_unlocked(m_fp) == 0 && !m_out.Write(text, length))
+        m_bDirectError = true;
 }
 
 bool CTextTableRW::HasError() const {
-    return m_fp && ferror_unlocked(m_fp);
+    return m_fp && (m_bDirectError || ferror_unlocked(m_fp));
 }
 
 bool CTextTableRW::CloseChecked() {
@@ -76,7 +87,7 @@ bool CTextTableRW::CloseChecked() {
     FILE* fp = m_fp;
     m_fp = nullptr;
     m_strPath.clear();
-    bool ok = !std::ferror(fp);
+    bool ok = !std::ferror(fp) && !m_bDirectError;
     ok = std::fclose(fp) == 0 && ok;
     if (!ok) {
         m_out.Abandon(); // keeps errno

@@ -24,7 +24,8 @@ public:
     // or a link of /proc (standard output) is written directly. Null on failure (errno).
     FILE* OpenWrite(const char* path) override;
     void WriteString(const char* text) override;
-    // Writes length bytes of text; the stream is used by one thread only.
+    // Writes length bytes of text; the stream is used by one thread only. A long text (a block
+    // of rows) is written from text itself, after the bytes the stream holds.
     void WriteText(const char* text, std::size_t length);
     // True once a write to the open table has failed.
     bool HasError() const;
@@ -53,4 +54,5 @@ public:
 private:
     std::unique_ptr<char[]> m_buffer;
     COutputFile m_out;
+    bool m_bDirectError = false; // a write of a long text from the caller's memory failed
 };

@@ -128,6 +128,10 @@ BOOL CFFTDlg::OnInitDialog() {
     for (const ColumnInfo& c : kColumns)
         m_run.Tick(c.column).Bind(&CheckedSource,
                                   &m_checks[ColumnControl(c.column) - IDC_FIRST_ITEM]);
+    // The status line takes the mouse, so that its tooltip (the file and the reason of a
+    // failure) shows; the template's plain static would let the pointer through.
+    if (CWnd* status = GetDlgItem(IDC_STATUS))
+        status->ModifyStyle(0, SS_NOTIFY);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The window menu: the result view's command after About, enabled with its button.

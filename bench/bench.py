@@ -24,14 +24,39 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "out")
 
 
-def timed(cmd, outputs=()):
+_flush = {"can": None}
+
+
+def flush_caches():
+    """Writes back every dirty page and drops the page cache, so that each run reads its input
+    from the disk as a first run would. Needs root; without it the runs go on unflushed and the
+    table says so."""
+    os.sync()
+    if _flush["can"] is False:
+        return
+    try:
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("3\n")
+        _flush["can"] = True
+    except OSError:
+        if _flush["can"] is None:
+            print("note: the page cache cannot be dropped (not root): runs are not flushed",
+                  file=sys.stderr)
+        _flush["can"] = False
+
+
+def timed(cmd, outputs=(), flush=True):
     """Runs cmd; returns (wall seconds, peak resident kB of that process). Its output files are
-    removed and earlier writes flushed first, so that every run starts from the same state (no
-    run waits for the write-back of the one before)."""
+    removed and the page cache flushed first, outside the timing, so that every run starts from
+    the same state (no run waits for the write-back of the one before). Without flush the
+    earlier writes are only written back (the start-up rows: a warm program against --help)."""
     for path in outputs:
         if os.path.exists(path):
             os.remove(path)
-    os.sync()
+    if flush:
+        flush_caches()
+    else:
+        os.sync()
     t = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -44,9 +69,29 @@ def timed(cmd, outputs=()):
     return secs, usage.ru_maxrss
 
 
-def median_of(runs, fn):
-    results = [fn() for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+def interleaved(contenders, rounds):
+    """Runs every contender (name, command, outputs) once a round, the order rotated by one
+    each round, so that a slow spell of the shared machine falls on each in turn. Returns
+    {name: [seconds per round]} and {name: peak kB}."""
+    times = {name: [] for name, _, _ in contenders}
+    peak = {name: 0 for name, _, _ in contenders}
+    for r in range(rounds):
+        k = r % len(contenders)
+        for name, cmd, outs in contenders[k:] + contenders[:k]:
+            t, kb = timed(cmd, outs)
+            times[name].append(t)
+            peak[name] = max(peak[name], kb)
+    return times, peak
+
+
+def spread(values, fmt, unit=""):
+    """The median with the range of the values: '2.40x floor (2.10-2.80)'."""
+    return f"{fmt(statistics.median(values))}{unit} ({fmt(min(values))}-{fmt(max(values))})"
+
+
+def paired(a, b):
+    """The ratios a/b of the runs of one round each."""
+    return [x / y for x, y in zip(a, b)]
 
 
 def gbench(exe, filt=None, env=None):
@@ -91,6 +136,11 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--large", action="store_true", help="add 2^24 lines")
     ap.add_argument("--sizes", default="16,18,20,22", help="exponents of the line counts")
+    ap.add_argument("--cpus", default="", help="pin the end-to-end runs to these cores "
+                    "(taskset -c), e.g. 0-7")
+    ap.add_argument("--end-to-end", action="store_true",
+                    help="only the end-to-end rows (batch, peers, floor, memory)")
+    ap.add_argument("--no-numpy", action="store_true", help="leave the numpy script out")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     os.makedirs(OUT, exist_ok=True)
@@ -101,47 +151,81 @@ def main():
     row = lambda *cells: rows.append(cells)
     progress = lambda s: print(s, file=sys.stderr, flush=True)
 
-    # 1-3: the batch program, the numpy script and the floor, end to end; peak memory; growth.
+    # 1-3: the batch program, the C++ peer, the numpy script and the floor, end to end, in
+    # interleaved rounds; peak memory; growth. Ratios are the median of each round's own ratio.
+    pin = ["taskset", "-c", args.cpus] if args.cpus else []
+    peer = os.path.join(build, "bench", "quavio-cpp-peer")
     per_sample = {}
     one_thread = {}  # e: (time with --threads 1, the input, the floor, the tables' bytes, row index)
     for e in exps:
         n = 1 << e
-        progress(f"batch, numpy script and floor, 2^{e} lines ...")
+        progress(f"batch, C++ peer, numpy script and floor, 2^{e} lines ...")
         inp = os.path.join(OUT, f"signal_{e}.txt")
         if not os.path.exists(inp):
             subprocess.run([gen, str(n), inp], check=True)
         outs = [os.path.join(OUT, f"signal_{e}_{s}.d") for s in ("FFT", "IFFT", "FZIKO")]
-        cmd = [batch, "--column", "2", "--hz", "1000", "--cut-low", "0", "--cut-high", "200",
-               "--ifft", "--ziko", "--fft-out", outs[0], "--ifft-out", outs[1],
-               "--ziko-out", outs[2], inp]
-        t_batch, kb = median_of(args.runs, lambda: timed(cmd, outs))
-        t_one, _ = median_of(args.runs, lambda: timed(cmd[:1] + ["--threads", "1"] + cmd[1:], outs))
-        np_outs = [o + ".np" for o in outs]
-        np_cmd = ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2", "1000", "0",
-                  "200"] + np_outs
-        t_np, _ = median_of(1 if e >= 22 else args.runs, lambda: timed(np_cmd, np_outs))
+        cmd = pin + [batch, "--column", "2", "--hz", "1000", "--cut-low", "0", "--cut-high",
+                     "200", "--ifft", "--ziko", "--fft-out", outs[0], "--ifft-out", outs[1],
+                     "--ziko-out", outs[2], inp]
+        one_cmd = cmd[:len(pin) + 1] + ["--threads", "1"] + cmd[len(pin) + 1:]
+        # The table sizes for the floor, from one run outside the rounds.
+        timed(cmd, outs)
         sizes = [os.path.getsize(o) for o in outs]
         # The floor: the input's bytes read, and the tables' byte counts written in 1 MiB pieces
         # (head -c writes 4 KiB pieces, which cost about four times as much).
-        floor_cmd = ["sh", "-c", f"cat '{inp}' >/dev/null && " + " && ".join(
-            f"dd if=/dev/zero of='{o}.floor' bs=1M count={s} iflag=count_bytes status=none"
-            for s, o in zip(sizes, outs))]
-        t_floor, _ = median_of(args.runs, lambda: timed(floor_cmd, [o + ".floor" for o in outs]))
-        for o in np_outs + [o + ".floor" for o in outs]:
-            os.remove(o)
-        row("batch run, end to end", f"2^{e}", fmt_time(t_batch), "numpy script", fmt_time(t_np),
-            f"{t_np / t_batch:.1f}x faster", "at least 25x")
-        row("batch run, every core against one thread", f"2^{e}", fmt_time(t_batch),
-            "the same, --threads 1", fmt_time(t_one), f"{t_one / t_batch:.2f}x faster", "-")
-        one_thread[e] = (t_one, inp, t_floor, sum(sizes), len(rows))
-        row("batch run against the floor", f"2^{e}", fmt_time(t_batch),
-            "read input, write tables (1 MiB writes)", fmt_time(t_floor), f"{t_batch / t_floor:.1f}x floor",
-            "within 2.5x")
+        floor_outs = [o + ".floor" for o in outs]
+        floor_cmd = pin + ["sh", "-c", f"cat '{inp}' >/dev/null && " + " && ".join(
+            f"dd if=/dev/zero of='{o}' bs=1M count={s} iflag=count_bytes status=none"
+            for s, o in zip(sizes, floor_outs))]
+        peer_outs = [o + ".cpp" for o in outs]
+        peer_cmd = pin + [peer, inp, "2", "1000", "0", "200"] + peer_outs
+        np_outs = [o + ".np" for o in outs]
+        np_cmd = pin + ["/usr/bin/python3", os.path.join(HERE, "numpy_peer.py"), inp, "2",
+                        "1000", "0", "200"] + np_outs
+        contenders = [("quavio", cmd, outs), ("quavio1", one_cmd, outs),
+                      ("floor", floor_cmd, floor_outs)]
+        if os.path.exists(peer):
+            contenders += [("peer", peer_cmd, peer_outs), ("peer1", peer_cmd + ["1"], peer_outs)]
+        # The numpy script takes 30 times as long: in the rounds up to 2^20, once above.
+        if e < 22 and not args.no_numpy:
+            contenders.append(("numpy", np_cmd, np_outs))
+        t, kb = interleaved(contenders, args.runs)
+        if e >= 22 and not args.no_numpy:
+            t["numpy"] = [timed(np_cmd, np_outs)[0]]
+        for o in np_outs + floor_outs + peer_outs:
+            if os.path.exists(o):
+                os.remove(o)
+        med = {name: statistics.median(v) for name, v in t.items()}
+        times = lambda name: spread(t[name], fmt_time)
+        faster = lambda a, b: spread(paired(t[b], t[a]), lambda r: f"{r:.2f}", "x faster")
+        if "numpy" in t:
+            row("batch run, end to end", f"2^{e}", times("quavio"), "numpy script",
+                times("numpy"), f"{med['numpy'] / med['quavio']:.1f}x faster", "at least 25x")
+        if "peer" in t:
+            row("batch run against the C++ peer", f"2^{e}", times("quavio"),
+                "C++ peer (mmap, fast_float, FFTW threads, to_chars)", times("peer"),
+                faster("quavio", "peer"), "at least 1.2x (2^18-2^22)")
+        row("batch run, default threads against one thread", f"2^{e}", times("quavio"),
+            "the same, --threads 1", times("quavio1"), faster("quavio", "quavio1"),
+            "at least 3.5x (2^22)" if e == 22 else "at least 1x" if e == 16 else "-")
+        if "peer" in t:
+            row("C++ peer, default threads against one thread", f"2^{e}", times("peer"),
+                "the same, one thread", times("peer1"), faster("peer", "peer1"), "-")
+        one_thread[e] = (med["quavio1"], inp, med["floor"], sum(sizes), len(rows))
+        row("batch run against the floor", f"2^{e}", times("quavio"),
+            "read input, write tables (1 MiB writes)", times("floor"),
+            spread(paired(t["quavio"], t["floor"]), lambda r: f"{r:.2f}", "x floor"),
+            "within 1.5x (2^20, 2^22)")
         limit_mb = (100 * n + 50 * 2**20) / 2**20
+        k = kb["quavio"]
         row("peak memory of the batch run", f"2^{e}",
-            f"{kb / 1024:.0f} MB ({kb * 1024 / n:.0f} B/sample)", "100 B/sample + 50 MB",
-            f"{limit_mb:.0f} MB", f"{kb / 1024 / limit_mb:.2f} of the limit", "at most 1")
-        per_sample[e] = t_batch / n
+            f"{k / 1024:.0f} MB ({k * 1024 / n:.0f} B/sample)", "100 B/sample + 50 MB",
+            f"{limit_mb:.0f} MB", f"{k / 1024 / limit_mb:.2f} of the limit", "at most 1")
+        if "peer" in kb:
+            row("peak memory against the C++ peer", f"2^{e}", f"{k * 1024 / n:.0f} B/sample",
+                "C++ peer", f"{kb['peer'] * 1024 / n:.0f} B/sample",
+                f"{k / kb['peer']:.2f} of its memory", "-")
+        per_sample[e] = med["quavio"] / n
     # N log2 N growth keeps the time per sample proportional to log2 N: each size against the
     # one before it (the smallest size carries the program's fixed start-up cost).
     sizes = sorted(per_sample)
@@ -150,6 +234,9 @@ def main():
         row("time per sample (growth)", f"2^{e}", f"{per_sample[e] * 1e9:.0f} ns",
             f"2^{prev} scaled by log2 N", f"{expected * 1e9:.0f} ns",
             f"{per_sample[e] / expected:.2f} of N log2 N", "at most 1")
+
+    if args.end_to_end:
+        return report(rows, args)
 
     # The dialog through its window and worker thread beside the batch run.
     dialog = os.path.join(build, "bench", "bench_dialog")
@@ -170,7 +257,8 @@ def main():
     with open(tiny, "w") as f:
         f.write("1\n2\n3\n4\n")
     tiny_out = os.path.join(OUT, "tiny_FFT.d")
-    startup = lambda cmd, outs=(): statistics.median(timed(cmd, outs)[0] for _ in range(31))
+    startup = lambda cmd, outs=(): statistics.median(timed(cmd, outs, False)[0]
+                                                     for _ in range(31))
     t_help = startup([batch, "--help"])
     for what, cmd, outs in (("batch start-up, run without a table", [batch, "--fft-out", "", tiny],
                              ()),
@@ -270,9 +358,18 @@ def main():
                          "format cells + first touch", fmt_time(t_limit),
                          f"{t_one / t_limit:.2f}x the limit", "within 1.3x"))
 
+    report(rows, args)
+
+
+def report(rows, args):
+    pinned = f", pinned to cores {args.cpus}" if args.cpus else ""
+    flushed = ("outputs removed and the page cache dropped before each run" if _flush["can"]
+               else "outputs removed before each run, the page cache not dropped (not root)")
     lines = [f"Quavio benchmarks, {datetime.datetime.now():%Y-%m-%d %H:%M}, {platform.node()}, "
              f"{cpu_name()}, {os.cpu_count()} cores, {platform.system()} {platform.release()} "
-             f"(the batch runs on every core unless said; medians of {args.runs} runs, numpy at 2^22 and up once)",
+             f"(the batch runs on the default threads unless said{pinned}; {args.runs} interleaved "
+             f"rounds, order rotated, {flushed}; medians with their ranges, ratios the median of "
+             "each round's own; numpy at 2^22 and up once)",
              "",
              "| measurement | lines | Quavio | peer | peer's figure | ratio | target |",
              "|---|---|---|---|---|---|---|"]

@@ -32,7 +32,11 @@ constexpr int kTile = 32;            // twiddles per run in the whole-series pas
 constexpr int kRegionRun = 4;        // twiddles per run in a region: one cache line of data
 constexpr int kCompactMin = 1 << 19; // from here on the series leaves the caches: regions of
                                      // kRegionSpan with the short spans' twiddles side by side
-constexpr int kSpreadMin = 1 << 16;  // smaller series stay on the caller's thread
+// Smaller series stay on the caller's thread: measured (bench/bench_threads.cpp, a run's
+// three transforms), 2^16 and 2^17 take up to 1.6 times as long on 2 to 8 threads as on one;
+// from 2^18 on the threads gain on a machine that has the cores free.
+constexpr int kSpreadMin = 1 << 18;
+constexpr int kSpreadGrain = 1 << 14; // the shortest piece of a spread element loop
 constexpr int kPiecesPerThread = 4;  // pieces of a spread loop per thread, for balance
 
 #define QUAVIO_INLINE inline __attribute__((always_inline))
@@ -536,7 +540,7 @@ const CPoolShare* CFourierFFT::PoolFor(std::int64_t count) const {
 
 void CFourierFFT::ForRanges(std::int64_t count,
                             const std::function<void(std::int64_t, std::int64_t)>& body) {
-    Spread(PoolFor(count), count, kSpreadMin / 4, body);
+    Spread(PoolFor(count), count, kSpreadGrain, body);
 }
 
 int CFourierFFT::Create(int count) {

@@ -26,9 +26,9 @@ namespace {
 // Values kept beyond three per line, for files whose first lines hold more.
 constexpr std::int64_t kCacheSlack = 2 * static_cast<std::int64_t>(TextScanSummary::kBlock);
 // Files from this size on are counted and read in pieces when there are several threads, in
-// pieces of at least kPieceMin bytes (measured: below 1 MiB, starting the threads costs what
-// they gain; 2 MiB of three columns take 5 ms on one thread and 2 ms on eight).
-constexpr std::int64_t kPiecesFrom = std::int64_t(1) << 20;
+// pieces of at least kPieceMin bytes (measured, bench/bench_threads.cpp: 1 MiB of three columns
+// takes 1.4 to 1.7 times as long on 2 to 8 threads as on one, 2 MiB about as long).
+constexpr std::int64_t kPiecesFrom = std::int64_t(4) << 20;
 constexpr std::int64_t kPieceMin = std::int64_t(64) << 10;
 
 } // namespace

@@ -43,6 +43,9 @@ void AfxApplyStyle(AfxWindow* a, DWORD oldStyle) {
         AfxEnableWidget(w, !(s & WS_DISABLED));
     if (((oldStyle ^ s) & WS_VISIBLE) && !w->isWindow())
         w->setVisible((s & WS_VISIBLE) != 0);
+    // A static takes the mouse (its tooltip, its clicks) only while it has SS_NOTIFY.
+    if (a->m_kind == AfxKind::Static && ((oldStyle ^ s) & SS_NOTIFY))
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, !(s & SS_NOTIFY));
     if (w->isWindow() && ((oldStyle ^ s) & WS_CAPTION)) {
         const bool visible = w->isVisible();
         // Qt drops the frameless hint while any title-bar button hint is set: without a

@@ -15,6 +15,18 @@
 
 #include "WinApp.h"
 
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+// The calling thread's nice value (0 when it cannot be read).
+int CallerNice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    return errno ? 0 : nice;
+}
+} // namespace
+
 class AfxThreadState {
 public:
     std::mutex lock;
@@ -26,6 +38,7 @@ public:
     bool stopRequested = false;
     DWORD exitCode = STILL_ACTIVE;
     int priority = THREAD_PRIORITY_NORMAL;
+    int baseNice = CallerNice(); // the creating thread's nice: priorities are steps from it
     pid_t tid = 0;
     CWinThread* owner = nullptr;
     AFX_THREADPROC proc = nullptr;
@@ -53,6 +66,8 @@ std::shared_ptr<AfxThreadState> StateOf(HANDLE h) {
 // down (nice 1), as for the shell's below-normal openers: such a thread still gives way to
 // normal ones when they compete, and a run on it, with the pools it starts, keeps nearly a
 // normal share of the cores (at nice 5 the dialog's run took 1.4 to 1.5 times as long).
+// The steps are taken from the creating thread's nice, as Windows takes a thread's priority
+// from its process's class: a program started with nice 10 gets its workers at 11, not 1.
 int NiceOf(int priority) {
     if (priority <= THREAD_PRIORITY_LOWEST)
         return 10;
@@ -63,7 +78,8 @@ int NiceOf(int priority) {
 
 void ApplyPriority(AfxThreadState* s) {
     if (s->tid)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(s->tid), NiceOf(s->priority));
+        setpriority(PRIO_PROCESS, static_cast<id_t>(s->tid),
+                    std::min(s->baseNice + NiceOf(s->priority), 19));
 }
 
 void Run(std::shared_ptr<AfxThreadState> s) {

@@ -51,7 +51,7 @@ case "$profile" in
     locales=(ja_JP en_US) ;;
   bench)
     # the side-by-side benchmark script also runs the numpy peer and times whole commands
-    packages+=(libbenchmark-dev libfftw3-dev python3 python3-numpy hyperfine time
+    packages+=(libbenchmark-dev libfftw3-dev libfast-float-dev python3 python3-numpy hyperfine time
       # the plotting libraries the result view's benchmark measures against its own drawing
       qt6-charts-dev libqt6opengl6-dev libqcustomplot-dev) ;;
   deb)

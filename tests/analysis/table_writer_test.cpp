@@ -51,6 +51,32 @@ bool WriteTable(CTextTableRW& w, const std::string& text) {
     return w.CloseChecked();
 }
 
+// Rows and blocks of rows as the threaded table writes them: short texts go through the stream's
+// buffer, blocks past it from their own memory. The text written, or "" at the first failure.
+std::string WriteMixed(CTextTableRW& w) {
+    std::string all;
+    for (const std::string& t : {Rows('a', 3), Rows('b', 5000), Rows('c', 2), Rows('d', 4000),
+                                 Rows('e', 1)}) {
+        w.WriteText(t.data(), t.size());
+        if (w.HasError())
+            return "";
+        all += t;
+    }
+    return w.CloseChecked() ? all : "";
+}
+
+// A thread that reads everything a writer of fifo writes, into got.
+std::thread ReadFifo(const fs::path& fifo, std::string& got) {
+    return std::thread([&fifo, &got] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+        close(fd);
+    });
+}
+
 bool UnnamedFilesWork(const fs::path& dir) {
     const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (fd < 0)
@@ -215,6 +241,15 @@ TEST_P(TableWriterTest, TwoWritersAtOnceLeaveOneCompleteTable) {
     EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"out_FFT.d"});
 }
 
+TEST_P(TableWriterTest, RowsAndBlocksReachTheTableInTheOrderWritten) {
+    CTextTableRW w;
+    ASSERT_NE(w.OpenWrite(table.c_str()), nullptr);
+    const std::string all = WriteMixed(w);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(ReadFile(table), all);
+    EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"out_FFT.d"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporaries, TableWriterTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
@@ -257,14 +292,7 @@ TEST(TableWriter, PipesAndOpenFilesAreWrittenDirectly) {
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string got;
-    std::thread reader([&] {
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            got.append(buf, static_cast<std::size_t>(n));
-        close(fd);
-    });
+    std::thread reader = ReadFifo(fifo, got);
     {
         CTextTableRW w;
         const bool ok = w.OpenWrite(fifo.c_str()) && WriteTable(w, Rows('f', 5000));
@@ -273,6 +301,18 @@ TEST(TableWriter, PipesAndOpenFilesAreWrittenDirectly) {
     }
     EXPECT_EQ(got, Rows('f', 5000));
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    // Rows and blocks through the FIFO, in order.
+    got.clear();
+    std::thread mixedReader = ReadFifo(fifo, got);
+    std::string mixed;
+    {
+        CTextTableRW w;
+        if (w.OpenWrite(fifo.c_str()))
+            mixed = WriteMixed(w);
+    }
+    mixedReader.join();
+    ASSERT_FALSE(mixed.empty());
+    EXPECT_EQ(got, mixed);
 
     // Standard output redirected to a file: the open file itself is written, not a new file of
     // its name (the shell's descriptor would keep the old one).
@@ -294,10 +334,12 @@ TEST(TableWriter, PipesAndOpenFilesAreWrittenDirectly) {
     }
     EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"stdout.txt"});
 
-    // A device: /dev/full fails at the close, as before.
+    // A device: /dev/full fails at the close, as before, and at a block of rows.
     CTextTableRW w;
     ASSERT_NE(w.OpenWrite("/dev/full"), nullptr);
     EXPECT_FALSE(WriteTable(w, "x\n"));
+    ASSERT_NE(w.OpenWrite("/dev/full"), nullptr);
+    EXPECT_EQ(WriteMixed(w), "");
 }
 
 TEST(TableWriter, UnwritableTablesFailAsBefore) {

@@ -17,10 +17,11 @@ protected:
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "a sanitizer's runtime must come first: no LD_PRELOAD beside it";
 #endif
-        // 3 MiB of three columns: read in pieces, transformed and written on pools.
+        // 6 MiB of three columns, 2^18 lines: large enough to be read in pieces, transformed
+        // and written on pools.
         std::string text;
         char line[96];
-        for (int i = 0; i < (1 << 17); ++i) {
+        for (int i = 0; i < (1 << 18); ++i) {
             std::snprintf(line, sizeof line, "%d %.6f %.6f\n", i, (i * 7919 % 1000) / 250.0 - 2,
                           (i % 97) / 9.0);
             text += line;

@@ -44,6 +44,8 @@ TEST_F(FailedRunTest, TheStatusTooltipNamesTheFileAndTheReason) {
     EXPECT_EQ(dlg.Text(1014), status) << "the status text stays as it is";
     EXPECT_EQ(ToolTip(1014), status + "\n" + missing + ": No such file or directory");
     EXPECT_EQ(ToolTip(1012), input.string()) << "other tools show their own text";
+    EXPECT_FALSE(dlg.W(1014)->testAttribute(Qt::WA_TransparentForMouseEvents))
+        << "the pointer reaches the status line, so its tooltip can show";
 
     // A run that ends normally has the plain tooltip again, and the derived names stand.
     DropFilesOn(dlg.Window(), {QString::fromStdString(input.string())});

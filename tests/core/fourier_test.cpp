@@ -182,7 +182,7 @@ TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     CWorkerPool pool(Threads());
     CFourierFFT fft;
     fft.SetPool(pool);
-    for (int n : {2, 4, 8, 512, 4096, 1 << 16, 1 << 17}) {
+    for (int n : {2, 4, 8, 512, 4096, 1 << 16, 1 << 17, 1 << 18}) {
         std::vector<CComplexNum> x(static_cast<std::size_t>(n));
         std::mt19937 rng(7);
         const double pick[] = {0.0, -0.0, 1e300, -1e-300, 3.5};
@@ -555,7 +555,7 @@ std::vector<std::vector<char>> RunTables(CFourierFFTPlusHz& f, const std::vector
 TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
     // Sizes below and above the threads' threshold, a power of two that is not a power of
     // four, and a size that is no power of two (where only the element loops run).
-    for (int n : {1 << 12, 1 << 16, 1 << 17, 1 << 18, 3 << 15}) {
+    for (int n : {1 << 12, 1 << 16, 1 << 17, 1 << 18, 1 << 19, 3 << 15, 3 << 17}) {
         auto x = RandomSeries(n, static_cast<unsigned>(n) + 5u);
         x[static_cast<std::size_t>(n) / 3].re = -0.0;
         CFourierFFTPlusHz single;
@@ -577,7 +577,7 @@ TEST(FourierFFTPlusHz, ThreadedRunGivesTheSameBits) {
 TEST(FourierFFTPlusHz, ThreadCountChangesBetweenRuns) {
     // One engine, re-created and lent other pools: its threads follow the pool, the bits do
     // not.
-    const auto x = RandomSeries(1 << 17, 77);
+    const auto x = RandomSeries(1 << 18, 77); // a size the threads take
     CFourierFFTPlusHz single;
     const auto want = RunTables(single, x);
     CFourierFFTPlusHz f;

@@ -207,3 +207,18 @@ TEST(DefWndProc, IconsFontsAndColourRequestsHaveTheirDefaults) {
     }
     EXPECT_EQ(dlg.SendMessage(WM_ERASEBKGND), 1);
 }
+
+// A plain static lets the mouse through to the dialog, as on Windows; SS_NOTIFY, in the
+// template or added later, makes it take the pointer (and so show its tooltip).
+TEST(DefWndProc, AStaticTakesTheMouseOnlyWithNotify) {
+    CDialog dlg(102);
+    ASSERT_TRUE(dlg.Create(102));
+    CWnd* status = dlg.GetDlgItem(1014);
+    ASSERT_NE(status, nullptr);
+    ASSERT_FALSE(status->GetStyle() & SS_NOTIFY);
+    EXPECT_TRUE(WidgetOf(status)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    status->ModifyStyle(0, SS_NOTIFY);
+    EXPECT_FALSE(WidgetOf(status)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    status->ModifyStyle(SS_NOTIFY, 0);
+    EXPECT_TRUE(WidgetOf(status)->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
