@@ -34,6 +34,9 @@ suffix=
 [ "$lang" = ja ] || suffix=-$lang
 openbox >/dev/null 2>&1 &
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# openbox goes on starting after it names itself; the program started at once lost its X
+# connection on a fresh server ("The X11 connection broke") nearly every time, after 2 s never.
+sleep 2
 
 # Waits for the visible window whose title matches $1 and gives it the focus; prints its id.
 window() {
