@@ -418,6 +418,9 @@ TEST_F(RunTablesTest, ARunBorrowsOnePoolOfItsThreadCount) {
         want[0] = ReadFile(o.m_strFFT), want[1] = ReadFile(o.m_strIFFT);
         want[2] = ReadFile(o.m_strZIKO);
     }
+    // ThreadSanitizer's runtime starts a helper thread of its own at the process's first thread
+    // start: one started and joined here keeps it out of the count.
+    std::thread([] {}).join();
     for (int threads : {3, 8}) {
         SCOPED_TRACE(threads);
         const int before = ThreadsAlive();
