@@ -83,9 +83,12 @@ bool RowsFitTheFile(const QByteArray& bytes) {
         return true; // an old-style head or compressed rows: the decoder knows their lengths
     const std::int64_t width = static_cast<std::int32_t>(u32(18));
     const std::int64_t height = static_cast<std::int32_t>(u32(22));
-    const std::int64_t rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4;
-    const std::int64_t need = static_cast<std::int64_t>(u32(10)) + rowBytes * std::abs(height);
-    return need <= bytes.size();
+    const std::int64_t rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4; // below 2^45
+    const std::int64_t room = static_cast<std::int64_t>(bytes.size()) - u32(10);
+    if (room < 0)
+        return false;
+    // Rows times their length may pass 2^63: compared as a quotient instead.
+    return rowBytes == 0 || std::abs(height) <= room / rowBytes;
 }
 
 } // namespace

@@ -147,7 +147,12 @@ TEST_F(ComTest, ABmpWhoseRowsTheFileDoesNotHoldIsRefused) {
     QByteArray tall = bytes; // the same 6 x 4 rows under a head naming 8 million of them
     const std::int32_t height = 0x00800002;
     std::memcpy(tall.data() + 22, &height, sizeof height);
-    const Case cases[] = {{"cut.bmp", bytes.left(bytes.size() - 1)}, {"tall.bmp", tall}};
+    QByteArray huge = bytes; // rows times their length beyond any integer: refused, no overflow
+    const std::int32_t most = 0x7FFFFFFF;
+    std::memcpy(huge.data() + 18, &most, sizeof most);
+    std::memcpy(huge.data() + 22, &most, sizeof most);
+    const Case cases[] = {
+        {"cut.bmp", bytes.left(bytes.size() - 1)}, {"tall.bmp", tall}, {"huge.bmp", huge}};
     for (const Case& c : cases) {
         const std::string path = Path(c.name);
         QFile out(QString::fromStdString(path));
