@@ -58,8 +58,8 @@ double RunOnce(const CSpectralOptions& spectral, bool spectrumTable) {
     CBatchRun run;
     run.m_pLog = nullptr;
     run.m_pWarn = nullptr;
+    run.FFTRun().SetThreads(CWorkerPool::DefaultThreads());
     run.Prepare(s);
-    run.SetThreads(CWorkerPool::DefaultThreads());
     const auto t0 = std::chrono::steady_clock::now();
     run.Run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -91,7 +91,7 @@ BENCHMARK(BM_Run_Plain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 void BM_Run_Window(benchmark::State& state) {
     CSpectralOptions o;
     o.bWindowGiven = true;
-    o.window = CWindowSpec{static_cast<WindowKind>(state.range(0)), 8.6};
+    o.window = CWindowChoice{static_cast<WindowKind>(state.range(0)), 8.6};
     std::vector<double> times;
     for (auto _ : state) {
         const double t = RunOnce(o, true);
