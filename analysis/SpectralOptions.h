@@ -7,7 +7,7 @@
 #include "WindowFunction.h"
 
 struct CSpectralOptions {
-    CWindowSpec window;        // of the spectrum table; rect is the specified spectrum
+    CWindowChoice window;        // of the spectrum table; rect is the specified spectrum
     bool bWindowGiven = false; // a window was asked for (the averaged spectra then use it too)
     bool bZeroPad = false;     // pad the series with zeros to the next power of two
     int nSegment = 0;          // of the averaged spectrum and spectrogram; 0: the default
@@ -16,8 +16,8 @@ struct CSpectralOptions {
     std::string strSpectrogram; // the spectrogram table (time, frequency, density); empty: none
 
     // The window of the averaged spectrum and spectrogram: the one asked for, else Hann.
-    CWindowSpec AveragingWindow() const {
-        return bWindowGiven ? window : CWindowSpec{WindowKind::Hann, 0.0};
+    CWindowChoice AveragingWindow() const {
+        return bWindowGiven ? window : CWindowChoice{WindowKind::Hann, 0.0};
     }
     // Whether the run writes a table of the averaged spectra.
     bool Averages() const { return !strPsd.empty() || !strSpectrogram.empty(); }

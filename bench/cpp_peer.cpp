@@ -228,9 +228,9 @@ int main(int argc, char** argv) {
     fftw_init_threads();
     fftw_plan_with_nthreads(threads);
     auto* in = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
-    auto* spec = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
+    auto* spectrum = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
     auto* back = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
-    fftw_plan forward = fftw_plan_dft_1d(static_cast<int>(n), in, spec, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftw_plan forward = fftw_plan_dft_1d(static_cast<int>(n), in, spectrum, FFTW_FORWARD, FFTW_ESTIMATE);
     fftw_plan inverse = fftw_plan_dft_1d(static_cast<int>(n), in, back, FFTW_BACKWARD, FFTW_ESTIMATE);
     for (long i = 0; i < n; ++i) {
         in[i][0] = x[i] - mean;
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
 
     const double dn = static_cast<double>(n);
     WriteTable(argv[6], 1, n / 2, 11, threads, [&](char* p, long k) {
-        const double re = spec[k][0], im = spec[k][1];
+        const double re = spectrum[k][0], im = spectrum[k][1];
         const double power = re * re + im * im, amplitude = std::sqrt(power);
         const double phase = re == 0 ? M_PI / 2 : std::atan(im / re);
         p = CellD(p, k);
@@ -261,11 +261,11 @@ int main(int argc, char** argv) {
     for (long k = 1; k <= n / 2; ++k) {
         const double hz = k * fs / dn;
         if (hz < low || hz > high) {
-            spec[k][0] = spec[k][1] = 0;
-            spec[(n - k) % n][0] = spec[(n - k) % n][1] = 0;
+            spectrum[k][0] = spectrum[k][1] = 0;
+            spectrum[(n - k) % n][0] = spectrum[(n - k) % n][1] = 0;
         }
     }
-    std::memcpy(in, spec, sizeof(fftw_complex) * n);
+    std::memcpy(in, spectrum, sizeof(fftw_complex) * n);
     fftw_execute(inverse);
     WriteTable(argv[7], 0, n - 1, 3, threads, [&](char* p, long i) {
         p = CellD(p, i);
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
 
     // The autocorrelation: the inverse transform of the amplitude spectrum, normalised.
     for (long k = 0; k < n; ++k) {
-        in[k][0] = std::hypot(spec[k][0], spec[k][1]);
+        in[k][0] = std::hypot(spectrum[k][0], spectrum[k][1]);
         in[k][1] = 0;
     }
     fftw_execute(inverse);
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     fftw_destroy_plan(forward);
     fftw_destroy_plan(inverse);
     fftw_free(in);
-    fftw_free(spec);
+    fftw_free(spectrum);
     fftw_free(back);
     fftw_cleanup_threads();
     return 0;

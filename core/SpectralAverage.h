@@ -11,7 +11,7 @@
 struct CSegmentRule {
     int nSegment = 1024;     // samples a segment: a power of two of at least 2
     double dOverlap = 50.0;  // percent of a segment shared with the next, 0 to below 100
-    CWindowSpec window{WindowKind::Hann, 0.0};
+    CWindowChoice window{WindowKind::Hann, 0.0};
     // The samples the next segment starts after: segment - floor(segment * overlap / 100),
     // at least 1.
     int Step() const;

@@ -42,10 +42,10 @@ double BesselI0(double x) {
 }
 } // namespace
 
-bool ParseWindow(const std::string& text, CWindowSpec& spec) {
+bool ParseWindow(const std::string& text, CWindowChoice& choice) {
     for (const NamedWindow& w : kNames) {
         if (text == w.name) {
-            spec = CWindowSpec{w.kind, 0.0};
+            choice = CWindowChoice{w.kind, 0.0};
             return true;
         }
     }
@@ -56,18 +56,18 @@ bool ParseWindow(const std::string& text, CWindowSpec& spec) {
     const double beta = std::strtod(begin, &end);
     if (*end != '\0' || !std::isfinite(beta) || beta < 0.0 || beta > 700.0)
         return false;
-    spec = CWindowSpec{WindowKind::Kaiser, beta};
+    choice = CWindowChoice{WindowKind::Kaiser, beta};
     return true;
 }
 
-std::string WindowName(const CWindowSpec& spec) {
-    if (spec.kind == WindowKind::Kaiser) {
+std::string WindowName(const CWindowChoice& choice) {
+    if (choice.kind == WindowKind::Kaiser) {
         char text[64];
-        const auto r = std::to_chars(text, text + sizeof text, spec.beta);
+        const auto r = std::to_chars(text, text + sizeof text, choice.beta);
         return kKaiser + std::string(text, r.ptr);
     }
     for (const NamedWindow& w : kNames)
-        if (w.kind == spec.kind)
+        if (w.kind == choice.kind)
             return w.name;
     return "rect";
 }
@@ -100,25 +100,25 @@ std::vector<double> CosineCoefficients(WindowKind kind) {
     return {};
 }
 
-std::vector<double> MakeWindow(const CWindowSpec& spec, int n) {
+std::vector<double> MakeWindow(const CWindowChoice& choice, int n) {
     std::vector<double> w(static_cast<std::size_t>(n > 0 ? n : 0), 1.0);
-    if (n <= 0 || spec.IsRect())
+    if (n <= 0 || choice.IsRect())
         return w;
     // Even around n/2: w(i) = w(n - i); the first half is computed, the rest mirrored.
     const int half = n / 2;
-    if (spec.kind == WindowKind::Kaiser) {
-        const double middle = n / 2.0, norm = BesselI0(spec.beta);
+    if (choice.kind == WindowKind::Kaiser) {
+        const double middle = n / 2.0, norm = BesselI0(choice.beta);
         for (int i = 0; i <= half; ++i) {
             const double r = (i - middle) / middle;
             w[static_cast<std::size_t>(i)] =
-                BesselI0(spec.beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
+                BesselI0(choice.beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
         }
     } else {
         // As general_cosine does it, the angle from -pi in n steps of 2 pi / n; cos(k angle)
         // by the recurrence cos(k a) = 2 cos(a) cos((k-1) a) - cos((k-2) a).
         // cos of the angle by a rotation of 2 pi / n, started exactly every 256 samples (its
         // round-off stays below 1e-13).
-        const std::vector<double> a = CosineCoefficients(spec.kind);
+        const std::vector<double> a = CosineCoefficients(choice.kind);
         const double stepCos = std::cos(2.0 * std::numbers::pi / n);
         const double stepSin = std::sin(2.0 * std::numbers::pi / n);
         double rc = 1.0, rs = 0.0;
@@ -166,15 +166,15 @@ double NoiseBandwidth(const std::vector<double>& w) {
     return sum != 0.0 ? static_cast<double>(w.size()) * squares / (sum * sum) : 1.0;
 }
 
-double WindowKernelGain(const CWindowSpec& spec, double x, int n) {
+double WindowKernelGain(const CWindowChoice& choice, double x, int n) {
     using Complex = std::complex<double>;
     const double pi = std::numbers::pi;
     if (x == 0.0 || n < 1)
         return 1.0;
-    if (spec.kind == WindowKind::Kaiser) {
+    if (choice.kind == WindowKind::Kaiser) {
         // The transform of the continuous Kaiser window (long windows): sinh(r) / r over
         // its value at 0, with r = sqrt(beta^2 - (pi x)^2), and sin beyond the main lobe.
-        const double b = spec.beta, px = pi * x;
+        const double b = choice.beta, px = pi * x;
         auto shape = [](double r2) {
             if (r2 > 0.0) {
                 const double r = std::sqrt(r2);
@@ -199,7 +199,7 @@ double WindowKernelGain(const CWindowSpec& spec, double x, int n) {
             return Complex(n, 0.0);
         return std::polar(std::sin(pi * y) / den, pi * y * (n - 1) / n);
     };
-    const std::vector<double> a = CosineCoefficients(spec.kind);
+    const std::vector<double> a = CosineCoefficients(choice.kind);
     Complex sum = a[0] * dirichlet(-x);
     for (std::size_t k = 1; k < a.size(); ++k) {
         const double c = (k % 2 ? -a[k] : a[k]) / 2.0, kk = static_cast<double>(k);
@@ -208,7 +208,7 @@ double WindowKernelGain(const CWindowSpec& spec, double x, int n) {
     return std::abs(sum) / (a[0] * n);
 }
 
-double WindowedBinOffset(const CWindowSpec& spec, double left, double centre, double right, int n,
+double WindowedBinOffset(const CWindowChoice& choice, double left, double centre, double right, int n,
                          int samples) {
     if (!(centre > 0.0) || n < 2 || (left < 0.0 && right < 0.0))
         return 0.0;
@@ -219,7 +219,7 @@ double WindowedBinOffset(const CWindowSpec& spec, double left, double centre, do
     // Padded with zeros, the kernel of `samples` values is stretched over n / samples bins.
     const int l = samples > 0 && samples < n ? samples : n;
     const double stretch = static_cast<double>(l) / n;
-    auto gain = [&](double x) { return WindowKernelGain(spec, x * stretch, l); };
+    auto gain = [&](double x) { return WindowKernelGain(choice, x * stretch, l); };
     // The ratio G(1 - d) / G(d) rises with the offset d from 0 to 1/2 (to 1 there): bisection.
     double lo = 0.0, hi = 0.5;
     if (ratio <= gain(1.0))

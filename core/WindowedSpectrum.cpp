@@ -6,7 +6,7 @@
 #include <new>
 
 std::shared_ptr<const CViewData> SpectrumThroughWindow(const CViewData& data,
-                                                       const CWindowSpec& window) {
+                                                       const CWindowChoice& window) {
     const int n = data.nN, l = data.Samples();
     if (n < 2 || data.series.size() < static_cast<std::size_t>(l))
         return nullptr;

@@ -10,4 +10,4 @@
 // series (the mean of its samples removed, then the window, zeros after the samples) and the
 // amplitude's divisor; no series of its own. Null when data has no series or no memory.
 std::shared_ptr<const CViewData> SpectrumThroughWindow(const CViewData& data,
-                                                       const CWindowSpec& window);
+                                                       const CWindowChoice& window);

@@ -28,7 +28,7 @@ struct CPeakRule {
     double dRoundOffDb = 180.0;
     // The spectrum's window and the samples of its series (0: N, none padded): rect over N
     // samples takes the rectangular inversion, anything else the window's kernel.
-    CWindowSpec window;
+    CWindowChoice window;
     int nSamples = 0;
 };
 

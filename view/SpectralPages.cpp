@@ -27,7 +27,7 @@ QString FrequencyLabel(bool hz) {
 }
 } // namespace
 
-CSegmentRule ViewSegmentRule(const CViewData& data, const CWindowSpec& window, int segment) {
+CSegmentRule ViewSegmentRule(const CViewData& data, const CWindowChoice& window, int segment) {
     CSegmentRule rule;
     rule.nSegment = segment > 0 ? segment : DefaultSpectrogramSegment(data.series.size());
     rule.dOverlap = 50.0;

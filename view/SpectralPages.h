@@ -14,7 +14,7 @@
 
 // The segments the view takes by default: segment (0: 1024 or N/8, whichever is smaller),
 // half overlapping, through window.
-CSegmentRule ViewSegmentRule(const CViewData& data, const CWindowSpec& window, int segment = 0);
+CSegmentRule ViewSegmentRule(const CViewData& data, const CWindowChoice& window, int segment = 0);
 
 // The averaged spectrum of data's series by rule: its density over frequency, its prominent
 // peaks marked; null when the series is shorter than a segment.

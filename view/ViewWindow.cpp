@@ -265,7 +265,7 @@ QWidget* CViewWindow::CreatePage(EPage page, bool yDb, PageFactory content) {
         m_windowChoice->setCurrentText(QString::fromStdString(WindowName(m_window)));
         bar->addWidget(m_windowChoice);
         connect(m_windowChoice, &QComboBox::activated, this, [this](int i) {
-            CWindowSpec w;
+            CWindowChoice w;
             if (ParseWindow(kWindowChoices[i], w))
                 SetWindow(w);
         });
@@ -697,7 +697,7 @@ std::vector<CPeak> CViewWindow::FindOwnPeaks() const {
 }
 
 CSegmentRule CViewWindow::AverageRule() const {
-    return ViewSegmentRule(*m_data, m_window.IsRect() ? CWindowSpec{WindowKind::Hann, 0.0} : m_window,
+    return ViewSegmentRule(*m_data, m_window.IsRect() ? CWindowChoice{WindowKind::Hann, 0.0} : m_window,
                            m_nSegment);
 }
 
@@ -712,7 +712,7 @@ void CViewWindow::RemakeAveragePages() {
     }
 }
 
-void CViewWindow::SetWindow(const CWindowSpec& window) {
+void CViewWindow::SetWindow(const CWindowChoice& window) {
     if (m_data->spectrum.empty())
         return;
     std::shared_ptr<const CViewData> data =

@@ -48,8 +48,8 @@ public:
     // The spectrum page's window: its spectrum computed from the kept series through it
     // (rect: the run's own), the peaks found again; the averaged spectrum and spectrogram
     // take it too (Hann for rect).
-    void SetWindow(const CWindowSpec& window);
-    const CWindowSpec& Window() const { return m_window; }
+    void SetWindow(const CWindowChoice& window);
+    const CWindowChoice& Window() const { return m_window; }
     // The spectrum the spectrum page shows: the run's, or the one through the window.
     const std::shared_ptr<const CViewData>& SpectrumData() const { return m_spectrumData; }
     // The segment of the averaged spectrum and spectrogram (0: 1024 or N/8).
@@ -132,7 +132,7 @@ private:
     CPageUi m_ui[5];
     mutable PageFactory m_pending[5];
     std::shared_ptr<const CViewData> m_spectrumData; // m_data, or through m_window
-    CWindowSpec m_window;
+    CWindowChoice m_window;
     int m_nSegment = 0;
     QComboBox* m_windowChoice = nullptr;
     QComboBox* m_segmentChoice = nullptr;

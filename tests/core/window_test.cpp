@@ -13,10 +13,10 @@
 
 namespace {
 
-CWindowSpec Spec(const std::string& name) {
-    CWindowSpec spec;
-    EXPECT_TRUE(ParseWindow(name, spec)) << name;
-    return spec;
+CWindowChoice Choice(const std::string& name) {
+    CWindowChoice choice;
+    EXPECT_TRUE(ParseWindow(name, choice)) << name;
+    return choice;
 }
 
 // Coherent gain and equivalent noise bandwidth as the tables of Harris (1978) and Heinzel
@@ -37,7 +37,7 @@ TEST(WindowFunction, GainsMatchTextbookValues) {
         {"kaiser:0", 1.0, 1.0, 1e-12},
     };
     for (const Case& c : cases) {
-        const std::vector<double> w = MakeWindow(Spec(c.name), 4096);
+        const std::vector<double> w = MakeWindow(Choice(c.name), 4096);
         EXPECT_NEAR(CoherentGain(w), c.gain, c.tolerance) << c.name;
         EXPECT_NEAR(NoiseBandwidth(w), c.bandwidth, c.tolerance) << c.name;
     }
@@ -47,24 +47,24 @@ TEST(WindowFunction, PeriodicFormIsEvenAroundTheMiddle) {
     for (const char* name :
          {"hann", "hamming", "blackman", "blackmanharris", "flattop", "kaiser:6"}) {
         const int n = 64;
-        const std::vector<double> w = MakeWindow(Spec(name), n);
+        const std::vector<double> w = MakeWindow(Choice(name), n);
         ASSERT_EQ(w.size(), 64u);
         for (int i = 1; i < n; ++i)
             EXPECT_NEAR(w[i], w[n - i], 1e-15) << name << " " << i;
         EXPECT_NEAR(w[n / 2], *std::max_element(w.begin(), w.end()), 1e-15) << name;
     }
-    EXPECT_NEAR(MakeWindow(Spec("hann"), 8)[0], 0.0, 1e-17);
-    EXPECT_NEAR(MakeWindow(Spec("hann"), 8)[2], 0.5, 1e-15);
+    EXPECT_NEAR(MakeWindow(Choice("hann"), 8)[0], 0.0, 1e-17);
+    EXPECT_NEAR(MakeWindow(Choice("hann"), 8)[2], 0.5, 1e-15);
 }
 
 TEST(WindowFunction, NamesParseAndRoundTrip) {
     for (const char* name : {"rect", "hann", "hamming", "blackman", "blackmanharris", "flattop",
                              "kaiser:8.6", "kaiser:0", "kaiser:14"})
-        EXPECT_EQ(WindowName(Spec(name)), name);
-    CWindowSpec spec;
+        EXPECT_EQ(WindowName(Choice(name)), name);
+    CWindowChoice choice;
     for (const char* bad : {"", "Hann", "kaiser", "kaiser:", "kaiser:-1", "kaiser:x",
                             "kaiser:inf", "kaiser:nan", "hann ", "welch"})
-        EXPECT_FALSE(ParseWindow(bad, spec)) << bad;
+        EXPECT_FALSE(ParseWindow(bad, choice)) << bad;
 }
 
 // The kernel's gain against the direct sum |sum_t w(t) exp(-2 pi i x t / n)| / sum(w).
@@ -72,8 +72,8 @@ TEST(WindowFunction, KernelGainMatchesDirectSum) {
     const int n = 512;
     for (const char* name : {"rect", "hann", "hamming", "blackman", "blackmanharris", "flattop",
                              "kaiser:8.6"}) {
-        const CWindowSpec spec = Spec(name);
-        const std::vector<double> w = MakeWindow(spec, n);
+        const CWindowChoice choice = Choice(name);
+        const std::vector<double> w = MakeWindow(choice, n);
         double sum = 0.0;
         for (double v : w)
             sum += v;
@@ -82,16 +82,16 @@ TEST(WindowFunction, KernelGainMatchesDirectSum) {
             for (int t = 0; t < n; ++t)
                 z += w[t] * std::polar(1.0, -2.0 * std::numbers::pi * x * t / n);
             // The Kaiser kernel is that of the continuous window: close, not exact.
-            const double tolerance = spec.kind == WindowKind::Kaiser ? 2e-3 : 1e-12;
-            EXPECT_NEAR(WindowKernelGain(spec, x, n), std::abs(z) / sum, tolerance)
+            const double tolerance = choice.kind == WindowKind::Kaiser ? 2e-3 : 1e-12;
+            EXPECT_NEAR(WindowKernelGain(choice, x, n), std::abs(z) / sum, tolerance)
                 << name << " x=" << x;
         }
     }
 }
 
 // The magnitudes of bins 0 ... n/2 of a real tone of amplitude a at bin f, windowed.
-std::vector<double> WindowedTone(const CWindowSpec& spec, int n, double f, double a) {
-    const std::vector<double> w = MakeWindow(spec, n);
+std::vector<double> WindowedTone(const CWindowChoice& choice, int n, double f, double a) {
+    const std::vector<double> w = MakeWindow(choice, n);
     CFourierFFT fft;
     EXPECT_EQ(fft.Create(n), 1);
     for (int t = 0; t < n; ++t)
@@ -117,17 +117,17 @@ TEST(WindowFunction, OffsetEstimateMeetsTheTargets) {
     };
     const int n = 4096;
     for (const Case& c : cases) {
-        const CWindowSpec spec = Spec(c.name);
-        const double sum = CoherentGain(MakeWindow(spec, n)) * n;
+        const CWindowChoice choice = Choice(c.name);
+        const double sum = CoherentGain(MakeWindow(choice, n)) * n;
         for (double f = 300.0; f <= 301.0; f += 0.0625) {
-            const std::vector<double> mag = WindowedTone(spec, n, f, 2.5);
+            const std::vector<double> mag = WindowedTone(choice, n, f, 2.5);
             int k = 1;
             for (int i = 1; i < n / 2; ++i)
                 if (mag[i] > mag[k])
                     k = i;
-            const double d = WindowedBinOffset(spec, mag[k - 1], mag[k], mag[k + 1], n);
+            const double d = WindowedBinOffset(choice, mag[k - 1], mag[k], mag[k + 1], n);
             EXPECT_NEAR(k + d, f, c.bins) << c.name << " f=" << f;
-            const double amplitude = 2.0 * mag[k] / sum / WindowKernelGain(spec, d, n);
+            const double amplitude = 2.0 * mag[k] / sum / WindowKernelGain(choice, d, n);
             EXPECT_NEAR(amplitude / 2.5, 1.0, c.amplitude) << c.name << " f=" << f;
         }
     }
@@ -136,8 +136,8 @@ TEST(WindowFunction, OffsetEstimateMeetsTheTargets) {
 // Padded with zeros to four times its length, a Hann-windowed tone is found as closely.
 TEST(WindowFunction, OffsetEstimateOnAPaddedSeries) {
     const int l = 1000, n = 4096;
-    const CWindowSpec spec = Spec("hann");
-    const std::vector<double> w = MakeWindow(spec, l);
+    const CWindowChoice choice = Choice("hann");
+    const std::vector<double> w = MakeWindow(choice, l);
     CFourierFFT fft;
     ASSERT_EQ(fft.Create(n), 1);
     const double f = 123.37; // in bins of n
@@ -146,9 +146,9 @@ TEST(WindowFunction, OffsetEstimateOnAPaddedSeries) {
     fft.Transform(1);
     auto mag = [&](int k) { return std::sqrt(fft.m_bufOut.m_pBuff[k].Norm()); };
     const int k = 123;
-    const double d = WindowedBinOffset(spec, mag(k - 1), mag(k), mag(k + 1), n, l);
+    const double d = WindowedBinOffset(choice, mag(k - 1), mag(k), mag(k + 1), n, l);
     EXPECT_NEAR(k + d, f, 0.01);
-    const double amplitude = 2.0 * mag(k) / (0.5 * l) / WindowKernelGain(spec, d * l / n, l);
+    const double amplitude = 2.0 * mag(k) / (0.5 * l) / WindowKernelGain(choice, d * l / n, l);
     EXPECT_NEAR(amplitude, 1.0, 0.005);
 }
 

@@ -576,7 +576,7 @@ TEST(SpectralView, WindowChoiceComputesTheSpectrumFromTheSeries) {
     const auto run = MakeRunData(Tones(n, {{500.3, 2.0}, {1500.0, 1e-3}}), 4096.0);
     const auto w = Open(run);
     EXPECT_EQ(w->SpectrumData(), run);
-    w->SetWindow(CWindowSpec{WindowKind::BlackmanHarris, 0.0});
+    w->SetWindow(CWindowChoice{WindowKind::BlackmanHarris, 0.0});
     ASSERT_NE(w->SpectrumData(), run);
     EXPECT_EQ(w->Data(), run); // the run's own spectrum stays
     ASSERT_GE(w->Peaks().size(), 2u);
@@ -589,7 +589,7 @@ TEST(SpectralView, WindowChoiceComputesTheSpectrumFromTheSeries) {
     EXPECT_NEAR(c.Value(1500) / 1e-3, 1.0, 1e-3); // the strong tone's far skirt adds a little
     const auto* choice = w->findChild<QComboBox*>();
     ASSERT_NE(choice, nullptr);
-    w->SetWindow(CWindowSpec{});
+    w->SetWindow(CWindowChoice{});
     EXPECT_EQ(w->SpectrumData(), run);
     EXPECT_NEAR(w->Peaks()[0].dFreq, 500.3, 0.01);
 }
@@ -605,13 +605,13 @@ TEST(SpectralView, AveragePageIsWelchOfTheSeries) {
     ASSERT_EQ(page.curves.size(), 1u);
     CWelchSpectrum welch;
     ASSERT_TRUE(WelchSpectrum(run->series.data(), run->series.size(), 1000.0,
-                              ViewSegmentRule(*run, CWindowSpec{WindowKind::Hann, 0.0}), welch));
+                              ViewSegmentRule(*run, CWindowChoice{WindowKind::Hann, 0.0}), welch));
     ASSERT_EQ(page.curves[0]->nCount, 513u);
     for (std::size_t k = 0; k < welch.density.size(); k += 37)
         EXPECT_EQ(page.curves[0]->Value(k), welch.density[k]) << k;
     ASSERT_FALSE(page.marks.empty());
     EXPECT_NEAR(page.marks[0].x, 100.0 * 1000.0 / 1024.0, 1e-9);
-    w->SetWindow(CWindowSpec{WindowKind::FlatTop, 0.0});
+    w->SetWindow(CWindowChoice{WindowKind::FlatTop, 0.0});
     EXPECT_NE(w->Plot(EPage::Average)->Page()->strTitle.indexOf(QStringLiteral("flattop")), -1);
 }
 
@@ -663,7 +663,7 @@ TEST(SpectralView, TextsFollowTheLanguage) {
         // Without a sampling frequency: cycles a sample, samples, a density without units.
         auto bins = std::make_shared<CViewData>(*SampleRun());
         bins->dHz = 0.0;
-        const CSegmentRule rule = ViewSegmentRule(*bins, CWindowSpec{WindowKind::Hann, 0.0});
+        const CSegmentRule rule = ViewSegmentRule(*bins, CWindowChoice{WindowKind::Hann, 0.0});
         const auto averageBins = MakeAveragePage(bins, rule);
         const auto gramBins = MakeSpectrogramPage(bins, rule);
         ASSERT_TRUE(averageBins && gramBins);
@@ -732,7 +732,7 @@ TEST(SpectralView, SpectrogramKeepsEverySegmentsMaximum) {
     for (int t = 512 * 1001; t < 512 * 1001 + 256; ++t)
         x[t] += std::cos(2 * std::numbers::pi * 300.0 * t / 1024.0);
     const auto run = MakeRunData(x, 1024.0);
-    CSegmentRule rule = ViewSegmentRule(*run, CWindowSpec{WindowKind::Hann, 0.0});
+    CSegmentRule rule = ViewSegmentRule(*run, CWindowChoice{WindowKind::Hann, 0.0});
     EXPECT_EQ(rule.nSegment, 1024);
     const auto page = MakeSpectrogramPage(run, rule);
     ASSERT_TRUE(page && page->heat);
