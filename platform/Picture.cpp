@@ -67,24 +67,17 @@ namespace {
 // decoder would otherwise make a picture of the size the head names out of a few bytes (a
 // 70-byte file naming 2 x 8 million pixels), blank past the file's end.
 bool RowsFitTheFile(const QByteArray& bytes) {
-    constexpr qsizetype kHeads = 14 + 40; // file head and the shortest info head with a size
-    if (bytes.size() < kHeads || bytes[0] != 'B' || bytes[1] != 'M')
+    BITMAPFILEHEADER bf{};
+    BITMAPINFOHEADER bi{};
+    if (bytes.size() < qsizetype{sizeof bf + sizeof bi} || bytes[0] != 'B' || bytes[1] != 'M')
         return true;
-    auto u32 = [&](int at) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-        return v;
-    };
-    const std::uint32_t infoSize = u32(14);
-    const std::uint32_t bitCount = u32(28) & 0xFFFF;
-    const std::uint32_t compression = u32(30);
-    if (infoSize < 40 || compression != 0 || bitCount == 0)
+    std::memcpy(&bf, bytes.data(), sizeof bf);
+    std::memcpy(&bi, bytes.data() + sizeof bf, sizeof bi);
+    if (bi.biSize < sizeof bi || bi.biCompression != 0 || bi.biBitCount == 0)
         return true; // an old-style head or compressed rows: the decoder knows their lengths
-    const std::int64_t width = static_cast<std::int32_t>(u32(18));
-    const std::int64_t height = static_cast<std::int32_t>(u32(22));
-    const std::int64_t rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4; // below 2^45
-    const std::int64_t room = static_cast<std::int64_t>(bytes.size()) - u32(10);
+    const std::int64_t width = bi.biWidth, height = bi.biHeight;
+    const std::int64_t rowBytes = (std::abs(width) * bi.biBitCount + 31) / 32 * 4; // below 2^45
+    const std::int64_t room = static_cast<std::int64_t>(bytes.size()) - bf.bfOffBits;
     if (room < 0)
         return false;
     // Rows times their length may pass 2^63: compared as a quotient instead.
