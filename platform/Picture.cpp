@@ -66,18 +66,18 @@ namespace {
 // An uncompressed BMP's rows must lie within its bytes, as the BMP file reader requires: the
 // decoder would otherwise make a picture of the size the head names out of a few bytes (a
 // 70-byte file naming 2 x 8 million pixels), blank past the file's end.
-bool RowsFitTheFile(const QByteArray& bytes) {
+bool RowsFitTheFile(const char* data, std::size_t size) {
     BITMAPFILEHEADER bf{};
     BITMAPINFOHEADER bi{};
-    if (bytes.size() < qsizetype{sizeof bf + sizeof bi} || bytes[0] != 'B' || bytes[1] != 'M')
+    if (size < sizeof bf + sizeof bi || data[0] != 'B' || data[1] != 'M')
         return true;
-    std::memcpy(&bf, bytes.data(), sizeof bf);
-    std::memcpy(&bi, bytes.data() + sizeof bf, sizeof bi);
+    std::memcpy(&bf, data, sizeof bf);
+    std::memcpy(&bi, data + sizeof bf, sizeof bi);
     if (bi.biSize < sizeof bi || bi.biCompression != 0 || bi.biBitCount == 0)
         return true; // an old-style head or compressed rows: the decoder knows their lengths
     const std::int64_t width = bi.biWidth, height = bi.biHeight;
     const std::int64_t rowBytes = (std::abs(width) * bi.biBitCount + 31) / 32 * 4; // below 2^45
-    const std::int64_t room = static_cast<std::int64_t>(bytes.size()) - bf.bfOffBits;
+    const std::int64_t room = static_cast<std::int64_t>(size) - bf.bfOffBits;
     if (room < 0)
         return false;
     // Rows times their length may pass 2^63: compared as a quotient instead.
@@ -97,7 +97,7 @@ HRESULT OleLoadPicture(IStream* pStream, LONG size, BOOL /*runMode*/, IPicture**
     pStream->Read(bytes.data(), static_cast<ULONG>(size), &got);
     bytes.truncate(static_cast<qsizetype>(got));
 
-    if (!RowsFitTheFile(bytes))
+    if (!RowsFitTheFile(bytes.constData(), static_cast<std::size_t>(bytes.size())))
         return E_FAIL;
 
     QBuffer device(&bytes);
