@@ -312,16 +312,13 @@ TEST_F(RunOverlapTest, EveryThreadCountShowsAndWritesTheSame) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(kTables[i]);
             const auto file = one.files.find(kTables[i]);
+            ASSERT_EQ(file != one.files.end(), i <= stopped || c.plan.previous);
             if (i > stopped) {
                 if (c.plan.previous) {
-                    ASSERT_NE(file, one.files.end());
-                    EXPECT_EQ(file->second, kPrevious);
-                } else {
-                    EXPECT_EQ(file, one.files.end());
+                    EXPECT_TRUE(file->second == kPrevious) << file->second.size() << " bytes";
                 }
                 continue;
             }
-            ASSERT_NE(file, one.files.end());
             std::string body = file->second;
             if (c.plan.header) {
                 // "#", then a label for each of the row's cells.
@@ -346,7 +343,7 @@ TEST_F(RunOverlapTest, EveryThreadCountShowsAndWritesTheSame) {
 
 // A file size limit stands for a full disk (a write beyond it fails with EFBIG): the spectrum
 // table fits and then the inverse table does not, or both fit and the autocorrelation table
-// does not. The run ends alike on one thread and on four, the failed table and those after it
+// does not. The run ends alike on one, two and four threads, the failed table and those after it
 // leaving their previous files untouched. Each run is a forked child's, which sends its outcome
 // and log through a pipe; the parent reads the files it left.
 TEST_F(RunOverlapTest, AFailingDiskEndsTheRunAlikeAtEveryThreadCount) {
@@ -375,7 +372,7 @@ TEST_F(RunOverlapTest, AFailingDiskEndsTheRunAlikeAtEveryThreadCount) {
         ASSERT_LE(reference.at("out_FFT.d").size(), c.limit);
         ASSERT_GT(reference.at(kTables[c.failed]).size(), c.limit);
         std::vector<Outcome> outcomes;
-        for (int threads : {1, 4}) {
+        for (int threads : {1, 2, 4}) {
             SCOPED_TRACE(threads);
             const fs::path folder = NewFolder();
             int fds[2];
@@ -432,12 +429,17 @@ TEST_F(RunOverlapTest, AFailingDiskEndsTheRunAlikeAtEveryThreadCount) {
         }
         // Every event but the progress positions alike. One thread notices the failure only
         // when its stream's buffer reaches the file (here: at the close, after every row's
-        // position), four at the block of rows that crosses the limit: its positions are the
-        // first of those.
-        EXPECT_EQ(Difference(WithoutProgress(outcomes[0]), WithoutProgress(outcomes[1])), "");
-        const auto one = Progress(outcomes[0]), four = Progress(outcomes[1]);
-        EXPECT_TRUE(four.size() <= one.size() && std::equal(four.begin(), four.end(), one.begin()))
-            << four.size() << " / " << one.size() << " positions";
+        // position), several threads (from three on, which format the rows in blocks) at the
+        // block that crosses the limit: their positions are the first of one thread's.
+        const auto one = Progress(outcomes[0]);
+        for (size_t i = 1; i < outcomes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Difference(WithoutProgress(outcomes[0]), WithoutProgress(outcomes[i])), "");
+            const auto several = Progress(outcomes[i]);
+            EXPECT_TRUE(several.size() <= one.size() &&
+                        std::equal(several.begin(), several.end(), one.begin()))
+                << several.size() << " / " << one.size() << " positions";
+        }
     }
 }
 
