@@ -187,6 +187,7 @@ private:
         bool done[static_cast<int>(AheadPart::kCount)] = {};
         std::atomic<bool> bAbandon{false}; // the run no longer wants the tables ahead
         bool bInverseTold = false;         // the run has reached the inverse stage
+        bool bTables = false;              // the tables go ahead too, not only the transform
         CTextTableRW tables[2];            // inverse, autocorrelation: written, unplaced
         std::int64_t headingLines[2] = {};
         CWorkerPool::Task task;
@@ -197,6 +198,8 @@ private:
     // The copy goes into samples (the run's buffer of the samples read) when it holds them.
     const CComplexNum* StartAhead(CMemBuffBase<double>& samples, double dMean);
     bool CanWorkAhead() const;
+    // Whether the tables may be written ahead too (fixed ticks, room for them).
+    bool CanWriteAhead() const;
     // The pool task: the steps ahead, each marked done, until one cannot be done ahead.
     void RunAhead(double dMean);
     void MarkAhead(AheadPart part);

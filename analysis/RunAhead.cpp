@@ -20,14 +20,17 @@ bool RoomFor(const std::string& path, std::uint64_t bytes) {
 } // namespace
 
 bool CFFTRun::CanWorkAhead() const {
-    // Ticks that a dialog may change are read as each table's rows are formatted, in turn.
+    // The averaged spectra's tables come between; without a spectrum table nothing overlaps.
+    return (m_run.m_bIFFT || m_run.m_bZiko) && !m_run.m_spectral.Averages() &&
+           !m_run.m_strFFT.empty() && m_pool.Pool() && !StopRequested();
+}
+
+bool CFFTRun::CanWriteAhead() const {
+    // Ticks that a dialog may change are read as each table's rows are formatted, in turn:
+    // there only the inverse transform goes ahead.
     for (const CTickReader& tick : m_ticks)
         if (!tick.IsFixed())
             return false;
-    // The averaged spectra's tables come between; without a spectrum table nothing overlaps.
-    if ((!m_run.m_bIFFT && !m_run.m_bZiko) || m_run.m_spectral.Averages() ||
-        m_run.m_strFFT.empty() || !m_pool.Pool() || StopRequested())
-        return false;
     // The run's tables in bytes: rows times their ticked cells.
     const std::uint64_t n = static_cast<std::uint64_t>(m_fft.m_bufOut.m_nCount);
     auto bytes = [&](ColumnTable table, std::uint64_t rows) {
@@ -62,6 +65,7 @@ const CComplexNum* CFFTRun::StartAhead(CMemBuffBase<double>& samples, double dMe
             rows = m_spectrumRows.data();
         }
         m_pAhead = std::make_unique<CAhead>();
+        m_pAhead->bTables = CanWriteAhead();
         m_pAhead->task = [this, dMean](std::int64_t) { RunAhead(dMean); };
         m_pAhead->group.emplace(m_pool.Pool(), m_pAhead->task);
     } catch (const std::bad_alloc&) {

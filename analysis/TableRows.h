@@ -159,8 +159,8 @@ bool CFFTRun::WriteAheadTable(int i, ColumnTable table, const std::string& path,
         cut = cut || a.bAbandon.load(std::memory_order_relaxed) || StopRequested();
         return !cut;
     };
-    if (path.empty() || !goOn(first))
-        return false; // the run's turn tells why
+    if (!a.bTables || path.empty() || !goOn(first))
+        return false; // the run's turn writes it, or tells why not
     CTextTableRW& t = a.tables[i];
     t.SetTemporaryOnly(true);
     try {
