@@ -12,6 +12,12 @@ auto CFFTRun::InverseRow(double dMean) {
     };
 }
 
+void CFFTRun::CutFrequency() {
+    SetStatus(kStatusCut);
+    if (!m_pAhead) // else cut on the pool thread, ahead of its turn
+        CutBand();
+}
+
 void CFFTRun::CutBand() {
     m_fft.BandCut(m_run.m_dCutLow, m_run.m_dCutHigh);
     m_fft.CopyOutputToInput();
@@ -37,11 +43,8 @@ RunResult CFFTRun::CalcIFFT(CRunInput& in) {
     const bool ahead = m_pAhead != nullptr;
     if (ahead)
         m_pAhead->bInverseTold = true;
-    if (m_run.m_dHz != 0.0) {
-        SetStatus(kStatusCut);
-        if (!ahead)
-            CutBand();
-    }
+    if (m_run.m_dHz != 0.0)
+        CutFrequency();
     SetStatus(kStatusIFFTCalc);
     if (!ahead) {
         m_fft.Inverse();

@@ -170,6 +170,8 @@ private:
     RunResult CalcAutoCorrelation(CRunInput& in);
     // Before the first step: the outcome and failure of the last run forgotten, the stop bound.
     void BeginRun();
+    // The band cut's status, and the cut unless it went ahead.
+    void CutFrequency();
     // The band cut on the spectrum, then the cut spectrum into the engine's input.
     void CutBand();
 
