@@ -2,26 +2,45 @@
 // the band cut left, lags 0 to N/2.
 #include "TableRows.h"
 
+// The autocorrelation table's row j: the lag's line, its time and the value.
+auto CFFTRun::AutoCorrRow() {
+    const double* r = m_fft.m_bufAutoCorr.m_pBuff;
+    return [r, dHz = m_run.m_dHz](auto& sink, int j) {
+        sink.WriteCellInt(Column::ZikoLine, j);
+        sink.WriteCellDouble(Column::ZikoLag, j / dHz);
+        sink.WriteCellDouble(Column::ZikoR, r[j]);
+        sink.EndRow();
+    };
+}
+
+bool CFFTRun::AutoCorrelationAhead() {
+    m_fft.AutoCorrelation();
+    MarkAhead(AheadPart::AutoCorr);
+    if (!WriteAheadTable(1, ColumnTable::AutoCorr, m_run.m_strZIKO, 0,
+                         m_fft.m_bufOut.m_nCount / 2, AutoCorrRow()))
+        return false;
+    MarkAhead(AheadPart::AutoCorrTable);
+    return true;
+}
+
 RunResult CFFTRun::CalcAutoCorrelation(CRunInput&) {
     if (!m_run.m_bZiko)
         return kGoOn;
     SetStatus(kStatusZikoCalc);
-    m_fft.AutoCorrelation();
+    if (!DoneAhead(AheadPart::AutoCorr))
+        m_fft.AutoCorrelation();
     KeepAutoCorrelation();
 
     const int n = m_fft.m_bufOut.m_nCount;
-    const double* r = m_fft.m_bufAutoCorr.m_pBuff;
-    auto row = [&](auto& sink, int j) {
-        sink.WriteCellInt(Column::ZikoLine, j);
-        sink.WriteCellDouble(Column::ZikoLag, j / m_run.m_dHz);
-        sink.WriteCellDouble(Column::ZikoR, r[j]);
-        sink.EndRow();
+    auto before = [&](int j) {
+        SetProgress(static_cast<int>(200LL * j / n));
+        return !StopConfirmed();
     };
     // The stage is asked for its table: without a path it fails.
+    if (DoneAhead(AheadPart::AutoCorrTable))
+        return PlaceAheadTable(1, ColumnTable::AutoCorr, kStatusZikoOutput, m_run.m_strZIKO,
+                               RunResult::ZikoWriteError, 0, n / 2, before);
     return WriteTable(ColumnTable::AutoCorr, kStatusZikoOutput, m_run.m_strZIKO,
-                      RunResult::ZikoWriteError, RunResult::ZikoWriteError, 0, n / 2, row,
-                      [&](int j) {
-                          SetProgress(static_cast<int>(200LL * j / n));
-                          return !StopConfirmed();
-                      });
+                      RunResult::ZikoWriteError, RunResult::ZikoWriteError, 0, n / 2,
+                      AutoCorrRow(), before);
 }

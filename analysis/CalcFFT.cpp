@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-RunResult CFFTRun::CalcFFT(CRunInput&) {
+RunResult CFFTRun::CalcFFT(CRunInput& in) {
     SetStatus(kStatusFFTCalc);
     m_fft.ForwardHz(m_run.m_dHz);
     KeepSpectrum();
@@ -13,7 +13,9 @@ RunResult CFFTRun::CalcFFT(CRunInput&) {
     // N, or with a window or zero padding the sum of the window over the samples: a tone of
     // amplitude A reads A in the amplitude columns.
     const double dA = AmplitudeDivisor() > 0.0 ? AmplitudeDivisor() : dN;
-    const CComplexNum* out = m_fft.m_bufOut.m_pBuff;
+    // With the later stages going ahead (which change the engine's output), from a copy.
+    const CComplexNum* copy = StartAhead(in.samples, in.dMean);
+    const CComplexNum* out = copy ? copy : m_fft.m_bufOut.m_pBuff;
     const double* hz = m_fft.m_bufHz.m_pBuff;
     const double* power = m_fft.m_bufPower.m_pBuff;
     auto row = [&](auto& sink, int k) {
@@ -34,9 +36,12 @@ RunResult CFFTRun::CalcFFT(CRunInput&) {
         sink.EndRow();
     };
     // No path writes no table, and the run goes on.
-    return WriteTable(ColumnTable::Spectrum, kStatusFFTOutput, m_run.m_strFFT, kGoOn,
-                      RunResult::FFTWriteError, 1, n / 2, row, [&](int k) {
-                          SetProgress(static_cast<int>(200LL * k / n));
-                          return !StopConfirmed();
-                      });
+    const RunResult result =
+        WriteTable(ColumnTable::Spectrum, kStatusFFTOutput, m_run.m_strFFT, kGoOn,
+                   RunResult::FFTWriteError, 1, n / 2, row, [&](int k) {
+                       SetProgress(static_cast<int>(200LL * k / n));
+                       return !StopConfirmed();
+                   });
+    in.samples.Free(); // and the copy that it may have held
+    return result;
 }

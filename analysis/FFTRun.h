@@ -4,11 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ public:
         m_pContext.store(context, std::memory_order_relaxed);
         m_pfnSource.store(source, std::memory_order_release);
     }
+    // True when no live source is bound: the tick cannot change during a run.
+    bool IsFixed() const { return m_pfnSource.load(std::memory_order_acquire) == nullptr; }
     bool IsTicked() const {
         const Source source = m_pfnSource.load(std::memory_order_acquire);
         return source ? source(m_pContext.load(std::memory_order_relaxed))
@@ -109,9 +113,6 @@ public:
     // Ends a run that its owner could not start (no thread for it) with result, told to the
     // observer as the end of a run.
     void EndUnstarted(RunResult result) { EndRun(result); }
-    // Writes text into the table that has just opened, ahead of its rows (from the observer's
-    // OnTableOpened, on the run's thread).
-    void WriteTableText(const std::string& text) { m_write.WriteText(text.data(), text.size()); }
 
     // ---- The stop, from any thread ----
     // Asks the run to stop: at its next stop test, after the stop question before a table
@@ -169,7 +170,61 @@ private:
     RunResult CalcAutoCorrelation(CRunInput& in);
     // Before the first step: the outcome and failure of the last run forgotten, the stop bound.
     void BeginRun();
+    // The band cut's status, and the cut unless it went ahead.
     void CutFrequency();
+    // The band cut on the spectrum, then the cut spectrum into the engine's input.
+    void CutBand();
+
+    // ---- The later stages ahead of their turn (RunAhead.cpp) ----
+    // While the spectrum table is written, on a run whose ticks are fixed and which has a pool
+    // thread to spare, that thread computes the band cut, the inverse transform and the
+    // autocorrelation and writes their tables to temporary files. The run's own thread then
+    // tells each step in its turn and places each table only when it reaches it, so that its
+    // observer, a stop and a failure see the run as it would be without this.
+    enum class AheadPart { Inverse, InverseTable, AutoCorr, AutoCorrTable, kCount };
+    struct CAhead {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool bStarted = false, bEnded = false;
+        bool done[static_cast<int>(AheadPart::kCount)] = {};
+        std::atomic<bool> bAbandon{false}; // the run no longer wants the tables ahead
+        bool bInverseTold = false;         // the run has reached the inverse stage
+        bool bTables = false;              // the tables go ahead too, not only the transform
+        CTextTableRW tables[2];            // inverse, autocorrelation: written, unplaced
+        std::int64_t headingLines[2] = {};
+        CWorkerPool::Task task;
+        std::optional<CWorkerPool::CTaskGroup> group; // last: ended before the rest
+    };
+    // Starts the work ahead when the run can take it: the spectrum table's rows then come from
+    // the returned copy of the spectrum (else null: from the engine).
+    // The copy goes into samples (the run's buffer of the samples read) when it holds them.
+    const CComplexNum* StartAhead(CMemBuffBase<double>& samples, double dMean);
+    bool CanWorkAhead() const;
+    // Whether the tables may be written ahead too (fixed ticks, room for them).
+    bool CanWriteAhead() const;
+    // The pool task: the steps ahead, each marked done, until one cannot be done ahead.
+    void RunAhead(double dMean);
+    void MarkAhead(AheadPart part);
+    // Waits until part is done ahead or the work ahead has ended: true when it was done.
+    bool DoneAhead(AheadPart part);
+    // Ends the work ahead (waiting for it): its unplaced tables are removed.
+    void EndAhead();
+    // The rows of the inverse and autocorrelation tables, from the engine's series as they
+    // are (row(sink, k), as WriteRows takes them).
+    auto InverseRow(double dMean);
+    auto AutoCorrRow();
+    // The stages' parts ahead (in their own files): false where the work ahead stops.
+    bool InverseAhead(double dMean);
+    bool AutoCorrelationAhead();
+    // A table written ahead into tables[i]: complete and unplaced, or false (nothing left).
+    template <class Row>
+    bool WriteAheadTable(int i, ColumnTable table, const std::string& path, int first, int last,
+                         Row row);
+    // A table written ahead, in its turn: as WriteTable tells and stops it, placed at its end.
+    template <class Before>
+    RunResult PlaceAheadTable(int i, ColumnTable table, const char* status,
+                              const std::string& path, RunResult failed, int first, int last,
+                              Before before);
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);
@@ -212,8 +267,9 @@ private:
     // sink (WriteCellDouble, WriteCellInt, EndRow); before(k), on the run's thread, is row k's
     // progress and stop test, false to end the table before it. On several threads, blocks of
     // rows are formatted ahead, each with the ticks read as it begins, and written in order.
+    // out is m_write, or a table written ahead (which is always formatted in blocks).
     template <class Row, class Before>
-    void WriteRows(int first, int last, int nCells, Row row, Before before);
+    void WriteRows(CTextTableRW& out, int first, int last, int nCells, Row row, Before before);
 
     CRunSettings m_run;
     CAutoReadDblData m_read;
@@ -247,6 +303,8 @@ private:
     CWorkerPool* m_pSharedPool = nullptr; // the pool of SetThreads, or null
     std::unique_ptr<CWorkerPool> m_pPool; // the run's own pool, when it has no shared one
     CPoolShare m_pool;                    // what the run lends: its share of the one or other
+    std::vector<CComplexNum> m_spectrumRows; // the spectrum table's bins while work goes ahead
+    std::unique_ptr<CAhead> m_pAhead;        // last: ended before what it works on
 };
 
 // A cell is at most 19 characters and a row has at most kMaxRowCells cells: the row buffer

@@ -21,6 +21,9 @@ bool IRunObserver::AskStop() {
 }
 void IRunObserver::OnFileShape(int, int) {}
 void IRunObserver::OnTableOpened(ColumnTable, const std::string&) {}
+std::string IRunObserver::TableHeading(ColumnTable, const std::string&) {
+    return {};
+}
 void IRunObserver::OnFewerThreads(int, int, int) {}
 void IRunObserver::OnRunWarning(const RunWarning&) {}
 void IRunObserver::OnInputNotes(const CInputNotes&) {}
@@ -73,6 +76,8 @@ bool CFFTRun::OpenTable(ColumnTable table, const std::string& path) {
     for (;;) {
         errno = 0;
         if (m_write.OpenWrite(path.c_str())) {
+            const std::string heading = Observer().TableHeading(table, path);
+            m_write.WriteText(heading.data(), heading.size());
             Observer().OnTableOpened(table, path);
             return true;
         }
@@ -169,6 +174,7 @@ RunResult CFFTRun::Run() {
             break;
     }
     m_read.Close(); // a step that failed may have left it open
+    EndAhead();
     EndRun(result == kGoOn ? RunResult::Normal : result);
     m_nStop = 1;
     return GetRunResult();
@@ -280,7 +286,10 @@ RunResult CFFTRun::StartEngine(CRunInput& in) {
         } catch (const std::bad_alloc&) {
         }
     }
-    in.samples.Free();
+    // Going ahead, the spectrum table's copy of the spectrum takes the samples' place (the same
+    // size, and its pages already touched), freed with it after that table.
+    if (!in.kept.empty() || !CanWorkAhead())
+        in.samples.Free();
     KeepSeries(std::move(in.kept), in.n);
     return kGoOn;
 }

@@ -44,9 +44,13 @@ public:
     virtual bool AskStop();
     // The input file's shape, once its lines and columns are counted.
     virtual void OnFileShape(int nLines, int nColumns);
-    // Table `table` has just opened on path, before its first row (CFFTRun::WriteTableText
-    // may write ahead of the rows now).
+    // Table `table` has just opened on path, its heading written, before its first row.
     virtual void OnTableOpened(ColumnTable table, const std::string& path);
+    // The text a table on path starts with, ahead of its rows (empty: none). Asked when the
+    // table opens, which on a run that writes a later table ahead of its turn is on one of the
+    // run's pool threads, before that table's OnTableOpened: it may only read what the run
+    // does not change.
+    virtual std::string TableHeading(ColumnTable table, const std::string& path);
     // Fewer threads than asked could be started (nThreads of nAsked, the system's reason an
     // errno value): the run goes on with them. At most once a run.
     virtual void OnFewerThreads(int nThreads, int nAsked, int nErrno);

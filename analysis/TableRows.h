@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -57,7 +58,8 @@ private:
 };
 
 template <class Row, class Before>
-void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before) {
+void CFFTRun::WriteRows(CTextTableRW& out, int first, int last, int nCells, Row row,
+                        Before before) {
     const int blockRows = CRowBlock::RowsFor(nCells);
     // Each row formatted and written in turn on the run's thread.
     auto oneThread = [&] {
@@ -72,7 +74,8 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
     // Two threads would be one formatting and one waiting: only from three on do the rows
     // come faster than one thread writes them itself.
     const int threads = m_pool.Threads();
-    if (threads < 3 || last - first + 1 <= blockRows) {
+    const bool own = &out == &m_write; // the run's own table, not one written ahead
+    if (own && (threads < 3 || last - first + 1 <= blockRows)) {
         oneThread();
         return;
     }
@@ -82,7 +85,7 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
     // and not yet written, and the slot of a block written begins the next.
     const long long rows = static_cast<long long>(last) - first + 1;
     const long long blocks = (rows + blockRows - 1) / blockRows;
-    const int ahead = 2 * threads;
+    const int ahead = 2 * std::max(threads, 2);
     std::vector<std::unique_ptr<CRowBlock>> slots;
     const CWorkerPool::Task format = [&](std::int64_t b) {
         CRowBlock& block = *slots[static_cast<std::size_t>(b % ahead)];
@@ -98,8 +101,10 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
         slots.resize(static_cast<std::size_t>(ahead));
         for (auto& s : slots)
             s = std::make_unique<CRowBlock>(blockRows, nCells);
-        formatters.emplace(m_pool.Pool(), format, threads - 1, ahead);
+        formatters.emplace(m_pool.Pool(), format, std::max(threads - 1, 1), ahead);
     } catch (const std::bad_alloc&) {
+        if (!own)
+            throw; // the table ahead is left to the run's turn
         // No memory for the blocks ahead: the same rows, one at a time.
         oneThread();
         return;
@@ -120,8 +125,8 @@ void CFFTRun::WriteRows(int first, int last, int nCells, Row row, Before before)
         int done = 0;
         while (done < count && before(static_cast<int>(from + done)))
             ++done;
-        m_write.WriteText(block.Text(), block.Length(done));
-        if (done < count || m_write.HasError())
+        out.WriteText(block.Text(), block.Length(done));
+        if (done < count || out.HasError())
             break; // a confirmed stop before row from + done, or a failing disk
         if (begun < blocks)
             begin();
@@ -139,6 +144,60 @@ RunResult CFFTRun::WriteTable(ColumnTable table, const char* status, const std::
         return missing;
     if (!OpenTable(table, path))
         return m_bOpenStopped ? kGoOn : failed; // stopped: as a stop before the table
-    WriteRows(first, last, ColumnsOf(table), row, before);
+    WriteRows(m_write, first, last, ColumnsOf(table), row, before);
     return CloseTable(path) ? kGoOn : failed;
+}
+
+template <class Row>
+bool CFFTRun::WriteAheadTable(int i, ColumnTable table, const std::string& path, int first,
+                              int last, Row row) {
+    CAhead& a = *m_pAhead;
+    // A stop, or the run's end, leaves the table to the run's turn (where a stop answered No
+    // writes it after all).
+    bool cut = false;
+    auto goOn = [&](int) {
+        cut = cut || a.bAbandon.load(std::memory_order_relaxed) || StopRequested();
+        return !cut;
+    };
+    if (!a.bTables || path.empty() || !goOn(first))
+        return false; // the run's turn writes it, or tells why not
+    CTextTableRW& t = a.tables[i];
+    t.SetTemporaryOnly(true);
+    try {
+        if (!t.OpenWrite(path.c_str()))
+            return false;
+        const std::string heading = Observer().TableHeading(table, path);
+        t.WriteText(heading.data(), heading.size());
+        a.headingLines[i] = std::count(heading.begin(), heading.end(), '\n');
+        WriteRows(t, first, last, ColumnsOf(table), row, goOn);
+    } catch (const std::bad_alloc&) {
+        t.Abandon();
+        return false;
+    }
+    if (cut || t.HasError() || !t.FinishUnplaced()) {
+        t.Abandon(); // a failing disk fails the same way in the run's turn
+        return false;
+    }
+    return true;
+}
+
+template <class Before>
+RunResult CFFTRun::PlaceAheadTable(int i, ColumnTable table, const char* status,
+                                   const std::string& path, RunResult failed, int first,
+                                   int last, Before before) {
+    if (StopRequested())
+        return kGoOn; // the stage's stop test: no table (EndAhead removes it)
+    SetStatus(status);
+    CTextTableRW& t = m_pAhead->tables[i];
+    Observer().OnTableOpened(table, path);
+    int k = first;
+    while (k <= last && before(k))
+        ++k;
+    errno = 0;
+    // A confirmed stop before row k keeps the rows before it, as in the run's turn.
+    if ((k > last || t.KeepLines(m_pAhead->headingLines[i] + (k - first))) && t.Place())
+        return kGoOn;
+    NoteFailure(path, errno);
+    t.Abandon();
+    return failed;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +83,10 @@ bool CTextTableRW::HasError() const {
 }
 
 bool CTextTableRW::CloseChecked() {
+    return FinishUnplaced() && Place();
+}
+
+bool CTextTableRW::FinishUnplaced() {
     if (!m_fp)
         return false;
     FILE* fp = m_fp;
@@ -89,11 +94,39 @@ bool CTextTableRW::CloseChecked() {
     m_strPath.clear();
     bool ok = !std::ferror(fp) && !m_bDirectError;
     ok = std::fclose(fp) == 0 && ok;
-    if (!ok) {
+    if (!ok)
         m_out.Abandon(); // keeps errno
-        return false;
-    }
+    return ok;
+}
+
+bool CTextTableRW::Place() {
     return m_out.Commit();
+}
+
+bool CTextTableRW::KeepLines(std::int64_t lines) {
+    const int fd = m_out.Fd();
+    char piece[1 << 16];
+    off_t at = 0;
+    while (lines > 0) {
+        const ssize_t got = pread(fd, piece, sizeof piece, at);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true; // fewer lines than that: nothing to cut
+        const char* p = piece;
+        const char* end = piece + got;
+        while (lines > 0 && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)))) {
+            ++p;
+            --lines;
+        }
+        if (lines == 0)
+            return ftruncate(fd, at + (p - piece)) == 0;
+        at += got;
+    }
+    return ftruncate(fd, 0) == 0;
 }
 
 void CTextTableRW::Abandon() {

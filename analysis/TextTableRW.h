@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,18 @@ public:
     // every byte reached the file, which then takes the table's name. False when no file was
     // open; on false the previous file of that name is left untouched.
     bool CloseChecked();
+    // CloseChecked in two steps, for a table written ahead of its turn: the writing ends (false
+    // when a write or the close failed: the file is then abandoned, errno telling why), and
+    // later the file takes the table's name.
+    bool FinishUnplaced();
+    bool Place();
+    // Of a table whose writing has ended unplaced, keeps the first `lines` lines (all of them
+    // when it has fewer); false with errno when the file could not be read or cut.
+    bool KeepLines(std::int64_t lines);
+    // Refuses, as OpenWrite's failure, a table that could not be written to a temporary file
+    // (a device, a pipe, a folder that takes no new file), so that nothing reaches the path
+    // before Place.
+    void SetTemporaryOnly(bool only) { m_out.SetTemporaryOnly(only); }
     // Closes the table without placing it: its temporary file is removed (a table written
     // directly keeps what reached it). Close() and the destructor do the same.
     void Abandon();

@@ -451,15 +451,14 @@ void CBatchRun::WatchIO(std::stop_token stop) {
     }
 }
 
-void CBatchRun::OnTableOpened(ColumnTable table, const std::string& path) {
+std::string CBatchRun::TableHeading(ColumnTable table, const std::string& path) {
     if (!m_bHeader)
-        return;
+        return {};
     const CSpectralOptions& o = m_run.Settings().m_spectral;
-    if (path == o.strPsd || path == o.strSpectrogram) {
-        m_run.WriteTableText(path == o.strPsd ? "# frequency\tdensity\tamplitude\n"
-                                              : "# time\tfrequency\tdensity\n");
-        return;
-    }
+    if (path == o.strPsd)
+        return "# frequency\tdensity\tamplitude\n";
+    if (path == o.strSpectrogram)
+        return "# time\tfrequency\tdensity\n";
     // The columns' labels, for the columns this table holds.
     std::string line = "#";
     for (int i = 1; i <= ColumnsOf(table); ++i) {
@@ -468,7 +467,7 @@ void CBatchRun::OnTableOpened(ColumnTable table, const std::string& path) {
             line += std::string(line.size() > 1 ? "\t" : " ") + Tr(Describe(c).header);
     }
     line += '\n';
-    m_run.WriteTableText(line);
+    return line;
 }
 
 void CBatchRun::OnFileShape(int nLines, int) {

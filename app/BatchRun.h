@@ -46,7 +46,7 @@ protected:
     void OnRunResult(RunResult result) override;
     void OnFileShape(int nLines, int nColumns) override;
     void OnInputNotes(const CInputNotes& notes) override;
-    void OnTableOpened(ColumnTable table, const std::string& path) override;
+    std::string TableHeading(ColumnTable table, const std::string& path) override;
     void OnFewerThreads(int nThreads, int nAsked, int nErrno) override;
     void OnRunWarning(const RunWarning& warning) override;
 

@@ -74,7 +74,7 @@ bool COutputFile::Open(const char* path) {
     case PathTarget::Error:
         return false;
     case PathTarget::Special:
-        if (m_bSettings) {
+        if (m_bSettings || m_bTemporaryOnly) {
             errno = S_ISDIR(target.st.st_mode) ? EISDIR : EINVAL;
             return false;
         }
@@ -85,7 +85,7 @@ bool COutputFile::Open(const char* path) {
     }
     if (OpenTemporary(target))
         return true;
-    if (m_bSettings || (errno != EACCES && errno != EPERM))
+    if (m_bSettings || m_bTemporaryOnly || (errno != EACCES && errno != EPERM))
         return false;
     // A folder that takes no new file may still hold a writable file: written in place.
     return OpenDirect(path, true);
@@ -142,9 +142,11 @@ bool COutputFile::OpenTemporary(const PathTarget& target) {
         return false;
     // The mode of a new file (the new mode less the umask) comes from the open itself.
     const mode_t mode = static_cast<mode_t>(m_nNewMode);
+    // A file written only through a temporary may be read back before it is placed.
+    const int access = m_bTemporaryOnly ? O_RDWR : O_WRONLY;
     int fd = -1;
     if (g_bUnnamed && UnnamedCanBeLinked()) {
-        fd = openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        fd = openat(m_nFolder, ".", O_TMPFILE | access | O_CLOEXEC, mode);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             Discard();
             return false;
@@ -152,7 +154,7 @@ bool COutputFile::OpenTemporary(const PathTarget& target) {
     }
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
         m_strTemp = TemporaryName(m_strName);
-        fd = openat(m_nFolder, m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = openat(m_nFolder, m_strTemp.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             m_strTemp.clear();
             if (errno != EEXIST)

@@ -31,6 +31,10 @@ public:
     // through a temporary file (a device, pipe or folder at the path is refused with EINVAL,
     // a folder that takes no new file fails).
     void SetSettingsFile(bool settings) { m_bSettings = settings; }
+    // Written only through a temporary file, nothing at the path touched before Commit: a
+    // device, pipe or folder there, or a folder that takes no new file, is refused (EINVAL,
+    // EISDIR, or the folder's error) instead of being opened or written in place.
+    void SetTemporaryOnly(bool only) { m_bTemporaryOnly = only; }
 
     // Opens path for writing: false with errno on failure (EINTR, with WasStopped, when the
     // stop flag ended the wait for a FIFO's reader). A regular file that may not be written
@@ -79,6 +83,7 @@ private:
     std::function<bool()> m_stopTest;
     unsigned m_nNewMode = 0666;
     bool m_bSettings = false;
+    bool m_bTemporaryOnly = false;
     bool m_bStopped = false;
     int m_fd = -1;
     int m_nFolder = -1;        // the folder the file goes to, while a temporary file is open

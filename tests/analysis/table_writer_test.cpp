@@ -173,6 +173,56 @@ TEST_P(TableWriterTest, TableNotClosedIsNeverPlaced) {
     EXPECT_EQ(Sorted(ListFiles(dir.path())), (std::vector<std::string>{"other.d", "out_FFT.d"}));
 }
 
+// A table written ahead of its turn: nothing reaches its name until it is placed, it can be
+// cut back to its first lines, and a path it could only be written to in place is refused.
+TEST_P(TableWriterTest, TableWrittenAheadTakesItsNameOnlyWhenPlaced) {
+    struct Case {
+        std::int64_t keep; // lines kept (-1: all)
+        std::string placed;
+    };
+    for (const Case& c : std::vector<Case>{{-1, "a\nbb\nccc\n"},
+                                           {2, "a\nbb\n"},
+                                           {0, ""},
+                                           {9, "a\nbb\nccc\n"}}) {
+        SCOPED_TRACE(c.keep);
+        WriteFile(table, "old\n");
+        CTextTableRW w;
+        w.SetTemporaryOnly(true);
+        ASSERT_NE(w.OpenWrite(table.c_str()), nullptr);
+        w.WriteText("a\nbb\nccc\n", 9);
+        ASSERT_TRUE(w.FinishUnplaced());
+        EXPECT_EQ(ReadFile(table), "old\n");
+        if (c.keep >= 0) {
+            ASSERT_TRUE(w.KeepLines(c.keep));
+        }
+        EXPECT_EQ(ReadFile(table), "old\n");
+        ASSERT_TRUE(w.Place());
+        EXPECT_EQ(ReadFile(table), c.placed);
+        EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"out_FFT.d"});
+    }
+    // Not placed: removed, the previous file left.
+    WriteFile(table, "old\n");
+    {
+        CTextTableRW w;
+        w.SetTemporaryOnly(true);
+        ASSERT_NE(w.OpenWrite(table.c_str()), nullptr);
+        w.WriteText("new\n", 4);
+        ASSERT_TRUE(w.FinishUnplaced());
+    }
+    EXPECT_EQ(ReadFile(table), "old\n");
+    EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"out_FFT.d"});
+    // A FIFO (without a reader: no wait) and a device are refused, not opened.
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* path : {fifo.c_str(), "/dev/null"}) {
+        CTextTableRW w;
+        w.SetTemporaryOnly(true);
+        errno = 0;
+        EXPECT_EQ(w.OpenWrite(path), nullptr) << path;
+        EXPECT_EQ(errno, EINVAL) << path;
+    }
+}
+
 TEST_P(TableWriterTest, FailedWriteLeavesThePreviousFileAndNoOther) {
     WriteFile(table, Rows('o', 100));
     // The file size limit stands for a full disk: writes beyond 64 KiB fail with EFBIG.
