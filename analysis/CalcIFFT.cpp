@@ -12,18 +12,6 @@ auto CFFTRun::InverseRow(double dMean) {
     };
 }
 
-// The same rows from the view's copy of the series, which holds the very sums the row above
-// makes (the engine's series having gone on to the autocorrelation).
-auto CFFTRun::InverseRowFromView() {
-    const double* x = m_pView->reconstructed.data();
-    return [x, dHz = m_run.m_dHz](auto& sink, int i) {
-        sink.WriteCellInt(Column::IfftLine, i);
-        sink.WriteCellDouble(Column::IfftTime, i / dHz);
-        sink.WriteCellDouble(Column::IfftX, x[i]);
-        sink.EndRow();
-    };
-}
-
 void CFFTRun::CutFrequency() {
     SetStatus(kStatusCut);
     if (!m_pAhead) // else cut on the pool thread, ahead of its turn
@@ -41,19 +29,10 @@ bool CFFTRun::InverseAhead(double dMean) {
     m_fft.Inverse();
     KeepReconstructed(dMean);
     MarkAhead(AheadPart::Inverse);
-    const int n = m_fft.m_bufOut.m_nCount;
-    if (WriteAheadTable(0, ColumnTable::Inverse, m_run.m_strIFFT, 0, n - 1, InverseRow(dMean))) {
-        MarkAhead(AheadPart::InverseTable);
-        return true;
-    }
-    // The table is the run's to write in its turn: from the view's copy of the series when the
-    // table could not go ahead anyway (ticks a dialog may change), so that the autocorrelation
-    // can; else from the engine's series, left as they are.
-    CAhead& a = *m_pAhead;
-    if (a.bTables || a.bAbandon.load(std::memory_order_relaxed) || StopRequested() || !m_pView ||
-        m_pView->reconstructed.size() != static_cast<std::size_t>(n))
-        return false;
-    a.bSeriesInView = true;
+    if (!WriteAheadTable(0, ColumnTable::Inverse, m_run.m_strIFFT, 0,
+                         m_fft.m_bufOut.m_nCount - 1, InverseRow(dMean)))
+        return false; // the table is the run's to write, from the series left as they are
+    MarkAhead(AheadPart::InverseTable);
     return true;
 }
 
@@ -78,10 +57,6 @@ RunResult CFFTRun::CalcIFFT(CRunInput& in) {
     if (DoneAhead(AheadPart::InverseTable))
         return PlaceAheadTable(0, ColumnTable::Inverse, kStatusIFFTOutput, m_run.m_strIFFT,
                                RunResult::IFFTWriteError, 0, n - 1, always);
-    if (m_pAhead && m_pAhead->bSeriesInView)
-        return WriteTable(ColumnTable::Inverse, kStatusIFFTOutput, m_run.m_strIFFT,
-                          RunResult::IFFTWriteError, RunResult::IFFTWriteError, 0, n - 1,
-                          InverseRowFromView(), always);
     return WriteTable(ColumnTable::Inverse, kStatusIFFTOutput, m_run.m_strIFFT,
                       RunResult::IFFTWriteError, RunResult::IFFTWriteError, 0, n - 1,
                       InverseRow(in.dMean), always);

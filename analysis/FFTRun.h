@@ -190,7 +190,6 @@ private:
         std::atomic<bool> bAbandon{false}; // the run no longer wants the tables ahead
         bool bInverseTold = false;         // the run has reached the inverse stage
         bool bTables = false;              // the tables go ahead too, not only the transform
-        bool bSeriesInView = false;        // the inverse table is to be written from the view
         CTextTableRW tables[2];            // inverse, autocorrelation: written, unplaced
         std::int64_t headingLines[2] = {};
         CWorkerPool::Task task;
@@ -213,7 +212,6 @@ private:
     // The rows of the inverse and autocorrelation tables, from the engine's series as they
     // are (row(sink, k), as WriteRows takes them).
     auto InverseRow(double dMean);
-    auto InverseRowFromView();
     auto AutoCorrRow();
     // The stages' parts ahead (in their own files): false where the work ahead stops.
     bool InverseAhead(double dMean);
