@@ -349,7 +349,12 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
 // On several threads every table is byte for byte the one-thread table, with the same status
 // texts and progress positions and the same numbers kept for the result view, at sizes below
 // and above a block and for thread counts that divide the blocks or not.
+// Also with every tick read from a live source, as the dialog's checkboxes are: the later
+// stages' tables are then formatted in their turn, only the inverse transform gone ahead.
 TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
+    bool ticked[kColumnCount];
+    for (const ColumnInfo& c : kColumns)
+        ticked[ColumnIndex(c.column)] = true;
     for (int lines : {64, 5000, 70000}) {
         std::vector<std::vector<double>> rows;
         const std::vector<double> x = Tone(lines, 0.7, 1.0, 9, 0.3, 70);
@@ -360,14 +365,21 @@ TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
         std::vector<std::string> wantStatus;
         std::vector<int> wantProgress;
         std::shared_ptr<const CViewData> wantView;
-        for (int threads : {1, 2, 3, 8}) {
-            SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) + " threads");
+        for (const auto& [threads, live] : {std::pair{1, false}, {2, false}, {3, false},
+                                           {8, false}, {2, true}, {8, true}}) {
+            SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) +
+                         " threads" + (live ? ", live ticks" : ""));
             CRunSettings o = OptionsFor(input, dir.path(), 1000.0, true, true);
             o.m_nRetu = 2;
             CRecordingBatchRun run;
             run.FFTRun().SetThreads(threads);
             run.FFTRun().KeepViewData(true);
             run.Prepare(o);
+            if (live)
+                for (const ColumnInfo& c : kColumns)
+                    run.FFTRun().Tick(c.column).Bind(
+                        [](const void* t) { return *static_cast<const bool*>(t); },
+                        &ticked[ColumnIndex(c.column)]);
             ASSERT_EQ(run.Run(), RunResult::Normal);
             const std::string got[3] = {ReadFile(o.m_strFFT), ReadFile(o.m_strIFFT),
                                         ReadFile(o.m_strZIKO)};
