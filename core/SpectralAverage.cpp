@@ -74,6 +74,11 @@ private:
 double OneSided(int k, int seg) {
     return k == 0 || k == seg / 2 ? 1.0 : 2.0;
 }
+
+// The frequency of bin k of a segment: in Hz, or without a sampling frequency in cycles a sample.
+double BinFrequency(int k, int seg, double fs) {
+    return fs > 0.0 ? k * fs / seg : static_cast<double>(k) / seg;
+}
 } // namespace
 
 bool WelchSpectrum(const double* x, std::size_t count, double fs, const CSegmentRule& rule,
@@ -99,7 +104,7 @@ bool WelchSpectrum(const double* x, std::size_t count, double fs, const CSegment
         for (int k = 0; k < bins; ++k) {
             const std::size_t i = static_cast<std::size_t>(k);
             const double mean = sum[i] / segments;
-            out.freq[i] = fs > 0.0 ? k * fs / seg : static_cast<double>(k) / seg;
+            out.freq[i] = BinFrequency(k, seg, fs);
             out.density[i] = mean * scale * OneSided(k, seg);
             out.amplitude[i] = std::sqrt(mean) * OneSided(k, seg) / transform.Sum();
         }
@@ -115,7 +120,7 @@ double CSpectrogram::Time(std::size_t s) const {
 }
 
 double CSpectrogram::Freq(int k) const {
-    return dHz > 0.0 ? k * dHz / nSegment : static_cast<double>(k) / nSegment;
+    return BinFrequency(k, nSegment, dHz);
 }
 
 bool ComputeSpectrogram(const double* x, std::size_t count, double fs, const CSegmentRule& rule,
