@@ -197,7 +197,8 @@ private:
     };
     // Starts the work ahead when the run can take it: the spectrum table's rows then come from
     // the returned copy of the spectrum (else null: from the engine).
-    // The copy goes into samples (the run's buffer of the samples read) when it holds them.
+    // The copy goes into samples (the run's buffer of the samples read, freed after the
+    // spectrum table) unless the view keeps one.
     const CComplexNum* StartAhead(CMemBuffBase<double>& samples, double dMean);
     bool CanWorkAhead() const;
     // Whether the tables may be written ahead too (fixed ticks, room for them).
@@ -303,7 +304,6 @@ private:
     CWorkerPool* m_pSharedPool = nullptr; // the pool of SetThreads, or null
     std::unique_ptr<CWorkerPool> m_pPool; // the run's own pool, when it has no shared one
     CPoolShare m_pool;                    // what the run lends: its share of the one or other
-    std::vector<CComplexNum> m_spectrumRows; // the spectrum table's bins while work goes ahead
     std::unique_ptr<CAhead> m_pAhead;        // last: ended before what it works on
 };
 

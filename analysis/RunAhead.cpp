@@ -54,15 +54,16 @@ const CComplexNum* CFFTRun::StartAhead(CMemBuffBase<double>& samples, double dMe
     try {
         if (m_pView && m_pView->spectrum.size() == bins) {
             rows = m_pView->spectrum.data(); // the view's copy of the very bins
-        } else if (samples.m_pBuff && static_cast<std::size_t>(samples.m_nCount) >= 2 * bins) {
-            // The samples' buffer, N + 2 values: room for bins 0 to N/2.
+        } else {
+            // The samples' buffer, N + 2 values: room for bins 0 to N/2 (made again should the
+            // run have freed it).
+            if (static_cast<std::size_t>(samples.m_nCount) < 2 * bins)
+                samples.Resize(static_cast<int>(2 * bins), false);
+            if (!samples.m_pBuff)
+                return nullptr; // no memory to go ahead: each stage in its turn
             CComplexNum* to = reinterpret_cast<CComplexNum*>(samples.m_pBuff);
             m_fft.CopyOutput(to, static_cast<std::int64_t>(bins));
             rows = to;
-        } else {
-            m_spectrumRows.resize(bins);
-            m_fft.CopyOutput(m_spectrumRows.data(), static_cast<std::int64_t>(bins));
-            rows = m_spectrumRows.data();
         }
         m_pAhead = std::make_unique<CAhead>();
         m_pAhead->bTables = CanWriteAhead();
@@ -71,7 +72,6 @@ const CComplexNum* CFFTRun::StartAhead(CMemBuffBase<double>& samples, double dMe
     } catch (const std::bad_alloc&) {
         // No memory to go ahead: each stage in its turn.
         m_pAhead.reset();
-        m_spectrumRows = {};
         return nullptr;
     }
     m_pAhead->group->Add();
@@ -126,5 +126,4 @@ void CFFTRun::EndAhead() {
     if (!m_pAhead->bInverseTold && m_pView)
         m_pView->reconstructed.clear();
     m_pAhead.reset(); // the tables not placed are removed
-    m_spectrumRows = {};
 }
