@@ -568,7 +568,22 @@ int CFourierFFT::Inverse() {
     return 1;
 }
 
+int CFourierFFT::InverseInPlace() {
+    TransformInto(m_bufIn.m_pBuff, m_bufIn.m_pBuff, 0);
+    const int n = m_bufIn.m_nCount;
+    CComplexNum* x = m_bufIn.m_pBuff;
+    ForRanges(n, [&](std::int64_t b, std::int64_t e) {
+        for (std::int64_t k = b; k < e; ++k)
+            x[k] /= n;
+    });
+    return 1;
+}
+
 int CFourierFFT::Transform(int direction) {
+    return TransformInto(m_bufIn.m_pBuff, m_bufOut.m_pBuff, direction);
+}
+
+int CFourierFFT::TransformInto(const CComplexNum* src, CComplexNum* dst, int direction) {
     const int n = m_bufIn.m_nCount;
     int m = 0;
     const bool power = IsPowerOfTwo(n, m);
@@ -595,15 +610,15 @@ int CFourierFFT::Transform(int direction) {
     }
     // The first long pass reads the input itself; else the series is copied first.
     const CPoolShare* pool = PoolFor(n);
-    if (m_bufOut.m_pBuff && n > 0 && !(power && n > DifPass::LongSpan(ccs != nullptr)))
+    if (dst && dst != src && n > 0 && !(power && n > DifPass::LongSpan(ccs != nullptr)))
         ForRanges(n, [&](std::int64_t b, std::int64_t e) {
-            std::memcpy(static_cast<void*>(m_bufOut.m_pBuff + b), m_bufIn.m_pBuff + b,
+            std::memcpy(static_cast<void*>(dst + b), src + b,
                         static_cast<std::size_t>(e - b) * sizeof(CComplexNum));
         });
     if (!power)
         return 0;
-    DifPass pass{reinterpret_cast<const double*>(m_bufIn.m_pBuff),
-                 reinterpret_cast<double*>(m_bufOut.m_pBuff),
+    DifPass pass{reinterpret_cast<const double*>(src),
+                 reinterpret_cast<double*>(dst),
                  {m_bufCos.m_pBuff, m_bufSin.m_pBuff, direction != 0, 0, 1},
                  ccs,
                  csn,
@@ -615,6 +630,6 @@ int CFourierFFT::Transform(int direction) {
                  pool};
     if (m > 0)
         pass.Run();
-    BitReverse(m_bufOut.m_pBuff, n, m, pool);
+    BitReverse(dst, n, m, pool);
     return 1;
 }

@@ -41,6 +41,9 @@ public:
     static bool UseAvx(bool bUse);
 
 protected:
+    // The inverse transform of m_bufIn in place, scaled by 1/N, m_bufOut untouched: the bits
+    // Inverse leaves in m_bufOut.
+    int InverseInPlace();
     // Calls body(begin, end) on pieces of [0, count) spread over the threads; on the caller
     // alone, as one piece, when single-threaded or the count is small.
     void ForRanges(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& body);
@@ -49,6 +52,9 @@ protected:
     const CPoolShare* PoolFor(std::int64_t count) const;
 
 private:
+    // The transform of src into dst, which may be src itself.
+    int TransformInto(const CComplexNum* src, CComplexNum* dst, int direction);
+
     CPoolShare m_pool;
     std::vector<double> m_twiddles; // the short spans' twiddles side by side, for long series
 };

@@ -111,11 +111,12 @@ int CFourierFFTPlusHz::AutoCorrelation() {
         for (std::int64_t j = b; j < e; ++j)
             in[j] = CComplexNum(in[j].Abs(), 0.0);
     });
-    Inverse();
-    const CComplexNum* out = m_bufOut.m_pBuff;
+    // In the input's place: the output still holds the inverse transform, whose table may be
+    // being written meanwhile.
+    InverseInPlace();
     ForRanges(n, [&](std::int64_t b, std::int64_t e) {
         for (std::int64_t j = b; j < e; ++j)
-            m_bufAutoCorr.m_pBuff[j] = out[j].re / out[0].re;
+            m_bufAutoCorr.m_pBuff[j] = in[j].re / in[0].re;
     });
     return 1;
 }

@@ -34,6 +34,7 @@ public:
     double RemoveMean();
     // Clears output bins (with their mirror bins) whose frequency is outside [low, high].
     void BandCut(double low, double high);
-    // Normalised autocorrelation from the spectrum in the input series; returns 1.
+    // Normalised autocorrelation from the spectrum in the input series, transformed in its
+    // place (the output series is left as it is); returns 1.
     int AutoCorrelation();
 };

@@ -192,6 +192,30 @@ TEST_P(FourierKernels, BitForBitWithSignedZerosAndLargeValues) {
     }
 }
 
+// The autocorrelation's inverse transform runs in the input's place: it must give the bits
+// the inverse into the output gives, at every size, kernel and thread count.
+class InPlaceFFT : public CFourierFFT {
+public:
+    using CFourierFFT::InverseInPlace;
+};
+
+TEST_P(FourierKernels, InverseInPlaceGivesTheInverseBits) {
+    CWorkerPool pool(Threads());
+    InPlaceFFT fft;
+    fft.SetPool(pool);
+    for (int m = 0; m <= 20; ++m) {
+        const int n = 1 << m;
+        Load(fft, RandomSeries(n, 500u + static_cast<unsigned>(m)));
+        ASSERT_EQ(fft.Inverse(), 1);
+        const std::vector<CComplexNum> out(fft.m_bufOut.m_pBuff, fft.m_bufOut.m_pBuff + n);
+        ASSERT_EQ(fft.InverseInPlace(), 1);
+        EXPECT_EQ(std::memcmp(out.data(), fft.m_bufIn.m_pBuff, sizeof(CComplexNum) * n), 0)
+            << "N = " << n;
+        EXPECT_EQ(std::memcmp(out.data(), fft.m_bufOut.m_pBuff, sizeof(CComplexNum) * n), 0)
+            << "N = " << n << ": the output changed";
+    }
+}
+
 // Relative RMS error of both directions against the long-double sum, for each size.
 void ExpectAccurate(CFourierDFT& f, std::initializer_list<int> sizes, double bound) {
     for (int n : sizes) {
@@ -503,9 +527,10 @@ TEST(FourierFFTPlusHz, AutoCorrelationOfATone) {
         f.m_bufIn.m_pBuff[j] = CComplexNum(std::cos(2 * kPi * j * 2 / n), 0);
     f.ForwardHz(1);
     std::memcpy(f.m_bufIn.m_pBuff, f.m_bufOut.m_pBuff, sizeof(CComplexNum) * n);
+    // The output series stays as it was: a table may still be reading it.
+    const std::vector<CComplexNum> out(f.m_bufOut.m_pBuff, f.m_bufOut.m_pBuff + n);
     EXPECT_EQ(f.AutoCorrelation(), 1);
-    EXPECT_NEAR(f.m_bufIn.m_pBuff[2].re, n / 2.0, 1e-12);
-    EXPECT_NEAR(f.m_bufIn.m_pBuff[14].re, n / 2.0, 1e-12);
+    EXPECT_EQ(std::memcmp(out.data(), f.m_bufOut.m_pBuff, sizeof(CComplexNum) * n), 0);
     EXPECT_EQ(f.m_bufAutoCorr.m_pBuff[0], 1.0);
     for (int j = 0; j < n; ++j)
         EXPECT_NEAR(f.m_bufAutoCorr.m_pBuff[j], std::cos(2 * kPi * j * 2 / n), 1e-12) << j;
