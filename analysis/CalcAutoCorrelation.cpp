@@ -13,14 +13,12 @@ auto CFFTRun::AutoCorrRow() {
     };
 }
 
-bool CFFTRun::AutoCorrelationAhead() {
+void CFFTRun::AutoCorrelationAhead() {
     m_fft.AutoCorrelation();
     MarkAhead(AheadPart::AutoCorr);
-    if (!WriteAheadTable(1, ColumnTable::AutoCorr, m_run.m_strZIKO, 0,
-                         m_fft.m_bufOut.m_nCount / 2, AutoCorrRow()))
-        return false;
-    MarkAhead(AheadPart::AutoCorrTable);
-    return true;
+    MarkAhead(AheadPart::AutoCorrTable,
+              WriteAheadTable(1, ColumnTable::AutoCorr, m_run.m_strZIKO, 0,
+                              m_fft.m_bufOut.m_nCount / 2, AutoCorrRow()));
 }
 
 RunResult CFFTRun::CalcAutoCorrelation(CRunInput&) {

@@ -23,17 +23,19 @@ void CFFTRun::CutBand() {
     m_fft.CopyOutputToInput();
 }
 
-bool CFFTRun::InverseAhead(double dMean) {
+void CFFTRun::InverseAhead(double dMean) {
     if (m_run.m_dHz != 0.0)
         CutBand();
     m_fft.Inverse();
     KeepReconstructed(dMean);
     MarkAhead(AheadPart::Inverse);
-    if (!WriteAheadTable(0, ColumnTable::Inverse, m_run.m_strIFFT, 0,
-                         m_fft.m_bufOut.m_nCount - 1, InverseRow(dMean)))
-        return false; // the table is the run's to write, from the series left as they are
-    MarkAhead(AheadPart::InverseTable);
-    return true;
+}
+
+void CFFTRun::InverseTableAhead(double dMean) {
+    // Not written ahead, the table is the run's to write, from the series left as they are.
+    MarkAhead(AheadPart::InverseTable,
+              WriteAheadTable(0, ColumnTable::Inverse, m_run.m_strIFFT, 0,
+                              m_fft.m_bufOut.m_nCount - 1, InverseRow(dMean)));
 }
 
 RunResult CFFTRun::CalcIFFT(CRunInput& in) {

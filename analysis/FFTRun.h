@@ -181,18 +181,22 @@ private:
     // autocorrelation and writes their tables to temporary files. The run's own thread then
     // tells each step in its turn and places each table only when it reaches it, so that its
     // observer, a stop and a failure see the run as it would be without this.
+    // The autocorrelation transforms the engine's input in its place, so that it goes ahead
+    // beside the inverse table, which reads the engine's output.
     enum class AheadPart { Inverse, InverseTable, AutoCorr, AutoCorrTable, kCount };
+    enum class AheadState { Pending, Done, Left }; // Left: to the run's turn
     struct CAhead {
         std::mutex lock;
         std::condition_variable changed;
         bool bStarted = false, bEnded = false;
-        bool done[static_cast<int>(AheadPart::kCount)] = {};
+        AheadState state[static_cast<int>(AheadPart::kCount)] = {};
         std::atomic<bool> bAbandon{false}; // the run no longer wants the tables ahead
         bool bInverseTold = false;         // the run has reached the inverse stage
         bool bTables = false;              // the tables go ahead too, not only the transform
         CTextTableRW tables[2];            // inverse, autocorrelation: written, unplaced
         std::int64_t headingLines[2] = {};
         CWorkerPool::Task task;
+        CWorkerPool::Task autoCorrTask; // beside the inverse table, in a group of task's
         std::optional<CWorkerPool::CTaskGroup> group; // last: ended before the rest
     };
     // Starts the work ahead when the run can take it: the spectrum table's rows then come from
@@ -203,10 +207,13 @@ private:
     bool CanWorkAhead() const;
     // Whether the tables may be written ahead too (fixed ticks, room for them).
     bool CanWriteAhead() const;
-    // The pool task: the steps ahead, each marked done, until one cannot be done ahead.
+    // The pool task: the steps ahead, each marked done or left to the run's turn.
     void RunAhead(double dMean);
-    void MarkAhead(AheadPart part);
-    // Waits until part is done ahead or the work ahead has ended: true when it was done.
+    void MarkAhead(AheadPart part, bool done = true);
+    // Whether the work ahead may go on (the run still wants it, no stop requested).
+    bool GoOnAhead() const;
+    // Waits until part is done ahead, left to the run's turn, or the work ahead has ended:
+    // true when it was done.
     bool DoneAhead(AheadPart part);
     // Ends the work ahead (waiting for it): its unplaced tables are removed.
     void EndAhead();
@@ -214,9 +221,10 @@ private:
     // are (row(sink, k), as WriteRows takes them).
     auto InverseRow(double dMean);
     auto AutoCorrRow();
-    // The stages' parts ahead (in their own files): false where the work ahead stops.
-    bool InverseAhead(double dMean);
-    bool AutoCorrelationAhead();
+    // The stages' parts ahead, their tables in their own files.
+    void InverseAhead(double dMean);
+    void InverseTableAhead(double dMean);
+    void AutoCorrelationAhead();
     // A table written ahead into tables[i]: complete and unplaced, or false (nothing left).
     template <class Row>
     bool WriteAheadTable(int i, ColumnTable table, const std::string& path, int first, int last,

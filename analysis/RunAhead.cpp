@@ -84,21 +84,39 @@ void CFFTRun::RunAhead(double dMean) {
         std::lock_guard lock(a.lock);
         a.bStarted = true;
     }
-    // The autocorrelation overwrites the inverse transform's series: only once its table is
-    // written.
-    if (!m_run.m_bIFFT || InverseAhead(dMean)) {
-        if (m_run.m_bZiko && !a.bAbandon.load(std::memory_order_relaxed))
+    if (!m_run.m_bIFFT) {
+        if (m_run.m_bZiko && GoOnAhead())
             AutoCorrelationAhead();
+    } else {
+        InverseAhead(dMean);
+        // The autocorrelation on another pool thread while this one writes the inverse table
+        // (or on this one after it, should no thread be free).
+        std::optional<CWorkerPool::CTaskGroup> beside;
+        if (m_run.m_bZiko && GoOnAhead()) {
+            a.autoCorrTask = [this](std::int64_t) {
+                if (GoOnAhead())
+                    AutoCorrelationAhead();
+            };
+            beside.emplace(m_pool.Pool(), a.autoCorrTask);
+            beside->Add();
+        }
+        InverseTableAhead(dMean);
+        if (beside)
+            beside->Wait();
     }
     std::lock_guard lock(a.lock);
     a.bEnded = true;
     a.changed.notify_all();
 }
 
-void CFFTRun::MarkAhead(AheadPart part) {
+bool CFFTRun::GoOnAhead() const {
+    return !m_pAhead->bAbandon.load(std::memory_order_relaxed) && !StopRequested();
+}
+
+void CFFTRun::MarkAhead(AheadPart part, bool done) {
     CAhead& a = *m_pAhead;
     std::lock_guard lock(a.lock);
-    a.done[static_cast<int>(part)] = true;
+    a.state[static_cast<int>(part)] = done ? AheadState::Done : AheadState::Left;
     a.changed.notify_all();
 }
 
@@ -113,8 +131,9 @@ bool CFFTRun::DoneAhead(AheadPart part) {
         a.group->Wait();
         lock.lock();
     }
-    a.changed.wait(lock, [&] { return a.done[static_cast<int>(part)] || a.bEnded; });
-    return a.done[static_cast<int>(part)];
+    const AheadState& state = a.state[static_cast<int>(part)];
+    a.changed.wait(lock, [&] { return state != AheadState::Pending || a.bEnded; });
+    return state == AheadState::Done;
 }
 
 void CFFTRun::EndAhead() {
