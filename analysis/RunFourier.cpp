@@ -7,11 +7,17 @@
 #include "PowerOfTwo.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace {
+// From this many samples on, their buffer is cleared on the run's threads.
+constexpr std::int64_t kSpreadClearMin = 1 << 18;
+} // namespace
 
 void IRunObserver::OnRunStatus(const char*) {}
 void IRunObserver::OnRunProgress(int) {}
@@ -242,8 +248,18 @@ RunResult CFFTRun::ReadInput(CRunInput& in) {
         }
     }
     if (!in.data) {
-        in.samples.Resize(in.n + 2);
+        in.samples.Resize(in.n + 2, false);
         in.data = in.samples.m_pBuff;
+        if (in.data) {
+            // Cleared on the run's threads, in pieces: the clearing is the pages' first touch,
+            // which costs more than the zeros.
+            const std::int64_t count = static_cast<std::int64_t>(in.n) + 2;
+            const std::int64_t pieces = count >= kSpreadClearMin ? 4 * m_pool.Threads() : 1;
+            m_pool.Run(pieces, [&](std::int64_t i) {
+                const std::int64_t b = count * i / pieces, e = count * (i + 1) / pieces;
+                std::memset(in.data + b, 0, static_cast<std::size_t>(e - b) * sizeof(double));
+            });
+        }
     }
     if (!in.data)
         return RunResult::NoDataMemory;
