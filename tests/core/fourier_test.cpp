@@ -203,7 +203,9 @@ TEST_P(FourierKernels, InverseInPlaceGivesTheInverseBits) {
     CWorkerPool pool(Threads());
     InPlaceFFT fft;
     fft.SetPool(pool);
-    for (int m = 0; m <= 20; ++m) {
+    // Every small size, and the long ones where the passes change (whole-series passes, and
+    // from 2^19 on the regions' copied twiddles).
+    for (int m : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 19}) {
         const int n = 1 << m;
         Load(fft, RandomSeries(n, 500u + static_cast<unsigned>(m)));
         ASSERT_EQ(fft.Inverse(), 1);
