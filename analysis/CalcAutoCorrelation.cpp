@@ -15,6 +15,7 @@ auto CFFTRun::AutoCorrRow() {
 
 void CFFTRun::AutoCorrelationAhead() {
     m_fft.AutoCorrelation();
+    TransformsDone();
     MarkAhead(AheadPart::AutoCorr);
     MarkAhead(AheadPart::AutoCorrTable,
               WriteAheadTable(1, ColumnTable::AutoCorr, m_run.m_strZIKO, 0,
@@ -25,8 +26,10 @@ RunResult CFFTRun::CalcAutoCorrelation(CRunInput&) {
     if (!m_run.m_bZiko)
         return kGoOn;
     SetStatus(kStatusZikoCalc);
-    if (!DoneAhead(AheadPart::AutoCorr))
+    if (!DoneAhead(AheadPart::AutoCorr)) {
         m_fft.AutoCorrelation();
+        TransformsDone();
+    }
     KeepAutoCorrelation();
 
     const int n = m_fft.m_bufOut.m_nCount;

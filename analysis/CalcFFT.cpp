@@ -42,6 +42,7 @@ RunResult CFFTRun::CalcFFT(CRunInput& in) {
                        SetProgress(static_cast<int>(200LL * k / n));
                        return !StopConfirmed();
                    });
+    SpectrumTablesDone();
     in.samples.Free(); // and the copy that it may have held
     return result;
 }

@@ -28,6 +28,8 @@ void CFFTRun::InverseAhead(double dMean) {
         CutBand();
     m_fft.Inverse();
     KeepReconstructed(dMean);
+    if (!m_run.m_bZiko)
+        TransformsDone();
     MarkAhead(AheadPart::Inverse);
 }
 
@@ -51,6 +53,8 @@ RunResult CFFTRun::CalcIFFT(CRunInput& in) {
     if (!ahead) {
         m_fft.Inverse();
         KeepReconstructed(in.dMean);
+        if (!m_run.m_bZiko)
+            TransformsDone();
     }
     // Once begun, this table is always written in full: no progress, no stop test.
     const int n = m_fft.m_bufOut.m_nCount;

@@ -271,6 +271,12 @@ private:
     void KeepSpectrum();
     void KeepReconstructed(double dMean);
     void KeepAutoCorrelation();
+    // The engine's memory that no later step reads goes back as soon as it is spent, while
+    // the tables are still being written, rather than all at the run's end: the input series
+    // and the twiddles after the run's last transform, the bins' frequencies and powers after
+    // the spectrum table once the band cut (their other reader) is done or not asked for.
+    void TransformsDone();
+    void SpectrumTablesDone();
     // Writes rows first to last (of at most nCells cells) of the open table: row(sink, k)
     // writes row k's cells through
     // sink (WriteCellDouble, WriteCellInt, EndRow); before(k), on the run's thread, is row k's

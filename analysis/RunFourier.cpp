@@ -320,3 +320,22 @@ void CFFTRun::SetReadPiecesForTests(std::int64_t bytes, std::function<void(int p
     m_read.SetPieceBytes(bytes);
     m_read.SetTestHook(std::move(hook));
 }
+
+void CFFTRun::TransformsDone() {
+    m_fft.m_bufIn.Free();
+    m_fft.m_bufCos.Free();
+    m_fft.m_bufSin.Free();
+}
+
+void CFFTRun::SpectrumTablesDone() {
+    bool cutDone = !m_run.m_bIFFT || m_run.m_dHz == 0.0;
+    if (!cutDone && m_pAhead) {
+        // Cut before the inverse transform, on the pool thread that went ahead.
+        std::lock_guard lock(m_pAhead->lock);
+        cutDone = m_pAhead->state[static_cast<int>(AheadPart::Inverse)] == AheadState::Done;
+    }
+    if (!cutDone)
+        return;
+    m_fft.m_bufHz.Free();
+    m_fft.m_bufPower.Free();
+}
