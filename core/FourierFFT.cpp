@@ -559,24 +559,22 @@ int CFourierFFT::Create(int count) {
 
 int CFourierFFT::Inverse() {
     Transform(0);
-    const int n = m_bufIn.m_nCount;
-    CComplexNum* out = m_bufOut.m_pBuff;
-    ForRanges(n, [&](std::int64_t b, std::int64_t e) {
-        for (std::int64_t k = b; k < e; ++k)
-            out[k] /= n;
-    });
+    DivideByCount(m_bufOut.m_pBuff);
     return 1;
 }
 
 int CFourierFFT::InverseInPlace() {
     TransformInto(m_bufIn.m_pBuff, m_bufIn.m_pBuff, 0);
+    DivideByCount(m_bufIn.m_pBuff);
+    return 1;
+}
+
+void CFourierFFT::DivideByCount(CComplexNum* x) {
     const int n = m_bufIn.m_nCount;
-    CComplexNum* x = m_bufIn.m_pBuff;
     ForRanges(n, [&](std::int64_t b, std::int64_t e) {
         for (std::int64_t k = b; k < e; ++k)
             x[k] /= n;
     });
-    return 1;
 }
 
 int CFourierFFT::Transform(int direction) {

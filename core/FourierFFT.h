@@ -54,6 +54,8 @@ protected:
 private:
     // The transform of src into dst, which may be src itself.
     int TransformInto(const CComplexNum* src, CComplexNum* dst, int direction);
+    // x[k] /= N for the N elements of a series: the inverse transform's scaling.
+    void DivideByCount(CComplexNum* x);
 
     CPoolShare m_pool;
     std::vector<double> m_twiddles; // the short spans' twiddles side by side, for long series
