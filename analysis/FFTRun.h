@@ -176,13 +176,12 @@ private:
     void CutBand();
 
     // ---- The later stages ahead of their turn (RunAhead.cpp) ----
-    // While the spectrum table is written, on a run whose ticks are fixed and which has a pool
-    // thread to spare, that thread computes the band cut, the inverse transform and the
-    // autocorrelation and writes their tables to temporary files. The run's own thread then
-    // tells each step in its turn and places each table only when it reaches it, so that its
-    // observer, a stop and a failure see the run as it would be without this.
-    // The autocorrelation transforms the engine's input in its place, so that it goes ahead
-    // beside the inverse table, which reads the engine's output.
+    // While the spectrum table is written, on a run with a pool, one pool thread computes the
+    // band cut and the inverse transform and another the autocorrelation (which transforms the
+    // engine's input in its place, so that the inverse table can read the engine's output
+    // meanwhile); with fixed ticks they also write their tables to temporary files. The run's
+    // own thread then tells each step in its turn and places each table only when it reaches
+    // it, so that its observer, a stop and a failure see the run as it would be without this.
     enum class AheadPart { Inverse, InverseTable, AutoCorr, AutoCorrTable, kCount };
     enum class AheadState { Pending, Done, Left }; // Left: to the run's turn
     struct CAhead {
@@ -196,7 +195,6 @@ private:
         CTextTableRW tables[2];            // inverse, autocorrelation: written, unplaced
         std::int64_t headingLines[2] = {};
         CWorkerPool::Task task;
-        CWorkerPool::Task autoCorrTask; // beside the inverse table, in a group of task's
         std::optional<CWorkerPool::CTaskGroup> group; // last: ended before the rest
     };
     // Starts the work ahead when the run can take it: the spectrum table's rows then come from

@@ -1,5 +1,5 @@
-// The later stages ahead of their turn: started once the spectrum is computed, on one of the
-// run's pool threads, while the run's own thread writes the spectrum table.
+// The later stages ahead of their turn: started once the spectrum is computed, on the run's
+// pool threads, while the run's own thread writes the spectrum table.
 #include "TableRows.h"
 
 #include <filesystem>
@@ -27,7 +27,7 @@ bool CFFTRun::CanWorkAhead() const {
 
 bool CFFTRun::CanWriteAhead() const {
     // Ticks that a dialog may change are read as each table's rows are formatted, in turn:
-    // there only the inverse transform goes ahead.
+    // there only the transforms go ahead.
     for (const CTickReader& tick : m_ticks)
         if (!tick.IsFixed())
             return false;
@@ -91,13 +91,13 @@ void CFFTRun::RunAhead(double dMean) {
         InverseAhead(dMean);
         // The autocorrelation on another pool thread while this one writes the inverse table
         // (or on this one after it, should no thread be free).
+        const CWorkerPool::Task autoCorr = [this](std::int64_t) {
+            if (GoOnAhead())
+                AutoCorrelationAhead();
+        };
         std::optional<CWorkerPool::CTaskGroup> beside;
         if (m_run.m_bZiko && GoOnAhead()) {
-            a.autoCorrTask = [this](std::int64_t) {
-                if (GoOnAhead())
-                    AutoCorrelationAhead();
-            };
-            beside.emplace(m_pool.Pool(), a.autoCorrTask);
+            beside.emplace(m_pool.Pool(), autoCorr);
             beside->Add();
         }
         InverseTableAhead(dMean);

@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace {
-// From this many samples on, their buffer is cleared on the run's threads.
-constexpr std::int64_t kSpreadClearMin = 1 << 18;
+// The shortest piece of the samples' buffer that a thread clears: from about 2^18 samples on
+// the clearing is spread.
+constexpr std::int64_t kClearGrain = 1 << 17;
 } // namespace
 
 void IRunObserver::OnRunStatus(const char*) {}
@@ -253,12 +254,11 @@ RunResult CFFTRun::ReadInput(CRunInput& in) {
         if (in.data) {
             // Cleared on the run's threads, in pieces: the clearing is the pages' first touch,
             // which costs more than the zeros.
-            const std::int64_t count = static_cast<std::int64_t>(in.n) + 2;
-            const std::int64_t pieces = count >= kSpreadClearMin ? 4 * m_pool.Threads() : 1;
-            m_pool.Run(pieces, [&](std::int64_t i) {
-                const std::int64_t b = count * i / pieces, e = count * (i + 1) / pieces;
-                std::memset(in.data + b, 0, static_cast<std::size_t>(e - b) * sizeof(double));
-            });
+            m_pool.RunRanges(static_cast<std::int64_t>(in.n) + 2, kClearGrain,
+                             [&](std::int64_t b, std::int64_t e) {
+                                 std::memset(in.data + b, 0,
+                                             static_cast<std::size_t>(e - b) * sizeof(double));
+                             });
         }
     }
     if (!in.data)

@@ -37,7 +37,6 @@ constexpr int kCompactMin = 1 << 19; // from here on the series leaves the cache
 // from 2^18 on the threads gain on a machine that has the cores free.
 constexpr int kSpreadMin = 1 << 18;
 constexpr int kSpreadGrain = 1 << 14; // the shortest piece of a spread element loop
-constexpr int kPiecesPerThread = 4;  // pieces of a spread loop per thread, for balance
 
 #define QUAVIO_INLINE inline __attribute__((always_inline))
 
@@ -301,16 +300,14 @@ void SweepNeon(const double* src, double* x, const Tables& tl, const Tables& th,
 }
 #endif
 
-// Calls body(begin, end) on pieces of [0, count), at least grain long, spread over the pool.
+// Calls body(begin, end) on pieces of [0, count), at least grain long, spread over the pool
+// (all on the caller without one).
 void Spread(const CPoolShare* pool, std::int64_t count, std::int64_t grain,
             const std::function<void(std::int64_t, std::int64_t)>& body) {
-    const std::int64_t pieces =
-        pool ? std::min<std::int64_t>(count / grain, kPiecesPerThread * pool->Threads()) : 1;
-    if (pieces <= 1) {
+    if (pool)
+        pool->RunRanges(count, grain, body);
+    else
         body(0, count);
-        return;
-    }
-    pool->Run(pieces, [&](std::int64_t i) { body(count * i / pieces, count * (i + 1) / pieces); });
 }
 
 struct DifPass {

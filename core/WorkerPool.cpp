@@ -207,6 +207,18 @@ void CPoolShare::Run(std::int64_t count, const CWorkerPool::Task& task) const {
             task(i);
 }
 
+void CPoolShare::RunRanges(std::int64_t count, std::int64_t grain,
+                           const std::function<void(std::int64_t, std::int64_t)>& body) const {
+    constexpr int kPiecesPerThread = 4;
+    const std::int64_t pieces =
+        Pool() ? std::min<std::int64_t>(count / grain, kPiecesPerThread * Threads()) : 1;
+    if (pieces <= 1) {
+        body(0, count);
+        return;
+    }
+    Run(pieces, [&](std::int64_t i) { body(count * i / pieces, count * (i + 1) / pieces); });
+}
+
 int CWorkerPool::DefaultThreads() {
     constexpr int kMost = 8;
     return std::min(Cores(), kMost);

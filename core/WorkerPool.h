@@ -119,6 +119,11 @@ public:
     CWorkerPool* Pool() const { return Threads() > 1 ? m_pPool : nullptr; }
     // The user's share of CWorkerPool::Run.
     void Run(std::int64_t count, const CWorkerPool::Task& task) const;
+    // Calls body(begin, end) on pieces of [0, count), each at least grain long and about four
+    // a thread, for balance; as one piece on the user's thread when the share has one thread
+    // or the count is short.
+    void RunRanges(std::int64_t count, std::int64_t grain,
+                   const std::function<void(std::int64_t, std::int64_t)>& body) const;
 
 private:
     CWorkerPool* m_pPool = nullptr;

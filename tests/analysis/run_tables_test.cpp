@@ -350,7 +350,7 @@ TEST_F(RunTablesTest, ACheckboxIsReadForEveryCell) {
 // texts and progress positions and the same numbers kept for the result view, at sizes below
 // and above a block and for thread counts that divide the blocks or not.
 // Also with every tick read from a live source, as the dialog's checkboxes are: the later
-// stages' tables are then formatted in their turn, only the inverse transform gone ahead.
+// stages' tables are then formatted in their turn, only the transforms gone ahead.
 TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
     bool ticked[kColumnCount];
     for (const ColumnInfo& c : kColumns)
