@@ -195,6 +195,9 @@ private:
         CTextTableRW tables[2];            // inverse, autocorrelation: written, unplaced
         std::int64_t headingLines[2] = {};
         CWorkerPool::Task task;
+        // Beside the inverse table, in a group of task's. Kept here: as a local of that task
+        // the 2^22 run took 1.15 to 1.2 times as long (measured, interleaved and flushed).
+        CWorkerPool::Task autoCorrTask;
         std::optional<CWorkerPool::CTaskGroup> group; // last: ended before the rest
     };
     // Starts the work ahead when the run can take it: the spectrum table's rows then come from

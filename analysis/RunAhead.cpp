@@ -91,13 +91,13 @@ void CFFTRun::RunAhead(double dMean) {
         InverseAhead(dMean);
         // The autocorrelation on another pool thread while this one writes the inverse table
         // (or on this one after it, should no thread be free).
-        const CWorkerPool::Task autoCorr = [this](std::int64_t) {
-            if (GoOnAhead())
-                AutoCorrelationAhead();
-        };
         std::optional<CWorkerPool::CTaskGroup> beside;
         if (m_run.m_bZiko && GoOnAhead()) {
-            beside.emplace(m_pool.Pool(), autoCorr);
+            a.autoCorrTask = [this](std::int64_t) {
+                if (GoOnAhead())
+                    AutoCorrelationAhead();
+            };
+            beside.emplace(m_pool.Pool(), a.autoCorrTask);
             beside->Add();
         }
         InverseTableAhead(dMean);
