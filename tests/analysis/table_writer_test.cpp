@@ -176,6 +176,14 @@ TEST_P(TableWriterTest, TableNotClosedIsNeverPlaced) {
 // A table written ahead of its turn: nothing reaches its name until it is placed, it can be
 // cut back to its first lines, and a path it could only be written to in place is refused.
 TEST_P(TableWriterTest, TableWrittenAheadTakesItsNameOnlyWhenPlaced) {
+    // Writes text into w, opened on the table only through a temporary file, and ends it
+    // unplaced.
+    auto writeAhead = [&](CTextTableRW& w, const std::string& text) {
+        w.SetTemporaryOnly(true);
+        ASSERT_NE(w.OpenWrite(table.c_str()), nullptr);
+        w.WriteText(text.data(), text.size());
+        ASSERT_TRUE(w.FinishUnplaced());
+    };
     struct Case {
         std::int64_t keep; // lines kept (-1: all)
         std::string placed;
@@ -187,10 +195,7 @@ TEST_P(TableWriterTest, TableWrittenAheadTakesItsNameOnlyWhenPlaced) {
         SCOPED_TRACE(c.keep);
         WriteFile(table, "old\n");
         CTextTableRW w;
-        w.SetTemporaryOnly(true);
-        ASSERT_NE(w.OpenWrite(table.c_str()), nullptr);
-        w.WriteText("a\nbb\nccc\n", 9);
-        ASSERT_TRUE(w.FinishUnplaced());
+        writeAhead(w, "a\nbb\nccc\n");
         EXPECT_EQ(ReadFile(table), "old\n");
         if (c.keep >= 0) {
             ASSERT_TRUE(w.KeepLines(c.keep));
@@ -204,10 +209,7 @@ TEST_P(TableWriterTest, TableWrittenAheadTakesItsNameOnlyWhenPlaced) {
     WriteFile(table, "old\n");
     {
         CTextTableRW w;
-        w.SetTemporaryOnly(true);
-        ASSERT_NE(w.OpenWrite(table.c_str()), nullptr);
-        w.WriteText("new\n", 4);
-        ASSERT_TRUE(w.FinishUnplaced());
+        writeAhead(w, "new\n");
     }
     EXPECT_EQ(ReadFile(table), "old\n");
     EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"out_FFT.d"});
