@@ -42,6 +42,6 @@ RunResult CFFTRun::CalcAutoCorrelation(CRunInput&) {
         return PlaceAheadTable(1, ColumnTable::AutoCorr, kStatusZikoOutput, m_run.m_strZIKO,
                                RunResult::ZikoWriteError, 0, n / 2, before);
     return WriteTable(ColumnTable::AutoCorr, kStatusZikoOutput, m_run.m_strZIKO,
-                      RunResult::ZikoWriteError, RunResult::ZikoWriteError, 0, n / 2,
-                      AutoCorrRow(), before);
+                      RunResult::ZikoWriteError, RunResult::ZikoWriteError, 0, n / 2, AutoCorrRow(),
+                      before);
 }

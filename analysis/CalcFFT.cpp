@@ -36,12 +36,11 @@ RunResult CFFTRun::CalcFFT(CRunInput& in) {
         sink.EndRow();
     };
     // No path writes no table, and the run goes on.
-    const RunResult result =
-        WriteTable(ColumnTable::Spectrum, kStatusFFTOutput, m_run.m_strFFT, kGoOn,
-                   RunResult::FFTWriteError, 1, n / 2, row, [&](int k) {
-                       SetProgress(static_cast<int>(200LL * k / n));
-                       return !StopConfirmed();
-                   });
+    const RunResult result = WriteTable(ColumnTable::Spectrum, kStatusFFTOutput, m_run.m_strFFT,
+                                        kGoOn, RunResult::FFTWriteError, 1, n / 2, row, [&](int k) {
+                                            SetProgress(static_cast<int>(200LL * k / n));
+                                            return !StopConfirmed();
+                                        });
     SpectrumTablesDone();
     in.samples.Free(); // and the copy that it may have held
     return result;

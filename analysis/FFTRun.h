@@ -232,9 +232,8 @@ private:
                          Row row);
     // A table written ahead, in its turn: as WriteTable tells and stops it, placed at its end.
     template <class Before>
-    RunResult PlaceAheadTable(int i, ColumnTable table, const char* status,
-                              const std::string& path, RunResult failed, int first, int last,
-                              Before before);
+    RunResult PlaceAheadTable(int i, ColumnTable table, const char* status, const std::string& path,
+                              RunResult failed, int first, int last, Before before);
 
     void SetStatus(const char* text);
     void SetProgress(int nPos);
@@ -319,7 +318,7 @@ private:
     CWorkerPool* m_pSharedPool = nullptr; // the pool of SetThreads, or null
     std::unique_ptr<CWorkerPool> m_pPool; // the run's own pool, when it has no shared one
     CPoolShare m_pool;                    // what the run lends: its share of the one or other
-    std::unique_ptr<CAhead> m_pAhead;        // last: ended before what it works on
+    std::unique_ptr<CAhead> m_pAhead;     // last: ended before what it works on
 };
 
 // A cell is at most 19 characters and a row has at most kMaxRowCells cells: the row buffer

@@ -39,8 +39,7 @@ bool CFFTRun::CanWriteAhead() const {
             cells += IsTicked(ColumnOf(table, i)) ? 1 : 0;
         return rows * (19 * cells + 1);
     };
-    const std::uint64_t all = bytes(ColumnTable::Spectrum, n / 2) +
-                              bytes(ColumnTable::Inverse, n) +
+    const std::uint64_t all = bytes(ColumnTable::Spectrum, n / 2) + bytes(ColumnTable::Inverse, n) +
                               bytes(ColumnTable::AutoCorr, n / 2 + 1);
     return (!m_run.m_bIFFT || m_run.m_strIFFT.empty() || RoomFor(m_run.m_strIFFT, all)) &&
            (!m_run.m_bZiko || m_run.m_strZIKO.empty() || RoomFor(m_run.m_strZIKO, all));

@@ -7,7 +7,7 @@
 #include "WindowFunction.h"
 
 struct CSpectralOptions {
-    CWindowChoice window;        // of the spectrum table; rect is the specified spectrum
+    CWindowChoice window;      // of the spectrum table; rect is the specified spectrum
     bool bWindowGiven = false; // a window was asked for (the averaged spectra then use it too)
     bool bZeroPad = false;     // pad the series with zeros to the next power of two
     int nSegment = 0;          // of the averaged spectrum and spectrogram; 0: the default

@@ -183,8 +183,8 @@ bool CFFTRun::WriteAheadTable(int i, ColumnTable table, const std::string& path,
 
 template <class Before>
 RunResult CFFTRun::PlaceAheadTable(int i, ColumnTable table, const char* status,
-                                   const std::string& path, RunResult failed, int first,
-                                   int last, Before before) {
+                                   const std::string& path, RunResult failed, int first, int last,
+                                   Before before) {
     if (StopRequested())
         return kGoOn; // the stage's stop test: no table (EndAhead removes it)
     SetStatus(status);

@@ -230,7 +230,8 @@ int main(int argc, char** argv) {
     auto* in = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
     auto* spectrum = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
     auto* back = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n));
-    fftw_plan forward = fftw_plan_dft_1d(static_cast<int>(n), in, spectrum, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftw_plan forward =
+        fftw_plan_dft_1d(static_cast<int>(n), in, spectrum, FFTW_FORWARD, FFTW_ESTIMATE);
     fftw_plan inverse = fftw_plan_dft_1d(static_cast<int>(n), in, back, FFTW_BACKWARD, FFTW_ESTIMATE);
     for (long i = 0; i < n; ++i) {
         in[i][0] = x[i] - mean;

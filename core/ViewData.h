@@ -16,7 +16,7 @@ struct CViewData {
     double dHz = 0.0;     // sampling frequency in Hz; 0 means none (axes in bins and samples)
     int nN = 0;           // transform size N
     int nSamples = 0;     // the samples read, below N when padded with zeros; 0 means N
-    CWindowChoice window;   // the window the spectrum was taken through (rect: none)
+    CWindowChoice window; // the window the spectrum was taken through (rect: none)
     // What the amplitude divides |X(k)| by, 2 |X(k)| / divisor: N, or with a window or zero
     // padding the window's sum over the samples; 0 means N.
     double dAmplitudeDivisor = 0.0;

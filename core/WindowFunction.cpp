@@ -208,8 +208,8 @@ double WindowKernelGain(const CWindowChoice& choice, double x, int n) {
     return std::abs(sum) / (a[0] * n);
 }
 
-double WindowedBinOffset(const CWindowChoice& choice, double left, double centre, double right, int n,
-                         int samples) {
+double WindowedBinOffset(const CWindowChoice& choice, double left, double centre, double right,
+                         int n, int samples) {
     if (!(centre > 0.0) || n < 2 || (left < 0.0 && right < 0.0))
         return 0.0;
     const int s = right >= left ? 1 : -1;

@@ -43,5 +43,5 @@ double WindowKernelGain(const CWindowChoice& choice, double x, int n);
 // centre, from its neighbours' magnitudes (left, right; negative for none), in a spectrum of
 // size n of `samples` windowed values padded with zeros to n (samples 0 means n). It solves
 // for the offset whose kernel gains give the larger neighbour's ratio to the centre.
-double WindowedBinOffset(const CWindowChoice& choice, double left, double centre, double right, int n,
-                         int samples = 0);
+double WindowedBinOffset(const CWindowChoice& choice, double left, double centre, double right,
+                         int n, int samples = 0);

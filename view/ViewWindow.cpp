@@ -697,8 +697,8 @@ std::vector<CPeak> CViewWindow::FindOwnPeaks() const {
 }
 
 CSegmentRule CViewWindow::AverageRule() const {
-    return ViewSegmentRule(*m_data, m_window.IsRect() ? CWindowChoice{WindowKind::Hann, 0.0} : m_window,
-                           m_nSegment);
+    return ViewSegmentRule(
+        *m_data, m_window.IsRect() ? CWindowChoice{WindowKind::Hann, 0.0} : m_window, m_nSegment);
 }
 
 void CViewWindow::RemakeAveragePages() {

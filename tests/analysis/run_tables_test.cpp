@@ -365,10 +365,10 @@ TEST_F(RunTablesTest, ThreadsGiveTheOneThreadTables) {
         std::vector<std::string> wantStatus;
         std::vector<int> wantProgress;
         std::shared_ptr<const CViewData> wantView;
-        for (const auto& [threads, live] : {std::pair{1, false}, {2, false}, {3, false},
-                                           {8, false}, {2, true}, {8, true}}) {
-            SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) +
-                         " threads" + (live ? ", live ticks" : ""));
+        for (const auto& [threads, live] :
+             {std::pair{1, false}, {2, false}, {3, false}, {8, false}, {2, true}, {8, true}}) {
+            SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) + " threads" +
+                         (live ? ", live ticks" : ""));
             CRunSettings o = OptionsFor(input, dir.path(), 1000.0, true, true);
             o.m_nRetu = 2;
             CRecordingBatchRun run;

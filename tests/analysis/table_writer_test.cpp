@@ -188,10 +188,8 @@ TEST_P(TableWriterTest, TableWrittenAheadTakesItsNameOnlyWhenPlaced) {
         std::int64_t keep; // lines kept (-1: all)
         std::string placed;
     };
-    for (const Case& c : std::vector<Case>{{-1, "a\nbb\nccc\n"},
-                                           {2, "a\nbb\n"},
-                                           {0, ""},
-                                           {9, "a\nbb\nccc\n"}}) {
+    for (const Case& c :
+         std::vector<Case>{{-1, "a\nbb\nccc\n"}, {2, "a\nbb\n"}, {0, ""}, {9, "a\nbb\nccc\n"}}) {
         SCOPED_TRACE(c.keep);
         WriteFile(table, "old\n");
         CTextTableRW w;
